@@ -1,0 +1,154 @@
+#include "consistra.h"
+
+#include "aboutdialog.h"
+#include "dbaccess.h"
+#include "traintablemodel.h"
+#include "ui_consistra.h"
+
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMessageBox>
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+
+Consistra::Consistra(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::Consistra>())
+{
+    ui->setupUi(this);
+    ui->totalCost->setText("0");
+    ui->numberOfTrains->setText("0");
+}
+
+Consistra::~Consistra()
+{
+    closeDatabase();
+}
+
+void Consistra::on_actionExit_triggered()
+{
+    closeDatabase();
+    std::exit(0);
+}
+
+void Consistra::on_actionOpen_Database_triggered()
+{
+    const QString fileName = QFileDialog::getOpenFileName(this, "Open database", ".");
+    if (!fileName.isEmpty())
+        openDatabase(fileName, false);
+}
+
+void Consistra::on_actionNew_Database_triggered()
+{
+    const QString fileName = QFileDialog::getSaveFileName(this, "Choose File");
+    if (!fileName.isEmpty())
+        openDatabase(fileName, true);
+}
+
+void Consistra::on_actionAbout_This_Program_triggered()
+{
+    AboutDialog dialog(this);
+    dialog.setSqliteVersion(SQLITE_VERSION);
+    dialog.exec();
+}
+
+void Consistra::on_pushButton_clicked()
+{
+    if (!db)
+        return;
+    try {
+        db->newRecord();
+        model->newRecordAdded();
+    } catch (const DBException &e) {
+        showError(QString::fromUtf8(e.getMessage()));
+    }
+}
+
+void Consistra::on_deleteButton_clicked()
+{
+    // Without a database or a selection there is nothing to ask about.
+    if (!db || !ui->trainTable->selectionModel()
+        || ui->trainTable->selectionModel()->selection().isEmpty())
+        return;
+    if (QMessageBox::question(this, "Delete?", "Are you sure you want to delete this record?",
+                              QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    const QModelIndexList selected = ui->trainTable->selectionModel()->selection().indexes();
+    if (selected.isEmpty())
+        return;
+    try {
+        model->removeRecord(selected.first().row());
+    } catch (const DBException &e) {
+        showError(QString::fromUtf8(e.getMessage()));
+    }
+}
+
+void Consistra::db_updated(const QModelIndex &, const QModelIndex &)
+{
+    try {
+        refreshTotals();
+    } catch (const DBException &e) {
+        showErrorLater(QString::fromUtf8(e.getMessage()));
+    }
+}
+
+void Consistra::openDatabase(const QString &fileName, bool create)
+{
+    closeDatabase();
+    try {
+        db = std::make_unique<DBAccess>(fileName.toStdString().c_str(), create);
+    } catch (const DBException &e) {
+        showError(QString::fromUtf8(e.getMessage()));
+        return;
+    } catch (...) {
+        showError("Dunno lol");
+        return;
+    }
+    db_opened();
+}
+
+void Consistra::closeDatabase()
+{
+    // The table must let go of the model, and the model of the data store, before the
+    // data store is gone: any repaint would otherwise read freed records.
+    ui->trainTable->setModel(nullptr);
+    model.reset();
+    db.reset();
+    ui->numberOfTrains->setText("0");
+    ui->totalCost->setText("0");
+}
+
+void Consistra::db_opened()
+{
+    try {
+        refreshTotals();
+    } catch (const DBException &e) {
+        showError(QString::fromUtf8(e.getMessage()));
+    }
+    ui->trainTable->setModel(nullptr);
+    model = std::make_unique<TrainTableModel>(db.get(), nullptr);
+    ui->trainTable->setModel(model.get());
+    connect(model.get(), SIGNAL(dataChanged(const QModelIndex &, const QModelIndex &)), this,
+            SLOT(db_updated(const QModelIndex &, const QModelIndex &)));
+    connect(model.get(), &TrainTableModel::writeFailed, this, &Consistra::showErrorLater);
+    ui->trainTable->setColumnWidth(0, 120);
+    ui->trainTable->setColumnWidth(4, 400);
+}
+
+void Consistra::refreshTotals()
+{
+    ui->numberOfTrains->setText(QString("%1").arg(db->getRecordCount()));
+    ui->totalCost->setText(QString("$%1").arg(static_cast<qlonglong>(db->getTotalCost())));
+}
+
+void Consistra::showError(const QString &message)
+{
+    QMessageBox::critical(this, "ERROR", message, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+void Consistra::showErrorLater(const QString &message)
+{
+    QMetaObject::invokeMethod(
+        this, [this, message] { showError(message); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,49 @@
+#ifndef CONSISTRA_H
+#define CONSISTRA_H
+
+#include <QMainWindow>
+
+#include <memory>
+
+class DBAccess;
+class TrainTableModel;
+
+namespace Ui {
+class Consistra;
+}
+
+// The main window: the open catalogue in a table, its totals and the record commands.
+class Consistra : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Consistra(QWidget *parent);
+    ~Consistra() override;
+
+private slots:
+    void on_actionExit_triggered();
+    void on_actionOpen_Database_triggered();
+    void on_actionAbout_This_Program_triggered();
+    void on_actionNew_Database_triggered();
+    void on_pushButton_clicked();
+    void db_updated(const QModelIndex &, const QModelIndex &);
+    void on_deleteButton_clicked();
+
+private:
+    void showError(const QString &message);
+    // For failures found while the table is inside a model call: the box waits until
+    // that call has returned.
+    void showErrorLater(const QString &message);
+    void openDatabase(const QString &fileName, bool create);
+    void closeDatabase();
+    void db_opened();
+    void refreshTotals();
+
+    // Declared in this order so that the model goes before the data store it reads.
+    std::unique_ptr<Ui::Consistra> ui;
+    std::unique_ptr<DBAccess> db;
+    std::unique_ptr<TrainTableModel> model;
+};
+
+#endif // CONSISTRA_H

@@ -1,0 +1,356 @@
+#include "dbaccess.h"
+
+#include "statement.h"
+
+#include <QDebug>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace {
+
+const char createTableSql[] = "CREATE TABLE \"Trains\" (train_id INTEGER PRIMARY KEY NOT NULL,\n"
+                              " Reporting_Mark TEXT,\n"
+                              " Road_Num INTEGER,\n"
+                              " Type TEXT,\n"
+                              " Cost INTEGER,\n"
+                              " Notes TEXT )";
+
+DBException failure(const char *format, const QString &detail)
+{
+    return DBException(QString::fromUtf8(format).arg(detail).toStdString());
+}
+
+bool fitsInt32(int64_t value)
+{
+    return value >= std::numeric_limits<int32_t>::min()
+        && value <= std::numeric_limits<int32_t>::max();
+}
+
+// Columns 0 to 4 are train_id, Reporting_Mark, Road_Num, Type and Cost in both the load
+// and the read-back of a new row. Texts keep every byte, so that writing the record back
+// never shortens a value that another tool stored.
+std::unique_ptr<TrainRecord> recordFromRow(const Statement &row, int32_t id, bool withNotes)
+{
+    auto record = std::make_unique<TrainRecord>(id, nullptr, row.columnInt(2), nullptr,
+                                                static_cast<uint16_t>(row.columnInt(4)), nullptr);
+    record->setReportingMark(row.columnText(1));
+    record->setType(row.columnText(3));
+    if (withNotes)
+        record->setNotes(row.columnText(5));
+    return record;
+}
+
+void closeConnection(sqlite3 *db)
+{
+    // close_v2 defers the close until the last statement is finalized and reports
+    // SQLITE_OK for every valid or null handle, so there is no failure to act on.
+    const int result = sqlite3_close_v2(db);
+    Q_ASSERT(result == SQLITE_OK);
+    Q_UNUSED(result);
+}
+
+} // namespace
+
+DBException::DBException(const char *message) : message(message) { }
+
+DBException::DBException(std::string message) : message(std::move(message)) { }
+
+const char *DBException::getMessage() const
+{
+    return message.c_str();
+}
+
+const char *DBException::what() const noexcept
+{
+    return message.c_str();
+}
+
+DBException sqliteFailure(const char *format, sqlite3 *db)
+{
+    return failure(format, QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+DBAccess::DBAccess(const char *path, bool create)
+{
+    const int flags = create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(path, &db, flags, nullptr) != SQLITE_OK) {
+        DBException error = sqliteFailure("Can't open database: %1", db);
+        closeConnection(db);
+        throw error;
+    }
+    try {
+        if (create && sqlite3_exec(db, createTableSql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw sqliteFailure("Can't create database: %1", db);
+        loadedCount = getRecordCount();
+        load();
+    } catch (...) {
+        records.clear();
+        closeConnection(db);
+        throw;
+    }
+}
+
+DBAccess::~DBAccess()
+{
+    records.clear();
+    closeConnection(db);
+}
+
+void DBAccess::load()
+{
+    records.reserve(static_cast<size_t>(std::max(loadedCount, 0)));
+    Statement query(db, "SELECT train_id, Reporting_Mark, Road_Num, Type, Cost, Notes FROM Trains");
+    int result;
+    while ((result = query.step()) == SQLITE_ROW) {
+        if (static_cast<int>(records.size()) >= loadedCount)
+            throw sqliteFailure("Can't read from database: %1", db);
+        // A wider id would be cut and make edits and deletes reach another row.
+        const int64_t id = query.columnInt64(0);
+        if (!fitsInt32(id))
+            throw failure("Can't read from database: %1",
+                          QString("train_id %1 does not fit in 32 bits").arg(id));
+        records.push_back(recordFromRow(query, static_cast<int32_t>(id), true));
+    }
+    if (result != SQLITE_DONE || static_cast<int>(records.size()) != loadedCount)
+        throw sqliteFailure("Can't read from database: %1", db);
+}
+
+TrainRecord *DBAccess::getRecord(int index)
+{
+    if (index < 0 || index >= getListSize()) {
+        qDebug() << "RETURN NULL";
+        return nullptr;
+    }
+    return records[static_cast<size_t>(index)].get();
+}
+
+int DBAccess::getListSize() const
+{
+    return static_cast<int>(records.size());
+}
+
+bool DBAccess::refreshDataVersion()
+{
+    int64_t version;
+    try {
+        Statement query(db, "PRAGMA data_version");
+        if (query.step() != SQLITE_ROW) {
+            forgetTotals();
+            return false;
+        }
+        version = query.columnInt64(0);
+    } catch (const DBException &) {
+        forgetTotals();
+        return false;
+    }
+    if (version != dataVersion) {
+        dataVersion = version;
+        forgetTotals();
+    }
+    return true;
+}
+
+void DBAccess::forgetTotals()
+{
+    countKnown = false;
+    costKnown = false;
+}
+
+int DBAccess::getRecordCount()
+{
+    // When the file cannot say whether it changed, the full query runs and gives its own
+    // errors.
+    const bool versionKnown = refreshDataVersion();
+    if (versionKnown && countKnown)
+        return count;
+    Statement query(db, "SELECT COUNT( * ) FROM Trains");
+    if (query.step() != SQLITE_ROW)
+        throw DBException("No records");
+    const int result = query.columnInt(0);
+    if (versionKnown) {
+        count = result;
+        countKnown = true;
+    }
+    return result;
+}
+
+int64_t DBAccess::getTotalCost()
+{
+    const bool versionKnown = refreshDataVersion();
+    if (versionKnown && costKnown)
+        return cost;
+    Statement query(db, "SELECT SUM( Cost ) FROM Trains");
+    if (query.step() != SQLITE_ROW)
+        throw DBException("No cost");
+    const int64_t result = query.columnInt64(0);
+    // A sum over stored reals or texts is a real: no exact running total can follow it.
+    const int type = query.columnType(0);
+    if (versionKnown && (type == SQLITE_INTEGER || type == SQLITE_NULL)) {
+        cost = result;
+        costKnown = true;
+    }
+    return result;
+}
+
+void DBAccess::execute(const char *sql)
+{
+    Statement statement(db, sql);
+    statement.stepExpecting(SQLITE_DONE);
+}
+
+template<typename Work> void DBAccess::inWriteTransaction(Work work)
+{
+    execute("BEGIN IMMEDIATE");
+    try {
+        // The kept figures are only worth updating if no one else committed since.
+        refreshDataVersion();
+        const int64_t changesBefore = sqlite3_total_changes(db);
+        const int64_t directChanges = work();
+        // Triggers or foreign-key actions changed more than our statements did.
+        if (sqlite3_total_changes(db) - changesBefore != directChanges)
+            forgetTotals();
+        execute("COMMIT");
+    } catch (...) {
+        forgetTotals();
+        // A failed COMMIT may leave the transaction open, or SQLite may already have
+        // rolled it back itself.
+        if (!sqlite3_get_autocommit(db))
+            execute("ROLLBACK");
+        throw;
+    }
+}
+
+bool DBAccess::readStoredCost(int32_t id, int64_t *storedCost)
+{
+    Statement query(db, "SELECT Cost FROM Trains WHERE train_id = ?");
+    query.bindInt(1, id);
+    const int result = query.step();
+    if (result == SQLITE_DONE) {
+        *storedCost = 0;
+        return true;
+    }
+    if (result != SQLITE_ROW)
+        throw sqliteFailure("Can't execute prepared statement: %1", db);
+    const int type = query.columnType(0);
+    if (type != SQLITE_INTEGER && type != SQLITE_NULL)
+        return false;
+    *storedCost = query.columnInt64(0);
+    return true;
+}
+
+void DBAccess::updateRecord(TrainRecord *record)
+{
+    if (!record)
+        return;
+    const int32_t id = record->getId();
+    const std::string texts[] = {record->getReportingMark(), record->getType(), record->getNotes()};
+    const int numbers[]
+        = {static_cast<int>(record->getRoadNumber()), static_cast<int>(record->getCost())};
+    int64_t oldCost = 0;
+    bool oldCostKnown = false;
+
+    inWriteTransaction([&]() -> int64_t {
+        oldCostKnown = costKnown && readStoredCost(id, &oldCost);
+        int64_t changes = 0;
+        auto update = [&](const char *sql, auto bindValue) {
+            Statement statement(db, sql);
+            bindValue(statement);
+            statement.bindInt(2, id);
+            statement.stepExpecting(SQLITE_DONE);
+            changes += sqlite3_changes(db);
+        };
+        auto text = [](const std::string &value) {
+            return [&value](Statement &s) { s.bindText(1, value); };
+        };
+        auto number = [](int value) { return [value](Statement &s) { s.bindInt(1, value); }; };
+
+        update("UPDATE Trains SET Reporting_Mark = ? WHERE train_id = ?", text(texts[0]));
+        // Without its row the edit would vanish while the user is told it was saved.
+        if (changes == 0)
+            throw failure("Can't execute prepared statement: %1",
+                          QString("the row with train_id %1 is no longer in the file").arg(id));
+        update("UPDATE Trains SET Road_Num = ? WHERE train_id = ?", number(numbers[0]));
+        update("UPDATE Trains SET Type = ? WHERE train_id = ?", text(texts[1]));
+        update("UPDATE Trains SET Cost = ? WHERE train_id = ?", number(numbers[1]));
+        update("UPDATE Trains SET Notes = ? WHERE train_id = ?", text(texts[2]));
+        return changes;
+    });
+
+    int64_t newTotal;
+    if (oldCostKnown && costKnown && !__builtin_add_overflow(cost, numbers[1] - oldCost, &newTotal))
+        cost = newTotal;
+    else
+        costKnown = false;
+}
+
+TrainRecord *DBAccess::newRecord()
+{
+    // Make room first, so that nothing can fail once the row is committed.
+    if (records.size() == records.capacity())
+        records.reserve(std::max<size_t>(16, records.capacity() * 2));
+    std::unique_ptr<TrainRecord> record;
+
+    inWriteTransaction([&]() -> int64_t {
+        Statement insert(db, "INSERT INTO Trains ( Reporting_Mark ) VALUES ( 'NEW' )");
+        insert.stepExpecting(SQLITE_DONE);
+        const int64_t changes = sqlite3_changes(db);
+        const int64_t insertedId = sqlite3_last_insert_rowid(db);
+
+        Statement readBack(db,
+                           "SELECT train_id, reporting_mark, road_num, type, cost FROM "
+                           "Trains ORDER BY train_id DESC LIMIT 1");
+        readBack.stepExpecting(SQLITE_ROW);
+        const int64_t id = readBack.columnInt64(0);
+        // SQLite picks a random free id once the largest one is taken.
+        if (id != insertedId)
+            throw failure("Can't execute prepared statement: %1",
+                          QString("the new row is not the one with the largest train_id"));
+        if (!fitsInt32(id))
+            throw failure("Can't execute prepared statement: %1",
+                          QString("the new train_id %1 does not fit in 32 bits").arg(id));
+        record = recordFromRow(readBack, static_cast<int32_t>(id), false);
+        return changes;
+    });
+
+    if (countKnown)
+        ++count;
+    records.push_back(std::move(record));
+    return records.back().get();
+}
+
+void DBAccess::deleteRecord(TrainRecord *record)
+{
+    if (!record)
+        return;
+    const int32_t id = record->getId();
+    int64_t oldCost = 0;
+    bool oldCostKnown = false;
+    int64_t removed = 0;
+
+    inWriteTransaction([&]() -> int64_t {
+        oldCostKnown = costKnown && readStoredCost(id, &oldCost);
+        Statement statement(db, "DELETE FROM Trains WHERE train_id = ?");
+        statement.bindInt(1, id);
+        statement.stepExpecting(SQLITE_DONE);
+        removed = sqlite3_changes(db);
+        return removed;
+    });
+
+    if (countKnown)
+        count -= static_cast<int>(removed);
+    int64_t newTotal;
+    if (oldCostKnown && costKnown && !__builtin_sub_overflow(cost, oldCost, &newTotal))
+        cost = newTotal;
+    else
+        costKnown = false;
+
+    const auto found = std::find_if(records.begin(), records.end(),
+                                    [record](const auto &held) { return held.get() == record; });
+    if (found != records.end())
+        records.erase(found);
+}

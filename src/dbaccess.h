@@ -1,0 +1,79 @@
+#ifndef DBACCESS_H
+#define DBACCESS_H
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "trainrecord.h"
+
+struct sqlite3;
+
+// The data store's only exception; the message is UTF-8.
+class DBException : public std::exception
+{
+public:
+    explicit DBException(const char *message);
+    explicit DBException(std::string message);
+
+    const char *getMessage() const;
+    const char *what() const noexcept override;
+
+private:
+    std::string message;
+};
+
+// Builds a message by putting SQLite's latest error text for db in place of %1.
+DBException sqliteFailure(const char *format, sqlite3 *db);
+
+// One open catalogue file with every row of Trains loaded as a TrainRecord.
+class DBAccess
+{
+public:
+    // Opens the file (or creates it and its table); throws DBException on any failure,
+    // leaving nothing open.
+    DBAccess(const char *path, bool create);
+    ~DBAccess();
+
+    DBAccess(const DBAccess &) = delete;
+    DBAccess &operator=(const DBAccess &) = delete;
+
+    // A borrowed pointer, or null outside the list.
+    TrainRecord *getRecord(int index);
+    // The file's own figures. They are kept between calls and asked again only when
+    // another connection has committed since.
+    int getRecordCount();
+    int64_t getTotalCost();
+    // The length of the list in memory, which needs no database access.
+    int getListSize() const;
+
+    // Writes all five columns of the record's row, all or nothing.
+    void updateRecord(TrainRecord *record);
+    // Adds a row and its record at the end of the list; the pointer is borrowed.
+    TrainRecord *newRecord();
+    // Deletes the record's row and then the record itself.
+    void deleteRecord(TrainRecord *record);
+
+private:
+    void load();
+    bool refreshDataVersion();
+    void forgetTotals();
+    template<typename Work> void inWriteTransaction(Work work);
+    void execute(const char *sql);
+    bool readStoredCost(int32_t id, int64_t *cost);
+
+    sqlite3 *db = nullptr;
+    int loadedCount = 0;
+    std::vector<std::unique_ptr<TrainRecord>> records;
+
+    // Figures of the file as of dataVersion; another connection's commit changes it.
+    int64_t dataVersion = -1;
+    bool countKnown = false;
+    int count = 0;
+    bool costKnown = false;
+    int64_t cost = 0;
+};
+
+#endif // DBACCESS_H

@@ -1,0 +1,80 @@
+#include "statement.h"
+
+#include "dbaccess.h"
+
+#include <sqlite3.h>
+
+Statement::Statement(sqlite3 *db, const char *sql) : db(db)
+{
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        // A failed prepare may still hand out nothing or a half-made statement.
+        DBException error = sqliteFailure("Can't create prepared statement: %1", db);
+        sqlite3_finalize(statement);
+        throw error;
+    }
+}
+
+Statement::~Statement()
+{
+    // The result repeats the last step's error, which was already reported.
+    sqlite3_finalize(statement);
+}
+
+void Statement::bindInt(int index, int value)
+{
+    if (sqlite3_bind_int(statement, index, value) != SQLITE_OK)
+        throw sqliteFailure("Can't execute prepared statement: %1", db);
+}
+
+void Statement::bindInt64(int index, int64_t value)
+{
+    if (sqlite3_bind_int64(statement, index, value) != SQLITE_OK)
+        throw sqliteFailure("Can't execute prepared statement: %1", db);
+}
+
+void Statement::bindText(int index, const std::string &text)
+{
+    if (sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                            SQLITE_UTF8)
+        != SQLITE_OK)
+        throw sqliteFailure("Can't execute prepared statement: %1", db);
+}
+
+int Statement::step()
+{
+    return sqlite3_step(statement);
+}
+
+void Statement::stepExpecting(int expected)
+{
+    if (step() != expected)
+        throw sqliteFailure("Can't execute prepared statement: %1", db);
+}
+
+int Statement::columnInt(int column) const
+{
+    return sqlite3_column_int(statement, column);
+}
+
+int64_t Statement::columnInt64(int column) const
+{
+    return sqlite3_column_int64(statement, column);
+}
+
+int Statement::columnType(int column) const
+{
+    return sqlite3_column_type(statement, column);
+}
+
+bool Statement::columnIsNull(int column) const
+{
+    return columnType(column) == SQLITE_NULL;
+}
+
+std::string Statement::columnText(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    if (!text)
+        return std::string();
+    return std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+}

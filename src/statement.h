@@ -1,0 +1,44 @@
+#ifndef STATEMENT_H
+#define STATEMENT_H
+
+#include <cstdint>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Owns one prepared statement and finalizes it on every path out of its scope.
+// Failures throw DBException with the data store's messages.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const char *sql);
+    ~Statement();
+
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    void bindInt(int index, int value);
+    void bindInt64(int index, int64_t value);
+    // Bound with its length: the whole text goes in, embedded zero bytes included.
+    void bindText(int index, const std::string &text);
+
+    // The raw result code; callers decide which one they require.
+    int step();
+    // Steps once and throws "Can't execute prepared statement: %1" unless the step gives
+    // the expected result.
+    void stepExpecting(int expected);
+
+    int columnInt(int column) const;
+    int64_t columnInt64(int column) const;
+    int columnType(int column) const;
+    bool columnIsNull(int column) const;
+    // The column's whole text, or empty for NULL.
+    std::string columnText(int column) const;
+
+private:
+    sqlite3 *db;
+    sqlite3_stmt *statement = nullptr;
+};
+
+#endif // STATEMENT_H
