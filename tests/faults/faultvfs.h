@@ -1,0 +1,29 @@
+#ifndef FAULTVFS_H
+#define FAULTVFS_H
+
+// A file-system layer that wraps SQLite's default one and makes chosen writes fail. Once
+// installed it is the default for every connection of the process; it passes everything
+// through until a fault is armed.
+namespace FaultVfs {
+
+enum class Fault {
+    // The n-th write fails with SQLITE_IOERR_WRITE; later writes pass.
+    FailWrite,
+    // From the n-th write on, every write that grows a file fails with SQLITE_FULL, as on a
+    // full disk; rewriting bytes that are already there still works.
+    DiskFull,
+    // The n-th sync fails with SQLITE_IOERR_FSYNC.
+    FailSync,
+};
+
+// False when SQLite refused to register it.
+bool install();
+// Counts from zero again; the n-th operation of the fault's kind is hit (n counts from 1).
+void arm(Fault fault, int n);
+void disarm();
+// Whether the armed fault has hit at least once since arm().
+bool hit();
+
+} // namespace FaultVfs
+
+#endif // FAULTVFS_H

@@ -1,0 +1,364 @@
+// Other programs get in the way of the open file: they lock it, write-protect it or its
+// folder, or delete and replace it while the window has it open.
+
+#include "dbaccess.h"
+#include "faultsupport.h"
+#include "sqlitefile.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+const QVector<TrainRow> threeTrains = {{1, "ATSF", 10, "Boxcar", 50, "first"},
+                                       {2, "UP", 11, "Hopper", 60, "second"},
+                                       {3, "BN", 12, "Tank", 40, "third"}};
+
+enum class Action { Edit, New, Delete };
+
+QStringList act(Window &window, Action action)
+{
+    switch (action) {
+    case Action::Edit:
+        return window.editCell(1, 4, "changed");
+    case Action::New:
+        return window.newRecord();
+    case Action::Delete:
+        return window.deleteRow(1);
+    }
+    return {};
+}
+
+// What each action leaves in the file when it works, from threeTrains.
+void checkDone(Action action, const QString &path)
+{
+    const QVector<QVariantList> rows = storedTrains(path);
+    switch (action) {
+    case Action::Edit:
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[1][5].toByteArray(), QByteArray("changed"));
+        break;
+    case Action::New:
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[3][0].toLongLong(), 4LL);
+        QCOMPARE(rows[3][1].toByteArray(), QByteArray("NEW"));
+        break;
+    case Action::Delete:
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0][0].toLongLong(), 1LL);
+        QCOMPARE(rows[1][0].toLongLong(), 3LL);
+        break;
+    }
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Makes a file or its folder read-only for this process for as long as it lives, in a way
+// that binds root as well: the immutable attribute, or permission bits with the effective
+// user switched to nobody.
+class ReadOnly
+{
+public:
+    enum How { ImmutableFile, ImmutableFolder, UnprivilegedFile, UnprivilegedFolder };
+
+    ReadOnly(How how, const QString &folder, const QString &file) : how(how), folder(folder)
+    {
+        target = how == ImmutableFile || how == UnprivilegedFile ? file : folder;
+        if (how == ImmutableFile || how == ImmutableFolder) {
+            QProcess chattr;
+            chattr.start("chattr", {"+i", target});
+            active = chattr.waitForFinished() && chattr.exitStatus() == QProcess::NormalExit
+                && chattr.exitCode() == 0;
+            if (!active)
+                why = "chattr +i failed: " + QString::fromLocal8Bit(chattr.readAllStandardError());
+            return;
+        }
+        // nobody must reach the file, and may write only where the case allows.
+        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        const auto readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        const auto writable = readable | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        QFile::setPermissions(QFileInfo(folder).path(), open);
+        if (how == UnprivilegedFile) {
+            QFile::setPermissions(folder, open);
+            QFile::setPermissions(file, readable);
+        } else {
+            QFile::setPermissions(folder, open & ~QFile::WriteOwner);
+            QFile::setPermissions(file, writable);
+        }
+        active = true;
+        if (geteuid() == 0) {
+            const passwd *nobody = getpwnam("nobody");
+            active = nobody && seteuid(nobody->pw_uid) == 0;
+            if (!active)
+                why = "cannot switch to the user nobody";
+            else
+                switchedUser = true;
+        }
+    }
+
+    ~ReadOnly()
+    {
+        if (switchedUser && seteuid(0) != 0)
+            qFatal("cannot switch back to root");
+        if (how == ImmutableFile || how == ImmutableFolder) {
+            if (active)
+                QProcess::execute("chattr", {"-i", target});
+        } else {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    }
+
+    How how;
+    QString folder;
+    QString target;
+    bool active = false;
+    bool switchedUser = false;
+    QString why;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(ReadOnly::How)
+
+class TestFaultsAccess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openWhileLocked();
+    void changeWhileLocked_data();
+    void changeWhileLocked();
+    void readOnly_data();
+    void readOnly();
+    void goneWhileOpen_data();
+    void goneWhileOpen();
+    void directoryAsFile();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestFaultsAccess::openWhileLocked()
+{
+    const QString path = dir.filePath("open-locked.db");
+    makeCatalogue(path, threeTrains);
+    Window window;
+    {
+        SqliteFile other(path);
+        QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+        QCOMPARE(window.open(path),
+                 QStringList {"Can't create prepared statement: database is locked"});
+        QCOMPARE(window.model(), nullptr);
+        QCOMPARE(window.countLabel(), QString("0"));
+        QVERIFY(other.exec("ROLLBACK"));
+    }
+    QCOMPARE(window.open(path), QStringList());
+    window.checkMatchesFile(path);
+    QCOMPARE(window.countLabel(), QString("3"));
+}
+
+void TestFaultsAccess::changeWhileLocked_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<Action>("action");
+    // The shared lock lets the change run up to its COMMIT, which then cannot get the file.
+    for (const char *lock : {"BEGIN EXCLUSIVE", "BEGIN; SELECT COUNT(*) FROM Trains"}) {
+        const char *name = QByteArray(lock).startsWith("BEGIN EXCLUSIVE") ? "exclusive" : "shared";
+        QTest::newRow(QByteArray(name).append(" edit")) << lock << Action::Edit;
+        QTest::newRow(QByteArray(name).append(" new")) << lock << Action::New;
+        QTest::newRow(QByteArray(name).append(" delete")) << lock << Action::Delete;
+    }
+}
+
+void TestFaultsAccess::changeWhileLocked()
+{
+    QFETCH(QString, lock);
+    QFETCH(Action, action);
+    const QString path = dir.filePath(QString("locked-%1.db").arg(QTest::currentDataTag()));
+    makeCatalogue(path, threeTrains);
+    const QVector<QVariantList> before = fileContent(path);
+    const QVector<QVariantList> shown = expectedRows(path);
+    Window window;
+    QCOMPARE(window.open(path), QStringList());
+    {
+        SqliteFile other(path);
+        QVERIFY(other.exec(lock));
+        QCOMPARE(act(window, action),
+                 QStringList {"Can't execute prepared statement: database is locked"});
+        QCOMPARE(shownRows(window.model()), shown);
+        QCOMPARE(window.countLabel(), QString("3"));
+        QVERIFY(other.exec("ROLLBACK"));
+    }
+    QCOMPARE(fileContent(path), before);
+    window.checkMatchesFile(path);
+
+    QCOMPARE(act(window, action), QStringList());
+    checkDone(action, path);
+    window.checkMatchesFile(path);
+}
+
+void TestFaultsAccess::readOnly_data()
+{
+    QTest::addColumn<ReadOnly::How>("how");
+    QTest::addColumn<QString>("message");
+    const QString readonly
+        = "Can't execute prepared statement: attempt to write a readonly database";
+    QTest::newRow("immutable file") << ReadOnly::ImmutableFile << readonly;
+    QTest::newRow("immutable folder") << ReadOnly::ImmutableFolder
+                                      << "Can't execute prepared statement: unable to open "
+                                         "database file";
+    QTest::newRow("unprivileged file") << ReadOnly::UnprivilegedFile << readonly;
+    // A folder that denies writing (rather than one marked immutable) reads as read-only.
+    QTest::newRow("unprivileged folder") << ReadOnly::UnprivilegedFolder << readonly;
+}
+
+void TestFaultsAccess::readOnly()
+{
+    QFETCH(ReadOnly::How, how);
+    QFETCH(QString, message);
+    const QString folder = dir.filePath(QString("ro-%1").arg(int(how)));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/catalogue.db";
+    makeCatalogue(path, threeTrains);
+    const QByteArray bytes = bytesOf(path);
+
+    ReadOnly guard(how, folder, path);
+    if (!guard.active && (how == ReadOnly::ImmutableFile || how == ReadOnly::ImmutableFolder))
+        QSKIP(qPrintable(guard.why + " (the unprivileged rows still run)"));
+    QVERIFY2(guard.active, qPrintable(guard.why));
+    // The protection must hold for this process, root or not.
+    if (how == ReadOnly::ImmutableFile || how == ReadOnly::UnprivilegedFile)
+        QVERIFY(!QFile(path).open(QIODevice::ReadWrite));
+    else
+        QVERIFY(!QFile(folder + "/probe").open(QIODevice::WriteOnly));
+
+    Window window;
+    QCOMPARE(window.open(path), QStringList());
+    window.checkMatchesFile(path);
+    QCOMPARE(window.countLabel(), QString("3"));
+    for (Action action : {Action::Edit, Action::New, Action::Delete}) {
+        QCOMPARE(act(window, action), QStringList {message});
+        window.checkMatchesFile(path);
+    }
+    QCOMPARE(bytesOf(path), bytes);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList {"catalogue.db"});
+}
+
+void TestFaultsAccess::goneWhileOpen_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("deleted") << "deleted";
+    QTest::newRow("truncated") << "truncated";
+    QTest::newRow("replaced by rename") << "renamed";
+    QTest::newRow("overwritten in place") << "overwritten";
+}
+
+void TestFaultsAccess::goneWhileOpen()
+{
+    QFETCH(QString, how);
+    const QString folder = dir.filePath("gone-" + how);
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/catalogue.db";
+    makeCatalogue(path, threeTrains);
+    // The other file went through more commits, so SQLite can tell it from the one it read.
+    const QString other = dir.filePath("other-" + how + ".db");
+    makeCatalogue(other,
+                  {{2, "CN", 20, "Flat", 7, "other two"}, {9, "CP", 21, "Caboose", 8, "nine"}});
+    {
+        SqliteFile file(other);
+        QVERIFY(file.exec("UPDATE Trains SET Cost = Cost + 1; UPDATE Trains SET Cost = Cost - 1"));
+    }
+    const QVector<QVariantList> otherRows = storedTrains(other);
+
+    Window window;
+    QCOMPARE(window.open(path), QStringList());
+    const QVector<QVariantList> shown = shownRows(window.model());
+
+    if (how == "deleted") {
+        QVERIFY(QFile::remove(path));
+    } else if (how == "truncated") {
+        QVERIFY(QFile::resize(path, 0));
+    } else if (how == "renamed") {
+        QVERIFY(QFile::copy(other, path + ".new"));
+        QVERIFY(::rename(QFile::encodeName(path + ".new"), QFile::encodeName(path)) == 0);
+    } else {
+        QFile target(path);
+        QVERIFY(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(target.write(bytesOf(other)) > 0);
+        target.close();
+    }
+
+    const QStringList edit = window.editCell(1, 4, "edited");
+    const QStringList added = window.newRecord();
+    const QStringList deleted = window.deleteRow(0);
+
+    if (how == "deleted" || how == "renamed") {
+        // SQLite refuses to write to a file that is no longer at its path.
+        const QStringList refused {
+            "Can't execute prepared statement: attempt to write a readonly database"};
+        QCOMPARE(edit, refused);
+        QCOMPARE(added, refused);
+        QCOMPARE(deleted, refused);
+        QCOMPARE(shownRows(window.model()), shown);
+        if (how == "deleted")
+            QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        else
+            QCOMPARE(storedTrains(path), otherRows);
+    } else if (how == "truncated") {
+        const QStringList gone {"Can't create prepared statement: no such table: Trains"};
+        QCOMPARE(edit, gone);
+        QCOMPARE(added, gone);
+        QCOMPARE(deleted, gone);
+        QCOMPARE(shownRows(window.model()), shown);
+        QCOMPARE(QFileInfo(path).size(), 0);
+    } else {
+        // SQLite reads the new content; the edit reaches the row with the same train_id,
+        // the new row follows the largest one and the delete takes train_id 1, which the
+        // new content lacks. No other row is touched.
+        QCOMPARE(edit, QStringList());
+        QCOMPARE(added, QStringList());
+        QCOMPARE(deleted, QStringList());
+        const QVector<QVariantList> rows = storedTrains(path);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0],
+                 (QVariantList {2LL, QByteArray("UP"), 11LL, QByteArray("Hopper"), 60LL,
+                                QByteArray("edited")}));
+        QCOMPARE(rows[1], otherRows[1]);
+        QCOMPARE(rows[2][0].toLongLong(), 10LL);
+        QCOMPARE(rows[2][1].toByteArray(), QByteArray("NEW"));
+    }
+    if (QFileInfo(path).size() > 0) {
+        SqliteFile file(path);
+        QVERIFY(file.integrityOk());
+    }
+}
+
+void TestFaultsAccess::directoryAsFile()
+{
+    const QString folder = dir.filePath("a-folder");
+    QVERIFY(QDir().mkpath(folder));
+    for (bool create : {false, true}) {
+        try {
+            DBAccess db(QFile::encodeName(folder).constData(), create);
+            QFAIL("a folder was taken as a database");
+        } catch (const DBException &e) {
+            QCOMPARE(QString::fromUtf8(e.getMessage()),
+                     QString("Can't open database: unable to open database file"));
+        }
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+QTEST_MAIN(TestFaultsAccess)
+#include "tst_faults_access.moc"
