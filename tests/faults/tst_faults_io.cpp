@@ -1,0 +1,129 @@
+// Writes that fail part-way: every change is run with its first, second, third, ... write
+// (or sync) failing until it gets through, and every failure must leave the file as it was.
+
+#include "faultsupport.h"
+#include "faultvfs.h"
+#include "sqlitefile.h"
+
+#include <QAbstractItemModel>
+#include <QtTest>
+
+namespace {
+
+enum class Action { Edit, New, Delete };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(FaultVfs::Fault)
+
+class TestFaultsIo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void failingWrites_data();
+    void failingWrites();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestFaultsIo::initTestCase()
+{
+    QVERIFY(FaultVfs::install());
+}
+
+void TestFaultsIo::failingWrites_data()
+{
+    QTest::addColumn<FaultVfs::Fault>("fault");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("message");
+    const struct
+    {
+        const char *name;
+        FaultVfs::Fault fault;
+        const char *message;
+    } faults[] = {
+        {"write error", FaultVfs::Fault::FailWrite, "disk I/O error"},
+        {"disk full", FaultVfs::Fault::DiskFull, "database or disk is full"},
+        {"sync error", FaultVfs::Fault::FailSync, "disk I/O error"},
+    };
+    for (const auto &fault : faults) {
+        for (const auto &action :
+             {std::make_pair("edit", Action::Edit), std::make_pair("new", Action::New),
+              std::make_pair("delete", Action::Delete)}) {
+            QTest::newRow(QByteArray(fault.name).append(' ').append(action.first))
+                << fault.fault << action.second << QString(fault.message);
+        }
+    }
+}
+
+void TestFaultsIo::failingWrites()
+{
+    QFETCH(FaultVfs::Fault, fault);
+    QFETCH(Action, action);
+    QFETCH(QString, message);
+    const QString path = dir.filePath(QString("%1.db").arg(QTest::currentDataTag()));
+    // Enough rows for a few pages, so that a change touches more than one.
+    QVector<TrainRow> rows;
+    for (int id = 1; id <= 40; ++id)
+        rows << TrainRow {id, "MARK", id, "Type", id, QString(200, QChar('a' + id % 26))};
+    makeCatalogue(path, rows);
+    Window window;
+    QCOMPARE(window.open(path), QStringList());
+
+    int failures = 0;
+    for (int n = 1;; ++n) {
+        QVERIFY2(n < 100, "the change never got through");
+        const QVector<QVariantList> before = fileContent(path);
+        FaultVfs::arm(fault, n);
+        QStringList errors;
+        switch (action) {
+        case Action::Edit:
+            errors = window.editCell(20, 4, "edited");
+            break;
+        case Action::New:
+            errors = window.newRecord();
+            break;
+        case Action::Delete:
+            errors = window.deleteRow(20);
+            break;
+        }
+        const bool hit = FaultVfs::hit();
+        FaultVfs::disarm();
+        if (!hit) {
+            QCOMPARE(errors, QStringList());
+            break;
+        }
+        ++failures;
+        QCOMPARE(errors, QStringList {"Can't execute prepared statement: " + message});
+        QCOMPARE(fileContent(path), before);
+        window.checkMatchesFile(path);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(failures > 0);
+
+    const QVector<QVariantList> stored = storedTrains(path);
+    switch (action) {
+    case Action::Edit:
+        QCOMPARE(stored.size(), 40);
+        QCOMPARE(stored[20][5].toByteArray(), QByteArray("edited"));
+        break;
+    case Action::New:
+        QCOMPARE(stored.size(), 41);
+        QCOMPARE(stored[40][1].toByteArray(), QByteArray("NEW"));
+        break;
+    case Action::Delete:
+        QCOMPARE(stored.size(), 39);
+        QCOMPARE(stored[20][0].toLongLong(), 22LL);
+        break;
+    }
+    window.checkMatchesFile(path);
+    qInfo("%d failing runs before the change got through", failures);
+}
+
+QTEST_MAIN(TestFaultsIo)
+#include "tst_faults_io.moc"
