@@ -294,11 +294,16 @@ TrainRecord *DBAccess::newRecord()
     if (records.size() == records.capacity())
         records.reserve(std::max<size_t>(16, records.capacity() * 2));
     std::unique_ptr<TrainRecord> record;
+    int64_t newCost = 0;
+    bool newCostExact = false;
 
     inWriteTransaction([&]() -> int64_t {
         Statement insert(db, "INSERT INTO Trains ( Reporting_Mark ) VALUES ( 'NEW' )");
         insert.stepExpecting(SQLITE_DONE);
         const int64_t changes = sqlite3_changes(db);
+        // A trigger may skip the insert; the last insert id is then an older row's.
+        if (changes != 1)
+            throw failure("Can't execute prepared statement: %1", QString("no row was added"));
         const int64_t insertedId = sqlite3_last_insert_rowid(db);
 
         Statement readBack(db,
@@ -314,11 +319,19 @@ TrainRecord *DBAccess::newRecord()
             throw failure("Can't execute prepared statement: %1",
                           QString("the new train_id %1 does not fit in 32 bits").arg(id));
         record = recordFromRow(readBack, static_cast<int32_t>(id), false);
+        // The column's default may give the new row a cost of its own.
+        newCostExact = readBack.columnType(4) == SQLITE_INTEGER || readBack.columnIsNull(4);
+        newCost = readBack.columnInt64(4);
         return changes;
     });
 
     if (countKnown)
         ++count;
+    int64_t newTotal;
+    if (costKnown && newCostExact && !__builtin_add_overflow(cost, newCost, &newTotal))
+        cost = newTotal;
+    else
+        costKnown = false;
     records.push_back(std::move(record));
     return records.back().get();
 }
