@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# End-to-end test: installs Consistra into a temporary prefix, starts the installed program
+# with no arguments on a private Xvfb display and works it with mouse and keyboard as a user
+# would: creates a catalogue, adds three records, types a cost into one, deletes another, opens
+# and closes the About dialog and leaves through File, Exit. Then checks the exit status and,
+# with the sqlite3 shell, what the file holds.
+#
+#   run-e2e.sh <cmake> <build dir> <output dir>
+#
+# The output dir receives a numbered screenshot per step, the program's output and the
+# catalogue file as the program left it.
+# Needs: Xvfb (xvfb), xdotool, xprop (x11-utils), sqlite3, import (imagemagick).
+set -euo pipefail
+
+cmake=$1
+build=$2
+out=$3
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=xdriver.sh
+source "$here/xdriver.sh"
+
+xdriver_require Xvfb xdotool xprop sqlite3 import
+
+rm -rf "$out"
+mkdir -p "$out"
+XDRIVER_SHOTS=$out
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/consistra-e2e.XXXXXX")
+catalogue=$tmp/work/catalogue.db
+
+finish()
+{
+    xdriver_stop
+    [ -f "$catalogue" ] && cp "$catalogue" "$out/"
+    rm -rf "$tmp"
+}
+trap finish EXIT
+
+# Positions inside the 1024 x 768 main window, measured with Qt's Fusion style and the DejaVu
+# Sans font that Debian's fontconfig picks; each is the middle of its target.
+file_menu=(18 10)
+about_menu=(62 10)
+new_record=(758 711)
+delete_selected=(922 711)
+reporting_mark_x=70 # column 0, 120 pixels wide from x 13
+cost_x=289          # column 2, after columns of 120 and 100 pixels
+row_y=(70 101 132)  # the first three rows, 31 pixels apart under the header
+about_ok=(197 255)  # inside the About dialog: its OK button at 150, 240, 95 x 31
+
+# sqlite3 on the catalogue; only while the program is idle, since it has no busy timeout
+# and a reader at the moment it commits would make its write fail.
+query()
+{
+    sqlite3 -batch -bail "$catalogue" "$1"
+}
+
+expect_rows()
+{
+    local expected=$1 actual
+    actual=$(query "SELECT train_id, quote(Reporting_Mark), quote(Road_Num), quote(Type),
+                           quote(Cost), quote(Notes) FROM Trains ORDER BY train_id") \
+        || xdriver_fail "sqlite3 could not read $catalogue"
+    if [ "$actual" != "$expected" ]; then
+        xdriver_fail "the file holds other rows than expected.
+expected:
+$expected
+actual:
+$actual"
+    fi
+}
+
+# Opens and closes the File menu. The program handles input in order, so once the menu has
+# opened it has finished everything sent before: the screen shows the result and the file is
+# not being written.
+wait_until_idle()
+{
+    click_at "$main" "${file_menu[@]}"
+    wait_for_menu
+    xdotool key Escape
+    wait_for_menu_closed
+    # The first Escape leaves the menu bar highlighted for keyboard use; the second one ends that.
+    xdotool key Escape
+}
+
+step "install into a temporary prefix"
+"$cmake" --install "$build" --prefix "$tmp/prefix" >"$out/install.log" \
+    || xdriver_fail "cmake --install failed: $(cat "$out/install.log")"
+app=$tmp/prefix/bin/consistra
+[ -x "$app" ] || xdriver_fail "the install did not put an executable at bin/consistra"
+
+step "start the X server"
+xdriver_clean_environment "$tmp/home"
+xdriver_start_x 1024x768 "$tmp"
+
+step "start the program"
+mkdir -p "$tmp/work"
+(cd "$tmp/work" && exec "$app") >"$out/consistra.log" 2>&1 &
+APP_PID=$!
+wait_for_window Consistra
+main=$(visible_window Consistra)
+eval "$(xdotool getwindowgeometry --shell "$main")"
+[ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 768 ] || xdriver_fail "the main window is ${WIDTH}x$HEIGHT, not 1024x768"
+wait_until_idle
+shot started
+
+step "File, New Database"
+click_at "$main" "${file_menu[@]}"
+wait_for_menu
+shot file-menu
+xdotool key Down Down Return
+wait_for_window "Choose File"
+dialog=$(visible_window "Choose File")
+# Without a desktop the toolkit's own file dialog opens, a window of the program itself.
+xdotool search --class '^consistra$' | grep -qx "$dialog" \
+    || xdriver_fail "the file dialog is not the program's own window"
+shot choose-file-dialog
+
+step "type the new file's path and confirm"
+focus_window "$dialog"
+xdotool type --delay 40 "$catalogue"
+shot path-typed
+xdotool key Return
+wait_until_gone "Choose File"
+wait_until_idle
+[ -f "$catalogue" ] || xdriver_fail "no file at $catalogue"
+expect_rows ""
+shot database-created
+
+step "New Record three times"
+for _ in 1 2 3; do
+    click_at "$main" "${new_record[@]}"
+done
+wait_until_idle
+expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
+2|'NEW'|NULL|NULL|NULL|NULL
+3|'NEW'|NULL|NULL|NULL|NULL"
+shot three-records
+
+step "double-click the Cost cell of the second row"
+focus_window "$main"
+click_at "$main" "$cost_x" "${row_y[1]}" 2
+shot cost-editor
+
+step "type a cost and press Enter"
+xdotool key ctrl+a
+xdotool type --delay 40 250
+xdotool key Return
+wait_until_idle
+expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
+2|'NEW'|0|''|250|''
+3|'NEW'|NULL|NULL|NULL|NULL"
+shot cost-entered
+
+step "select the third row"
+click_at "$main" "$reporting_mark_x" "${row_y[2]}"
+shot third-row-selected
+
+step "Delete Selected"
+click_at "$main" "${delete_selected[@]}"
+wait_for_window "Delete?"
+question=$(visible_window "Delete?")
+shot delete-question
+
+step "answer Yes"
+focus_window "$question"
+xdotool key y
+wait_until_gone "Delete?"
+wait_until_idle
+expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
+2|'NEW'|0|''|250|''"
+shot record-deleted
+
+step "About, About This Program"
+click_at "$main" "${about_menu[@]}"
+wait_for_menu
+shot about-menu
+xdotool key Down Return
+wait_for_window About
+about=$(visible_window About)
+eval "$(xdotool getwindowgeometry --shell "$about")"
+[ "$WIDTH" = 400 ] && [ "$HEIGHT" = 300 ] || xdriver_fail "the About dialog is ${WIDTH}x$HEIGHT, not 400x300"
+shot about-dialog
+
+step "close the About dialog with OK"
+click_at "$about" "${about_ok[@]}"
+wait_until_gone About
+wait_until_idle
+shot about-closed
+
+step "File, Exit"
+click_at "$main" "${file_menu[@]}"
+wait_for_menu
+shot exit-menu
+xdotool key Up Return
+waited=0
+while kill -0 "$APP_PID" 2>/dev/null; do
+    [ $waited -ge $((XDRIVER_TIMEOUT * 10)) ] && xdriver_fail "the program is still running ${XDRIVER_TIMEOUT}s after Exit"
+    sleep 0.1
+    waited=$((waited + 1))
+done
+status=0
+wait "$APP_PID" || status=$?
+APP_PID=""
+[ "$status" = 0 ] || xdriver_fail "the program ended with status $status, not 0 (its output: $out/consistra.log)"
+shot exited
+
+step "check the file with sqlite3"
+[ "$(query 'PRAGMA integrity_check')" = ok ] || xdriver_fail "the file fails sqlite3's integrity check"
+[ ! -e "$catalogue-journal" ] || xdriver_fail "a rollback journal was left beside the file"
+expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
+2|'NEW'|0|''|250|''"
+leftovers=$(cd "$tmp/work" && ls -A | grep -vx catalogue.db || true)
+[ -z "$leftovers" ] || xdriver_fail "the program left other files beside the catalogue: $leftovers"
+
+echo "PASSED; screenshots in $out"
