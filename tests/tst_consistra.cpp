@@ -1,11 +1,110 @@
 #include "consistra.h"
 #include "modalscript.h"
 #include "sqlitefile.h"
+#include "windowdriver.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QStatusBar>
 #include <QTableView>
 #include <QtTest>
+
+#include <cstdlib>
+
+namespace {
+
+const QVector<TrainRow> threeTrains = {{1, "ATSF", 10, "Boxcar", 50, "a"},
+                                       {2, "UP", 11, "Hopper", 60, QVariant()},
+                                       {3, "BN", 12, "Tank", 40, "c"}};
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What this process has open inside folder: the database, its journal, anything.
+QStringList descriptorsInto(const QString &folder)
+{
+    const QString prefix = QFileInfo(folder).canonicalFilePath() + "/";
+    QStringList open;
+    const QDir descriptors("/proc/self/fd");
+    for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System)) {
+        const QString target = QFile::symLinkTarget(descriptors.filePath(fd));
+        if (target.startsWith(prefix))
+            open << target;
+    }
+    return open;
+}
+
+// The text a form object shows: a menu's title, otherwise its text property, if any.
+QString shownText(const QObject *object)
+{
+    if (auto *menu = qobject_cast<const QMenu *>(object))
+        return menu->title();
+    return object->property("text").toString();
+}
+
+// What a file dialog offered when a script step answered it.
+struct FileDialogSeen
+{
+    QString title;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QString directory;
+};
+
+// Notes the file dialog, chooses path and, if the dialog asks whether to replace an
+// existing file, answers Yes (noted in replaceQuestion).
+std::function<void(QWidget *)> chooseNoting(const QString &path, FileDialogSeen *seen,
+                                            BoxSeen *replaceQuestion = nullptr)
+{
+    return [=](QWidget *window) {
+        auto *dialog = qobject_cast<QFileDialog *>(window);
+        if (!dialog) {
+            window->close();
+            return;
+        }
+        *seen = {dialog->windowTitle(), dialog->acceptMode(), dialog->directory().absolutePath()};
+        dialog->selectFile(path);
+        // The dialog's own question runs inside accept(), under this step's timer.
+        ModalScript inner;
+        BoxSeen ignored;
+        inner.then(noteBox(replaceQuestion ? replaceQuestion : &ignored, QMessageBox::Yes));
+        static_cast<QDialog *>(dialog)->accept();
+    };
+}
+
+// The child process of exitEndsTheProcess: opens the file (unless it is "none"), adds a
+// record and leaves through File, Exit from the event loop. Status 0 only comes from Exit.
+int exitChild(const QString &path)
+{
+    static QString folder;
+    folder = path == "none" ? QString() : QFileInfo(path).absolutePath();
+    // Runs inside exit(): the database must already be closed by then.
+    std::atexit([] {
+        if (!folder.isEmpty() && !descriptorsInto(folder).isEmpty())
+            std::_Exit(5);
+    });
+    WindowDriver driver;
+    if (!folder.isEmpty()) {
+        if (!driver.open(path) || driver.count() != "3")
+            return 3;
+        driver.click("pushButton");
+        if (driver.count() != "4")
+            return 4;
+    }
+    QTimer::singleShot(0, driver.find<QAction>("actionExit"), &QAction::trigger);
+    QApplication::exec();
+    return 6; // Exit came back
+}
+
+} // namespace
 
 class TestConsistra : public QObject
 {
@@ -14,6 +113,24 @@ class TestConsistra : public QObject
 private slots:
     void openShowsTotals();
     void refusedFileShowsError();
+
+    void formObjects_data();
+    void formObjects();
+    void layoutPlaces();
+    void menus();
+    void slotsInOrder();
+    void startState();
+    void fileDialogs_data();
+    void fileDialogs();
+    void newDatabaseCreatesCatalogue();
+    void cancelKeepsDatabase_data();
+    void cancelKeepsDatabase();
+    void newDatabaseOnCatalogueFails();
+    void refusedAfterGoodFile_data();
+    void refusedAfterGoodFile();
+    void exitEndsTheProcess_data();
+    void exitEndsTheProcess();
+    void closingWindowClosesDatabase();
 
 private:
     QTemporaryDir dir;
@@ -56,5 +173,444 @@ void TestConsistra::refusedFileShowsError()
              QString("Can't create prepared statement: file is not a database"));
 }
 
-QTEST_MAIN(TestConsistra)
+void TestConsistra::formObjects_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("parentName");
+    QTest::addColumn<QString>("text");
+
+    const struct
+    {
+        const char *name, *className, *parent, *text;
+    } objects[] = {
+        {"actionOpen_Database", "QAction", "Consistra", "Open Database"},
+        {"actionExit", "QAction", "Consistra", "Exit"},
+        {"actionAbout_This_Program", "QAction", "Consistra", "About This Program"},
+        {"actionNew_Database", "QAction", "Consistra", "New Database"},
+        {"centralWidget", "QWidget", "Consistra", ""},
+        {"gridLayout_2", "QGridLayout", "centralWidget", ""},
+        {"trainTable", "QTableView", "centralWidget", ""},
+        {"statsWidget", "QWidget", "centralWidget", ""},
+        {"horizontalLayout", "QHBoxLayout", "statsWidget", ""},
+        {"numberOfTrainsLbl", "QLabel", "statsWidget", "Total Number of Trains:"},
+        {"numberOfTrains", "QLabel", "statsWidget", "0"},
+        {"totalCostLbl", "QLabel", "statsWidget", "Total Cost:"},
+        {"totalCost", "QLabel", "statsWidget", "0"},
+        {"pushButton", "QPushButton", "statsWidget", "New Record"},
+        {"deleteButton", "QPushButton", "statsWidget", "Delete Selected"},
+        {"menuBar", "QMenuBar", "Consistra", ""},
+        {"menuConsistra", "QMenu", "menuBar", "File"},
+        {"menuAbout", "QMenu", "menuBar", "About"},
+        {"statusBar", "QStatusBar", "Consistra", ""},
+    };
+    for (const auto &object : objects)
+        QTest::newRow(object.name)
+            << object.name << object.className << object.parent << object.text;
+}
+
+void TestConsistra::formObjects()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QFETCH(QString, parentName);
+    QFETCH(QString, text);
+
+    WindowDriver driver;
+    const QList<QObject *> found = driver.window.findChildren<QObject *>(name);
+    QCOMPARE(found.size(), 1);
+    QObject *object = found.first();
+    QCOMPARE(QString(object->metaObject()->className()), className);
+    QVERIFY(object->parent());
+    QCOMPARE(object->parent()->objectName(), parentName);
+    QCOMPARE(shownText(object), text);
+    if (auto *widget = qobject_cast<QWidget *>(object); widget && className != "QMenu")
+        QVERIFY(!widget->isWindow());
+}
+
+void TestConsistra::layoutPlaces()
+{
+    WindowDriver driver;
+    QMainWindow &window = driver.window;
+    auto *central = driver.find<QWidget>("centralWidget");
+    auto *stats = driver.find<QWidget>("statsWidget");
+    QCOMPARE(window.centralWidget(), central);
+    QCOMPARE(window.menuBar(), driver.find<QMenuBar>("menuBar"));
+    QCOMPARE(window.statusBar(), driver.find<QStatusBar>("statusBar"));
+    QCOMPARE(window.statusBar()->currentMessage(), QString());
+
+    auto *grid = qobject_cast<QGridLayout *>(central->layout());
+    QVERIFY(grid);
+    QCOMPARE(grid->objectName(), QString("gridLayout_2"));
+    QCOMPARE(grid->spacing(), 6);
+    QCOMPARE(grid->contentsMargins(), QMargins(11, 11, 11, 11));
+    QCOMPARE(grid->count(), 2);
+    const QWidget *cells[] = {driver.table(), stats};
+    for (int row = 0; row < 2; ++row) {
+        const int index = grid->indexOf(const_cast<QWidget *>(cells[row]));
+        QVERIFY(index >= 0);
+        int r, c, rowSpan, columnSpan;
+        grid->getItemPosition(index, &r, &c, &rowSpan, &columnSpan);
+        QCOMPARE(QVector<int>({r, c, rowSpan, columnSpan}), QVector<int>({row, 0, 1, 1}));
+        QCOMPARE(grid->itemAt(index)->alignment(), Qt::Alignment());
+    }
+
+    auto *row = qobject_cast<QHBoxLayout *>(stats->layout());
+    QVERIFY(row);
+    QCOMPARE(row->objectName(), QString("horizontalLayout"));
+    QCOMPARE(row->spacing(), 6);
+    QCOMPARE(row->contentsMargins(), QMargins(11, 11, 11, 11));
+    QStringList order;
+    for (int i = 0; i < row->count(); ++i) {
+        QVERIFY(row->itemAt(i)->widget());
+        order << row->itemAt(i)->widget()->objectName();
+        QCOMPARE(row->stretch(i), 0);
+        QCOMPARE(row->itemAt(i)->alignment(), Qt::Alignment());
+    }
+    QCOMPARE(order,
+             QStringList({"numberOfTrainsLbl", "numberOfTrains", "totalCostLbl", "totalCost",
+                          "pushButton", "deleteButton"}));
+
+    // The menu bar spans the top of the window.
+    const QRect bar = window.menuBar()->geometry();
+    QCOMPARE(bar.topLeft(), QPoint(0, 0));
+    QCOMPARE(bar.width(), 1024);
+}
+
+void TestConsistra::menus()
+{
+    WindowDriver driver;
+    auto *file = driver.find<QMenu>("menuConsistra");
+    auto *about = driver.find<QMenu>("menuAbout");
+    QCOMPARE(driver.window.menuBar()->actions(),
+             QList<QAction *>({file->menuAction(), about->menuAction()}));
+
+    QStringList fileEntries;
+    for (const QAction *action : file->actions())
+        fileEntries << (action->isSeparator() ? "separator"
+                                              : action->objectName() + " " + action->text());
+    QCOMPARE(fileEntries,
+             QStringList({"actionOpen_Database Open Database", "actionNew_Database New Database",
+                          "separator", "actionExit Exit"}));
+    QCOMPARE(about->actions(),
+             QList<QAction *>({driver.find<QAction>("actionAbout_This_Program")}));
+    QCOMPARE(about->actions().first()->text(), QString("About This Program"));
+}
+
+void TestConsistra::slotsInOrder()
+{
+    const QMetaObject &meta = Consistra::staticMetaObject;
+    QCOMPARE(QString(meta.className()), QString("Consistra"));
+    QCOMPARE(meta.superClass(), &QMainWindow::staticMetaObject);
+    QStringList declared;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        QCOMPARE(method.methodType(), QMetaMethod::Slot);
+        QCOMPARE(method.access(), QMetaMethod::Private);
+        QCOMPARE(method.returnType(), int(QMetaType::Void));
+        declared << QString(method.methodSignature());
+    }
+    QCOMPARE(declared,
+             QStringList({"on_actionExit_triggered()", "on_actionOpen_Database_triggered()",
+                          "on_actionAbout_This_Program_triggered()",
+                          "on_actionNew_Database_triggered()", "on_pushButton_clicked()",
+                          "db_updated(QModelIndex,QModelIndex)", "on_deleteButton_clicked()"}));
+    QCOMPARE(meta.propertyCount(), meta.propertyOffset());
+}
+
+void TestConsistra::startState()
+{
+    WindowDriver driver;
+    QCOMPARE(driver.window.objectName(), QString("Consistra"));
+    QCOMPARE(driver.window.size(), QSize(1024, 768));
+    QCOMPARE(driver.window.windowTitle(), QString("Consistra"));
+    QVERIFY(!driver.model());
+    QCOMPARE(driver.count(), QString("0"));
+    QCOMPARE(driver.cost(), QString("0"));
+    // The table keeps the toolkit's selection and editing defaults.
+    QCOMPARE(driver.table()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(driver.table()->selectionBehavior(), QAbstractItemView::SelectItems);
+    QCOMPARE(driver.table()->editTriggers(), QTableView().editTriggers());
+}
+
+void TestConsistra::fileDialogs_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("open") << "actionOpen_Database"
+                          << "Open database" << int(QFileDialog::AcceptOpen);
+    QTest::newRow("new") << "actionNew_Database"
+                         << "Choose File" << int(QFileDialog::AcceptSave);
+}
+
+void TestConsistra::fileDialogs()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, title);
+    QFETCH(int, mode);
+
+    WindowDriver driver;
+    FileDialogSeen dialog;
+    ModalScript script;
+    script.then([&dialog](QWidget *window) {
+        if (auto *fileDialog = qobject_cast<QFileDialog *>(window))
+            dialog = {fileDialog->windowTitle(), fileDialog->acceptMode(),
+                      fileDialog->directory().absolutePath()};
+        window->close();
+    });
+    driver.trigger(qPrintable(action));
+    QVERIFY(script.finished());
+    QCOMPARE(script.seen().size(), 1);
+    QCOMPARE(script.seen().first().className, QString("QFileDialog"));
+    QCOMPARE(dialog.title, title);
+    QCOMPARE(int(dialog.mode), mode);
+    // "." and the toolkit's default both start in the process's own folder.
+    QCOMPARE(dialog.directory, QDir::currentPath());
+}
+
+void TestConsistra::newDatabaseCreatesCatalogue()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("fresh.db");
+    WindowDriver driver;
+    FileDialogSeen dialog;
+    ModalScript script;
+    script.then(chooseNoting(path, &dialog));
+    driver.trigger("actionNew_Database");
+    QVERIFY(script.finished());
+    QCOMPARE(script.seen().size(), 1);
+    QCOMPARE(dialog.title, QString("Choose File"));
+
+    QVERIFY(QFile::exists(path));
+    {
+        SqliteFile file(path);
+        QCOMPARE(file.value("SELECT sql FROM sqlite_master WHERE name = 'Trains'").toByteArray(),
+                 QByteArray("CREATE TABLE \"Trains\" (train_id INTEGER PRIMARY KEY NOT NULL,\n"
+                            " Reporting_Mark TEXT,\n Road_Num INTEGER,\n Type TEXT,\n"
+                            " Cost INTEGER,\n Notes TEXT )"));
+        QVERIFY(file.integrityOk());
+    }
+    QVERIFY(storedTrains(path).isEmpty());
+    QVERIFY(driver.model());
+    QCOMPARE(driver.model()->rowCount(), 0);
+    QCOMPARE(driver.count(), QString("0"));
+    QCOMPARE(driver.cost(), QString("$0"));
+
+    // The new file is the open one.
+    driver.click("pushButton");
+    QCOMPARE(storedTrains(path).size(), 1);
+    QCOMPARE(driver.count(), QString("1"));
+}
+
+void TestConsistra::cancelKeepsDatabase_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("open") << "actionOpen_Database";
+    QTest::newRow("new") << "actionNew_Database";
+}
+
+void TestConsistra::cancelKeepsDatabase()
+{
+    QFETCH(QString, action);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("three.db");
+    makeCatalogue(path, threeTrains);
+    WindowDriver driver;
+    QVERIFY(driver.open(path));
+    QAbstractItemModel *model = driver.model();
+    const QStringList secondRow = driver.row(1);
+
+    ModalScript script;
+    script.cancel();
+    driver.trigger(qPrintable(action));
+    QVERIFY(script.finished());
+    QCOMPARE(script.seen().size(), 1);
+
+    QCOMPARE(driver.model(), model);
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(driver.row(1), secondRow);
+    QCOMPARE(driver.count(), QString("3"));
+    QCOMPARE(driver.cost(), QString("$150"));
+    // Still open and still the same file.
+    driver.click("pushButton");
+    QCOMPARE(storedTrains(path).size(), 4);
+    QCOMPARE(driver.count(), QString("4"));
+    QCOMPARE(driver.row(3).first(), QString("NEW"));
+}
+
+void TestConsistra::newDatabaseOnCatalogueFails()
+{
+    QTemporaryDir folder;
+    const QString open = folder.filePath("open.db");
+    const QString existing = folder.filePath("existing.db");
+    makeCatalogue(open, threeTrains);
+    makeCatalogue(existing, {{7, "CN", 70, "Flat", 25, "x"}});
+    const QVector<QVariantList> openBefore = storedTrains(open);
+    const QByteArray existingBefore = contents(existing);
+
+    WindowDriver driver;
+    QVERIFY(driver.open(open));
+    FileDialogSeen dialog;
+    BoxSeen replace;
+    BoxSeen error;
+    ModalScript script;
+    script.then(chooseNoting(existing, &dialog, &replace)).then(noteBox(&error, QMessageBox::Ok));
+    driver.trigger("actionNew_Database");
+    QVERIFY(script.finished());
+    QCOMPARE(script.unexpected(), 0);
+
+    // The dialog itself asked before handing out an existing name.
+    QCOMPARE(replace.text, QString("existing.db already exists.\nDo you want to replace it?"));
+    QCOMPARE(error.title, QString("ERROR"));
+    QCOMPARE(error.text, QString("Can't create database: table \"Trains\" already exists"));
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(error.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    QVERIFY(!driver.model());
+    QCOMPARE(driver.count(), QString("0"));
+    QCOMPARE(driver.cost(), QString("0"));
+    QCOMPARE(contents(existing), existingBefore);
+    QCOMPARE(storedTrains(open), openBefore);
+    QCOMPARE(descriptorsInto(folder.path()), QStringList());
+}
+
+void TestConsistra::refusedAfterGoodFile_data()
+{
+    QTest::addColumn<QByteArray>("refusedContents");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("not a database")
+        << QByteArray("Rolling stock, written down by hand.\n").repeated(64)
+        << "Can't create prepared statement: file is not a database";
+    QTest::newRow("no Trains table")
+        << QByteArray() << "Can't create prepared statement: no such table: Trains";
+}
+
+void TestConsistra::refusedAfterGoodFile()
+{
+    QFETCH(QByteArray, refusedContents);
+    QFETCH(QString, message);
+
+    QTemporaryDir folder;
+    const QString good = folder.filePath("good.db");
+    const QString refused = folder.filePath("refused.db");
+    makeCatalogue(good, threeTrains);
+    if (refusedContents.isEmpty()) {
+        SqliteFile other(refused);
+        other.exec("CREATE TABLE Owners (name TEXT); INSERT INTO Owners VALUES ('Ann')");
+    } else {
+        QFile file(refused);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(refusedContents);
+    }
+    const QVector<QVariantList> goodBefore = storedTrains(good);
+    const QByteArray refusedBefore = contents(refused);
+
+    WindowDriver driver;
+    QVERIFY(driver.open(good));
+    QCOMPARE(driver.count(), QString("3"));
+    BoxSeen error;
+    ModalScript script;
+    script.chooseFile(refused).then(noteBox(&error, QMessageBox::Ok));
+    driver.trigger("actionOpen_Database");
+    QVERIFY(script.finished());
+    QCOMPARE(script.unexpected(), 0);
+    QCOMPARE(error.title, QString("ERROR"));
+    QCOMPARE(error.text, message);
+    QCOMPARE(error.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    QVERIFY(!driver.model());
+    QCOMPARE(driver.count(), QString("0"));
+    QCOMPARE(driver.cost(), QString("0"));
+    QCOMPARE(descriptorsInto(folder.path()), QStringList());
+
+    // No database: New Record does nothing and says nothing.
+    ModalScript quiet;
+    driver.click("pushButton");
+    QCoreApplication::processEvents();
+    QCOMPARE(quiet.seen().size(), 0);
+    QVERIFY(!driver.model());
+    QCOMPARE(storedTrains(good), goodBefore);
+    QCOMPARE(contents(refused), refusedBefore);
+}
+
+void TestConsistra::exitEndsTheProcess_data()
+{
+    QTest::addColumn<bool>("withDatabase");
+    QTest::newRow("database open") << true;
+    QTest::newRow("no database") << false;
+}
+
+void TestConsistra::exitEndsTheProcess()
+{
+    QFETCH(bool, withDatabase);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("three.db");
+    if (withDatabase)
+        makeCatalogue(path, threeTrains);
+    const QVector<QVariantList> before
+        = withDatabase ? storedTrains(path) : QVector<QVariantList>();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--exit-child", withDatabase ? path : "none"});
+    QVERIFY(child.waitForFinished(120000));
+    const QByteArray output = child.readAllStandardError();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, output.constData());
+    QVERIFY2(child.exitCode() == 0,
+             qPrintable(QString("status %1: %2").arg(child.exitCode()).arg(output.constData())));
+    if (!withDatabase)
+        return;
+    // The record added before Exit is in the file, which was closed cleanly.
+    const QVector<QVariantList> stored = storedTrains(path);
+    QCOMPARE(stored.size(), 4);
+    QCOMPARE(stored.mid(0, 3), before);
+    QCOMPARE(stored.last().at(1).toByteArray(), QByteArray("NEW"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({"three.db"}));
+    SqliteFile file(path);
+    QVERIFY(file.integrityOk());
+}
+
+void TestConsistra::closingWindowClosesDatabase()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("three.db");
+    makeCatalogue(path, threeTrains);
+    auto driver = std::make_unique<WindowDriver>();
+    QVERIFY(driver->open(path));
+    QVERIFY(!descriptorsInto(folder.path()).isEmpty());
+
+    // As in main: closing the only window ends the event loop, then the window goes.
+    QTimer::singleShot(0, &driver->window, &QWidget::close);
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(60000);
+    QCOMPARE(QApplication::exec(), 0);
+    driver.reset();
+
+    QCOMPARE(descriptorsInto(folder.path()), QStringList());
+    SqliteFile file(path);
+    QCOMPARE(file.tryExec("BEGIN EXCLUSIVE; ROLLBACK"), 0);
+    QCOMPARE(storedTrains(path).size(), 3);
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    QApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 3 && arguments.at(1) == "--exit-child")
+        return exitChild(arguments.at(2));
+    TestConsistra test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_consistra.moc"

@@ -1,0 +1,96 @@
+#ifndef WINDOWDRIVER_H
+#define WINDOWDRIVER_H
+
+#include "consistra.h"
+#include "modalscript.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include <functional>
+
+// What a message box showed when a script step answered it.
+struct BoxSeen
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// A ModalScript step that notes the message box and clicks answer on it.
+inline std::function<void(QWidget *)> noteBox(BoxSeen *seen, QMessageBox::StandardButton answer)
+{
+    return [seen, answer](QWidget *window) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        if (!box) {
+            window->close();
+            return;
+        }
+        *seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        if (QAbstractButton *button = box->button(answer))
+            button->click();
+        else
+            box->close();
+    };
+}
+
+// The real main window, shown, worked the way a user works it: menus, buttons, cells, and
+// the modal windows answered by a ModalScript. Widgets are found by object name.
+class WindowDriver
+{
+public:
+    WindowDriver() : window(nullptr) { window.show(); }
+
+    template<typename T = QWidget> T *find(const char *name) const
+    {
+        return window.findChild<T *>(name);
+    }
+    QTableView *table() const { return find<QTableView>("trainTable"); }
+    QAbstractItemModel *model() const { return table()->model(); }
+    QString count() const { return find<QLabel>("numberOfTrains")->text(); }
+    QString cost() const { return find<QLabel>("totalCost")->text(); }
+
+    void trigger(const char *action) { window.findChild<QAction *>(action)->trigger(); }
+    void click(const char *button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+
+    // Chooses path in the Open Database dialog. True when that dialog was the only modal
+    // window and a table model came up.
+    bool open(const QString &path) { return choose("actionOpen_Database", path); }
+    // The same through New Database, for a file that does not exist yet.
+    bool create(const QString &path) { return choose("actionNew_Database", path); }
+
+    // The cells of one table row as the view shows them.
+    QStringList row(int row) const
+    {
+        QStringList cells;
+        for (int column = 0; column < model()->columnCount(); ++column)
+            cells << model()->index(row, column).data().toString();
+        return cells;
+    }
+
+    // Clicks the cell; with control held it is added to the selection.
+    void clickCell(int row, int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QRect cell = table()->visualRect(model()->index(row, column));
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, modifiers, cell.center());
+    }
+
+    Consistra window;
+
+private:
+    bool choose(const char *action, const QString &path)
+    {
+        ModalScript script;
+        script.chooseFile(path);
+        trigger(action);
+        return script.finished() && script.seen().size() == 1 && model();
+    }
+};
+
+#endif // WINDOWDRIVER_H
