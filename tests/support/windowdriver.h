@@ -45,7 +45,13 @@ inline std::function<void(QWidget *)> noteBox(BoxSeen *seen, QMessageBox::Standa
 class WindowDriver
 {
 public:
-    WindowDriver() : window(nullptr) { window.show(); }
+    WindowDriver() : window(nullptr)
+    {
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("the main window did not become active");
+    }
 
     template<typename T = QWidget> T *find(const char *name) const
     {
@@ -79,6 +85,25 @@ public:
     {
         const QRect cell = table()->visualRect(model()->index(row, column));
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, modifiers, cell.center());
+    }
+
+    // Types text into the cell through the view's own editor, opened by a double-click and
+    // closed with Enter. False when no editor came up or it stayed open.
+    bool editCell(int row, int column, const QString &text)
+    {
+        const QModelIndex index = model()->index(row, column);
+        // QTest's double-click is only the second half of one.
+        clickCell(row, column);
+        const QRect cell = table()->visualRect(index);
+        QTest::mouseDClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QWidget *editor = table()->indexWidget(index);
+        if (!editor)
+            return false;
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits and closes the editor from a queued call.
+        return QTest::qWaitFor([&] { return !table()->indexWidget(index); });
     }
 
     Consistra window;

@@ -1,0 +1,373 @@
+#include "modalscript.h"
+#include "sqlitefile.h"
+#include "watchedmodel.h"
+#include "windowdriver.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QVector<TrainRow> threeTrains = {{1, "ATSF", 10, "Boxcar", 50, "a"},
+                                       {2, "UP", 11, "Hopper", 60, QVariant()},
+                                       {3, "BN", 12, "Tank", 40, "c"}};
+
+const QString deleteQuestion = "Are you sure you want to delete this record?";
+const QString lockedMessage = "Can't execute prepared statement: database is locked";
+
+// Nothing but the dialog appeared while the action ran, and no box is left to come.
+bool nothingShownBy(const std::function<void()> &action)
+{
+    ModalScript quiet;
+    action();
+    QCoreApplication::processEvents();
+    return quiet.seen().isEmpty();
+}
+
+} // namespace
+
+class TestRecordCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void columnWidthsAfterEveryOpen_data();
+    void columnWidthsAfterEveryOpen();
+    void secondOpenActsOnNewFile();
+    void newRecordAppends();
+    void newRecordWithoutDatabase();
+    void deleteAnswerNotYes_data();
+    void deleteAnswerNotYes();
+    void deleteTakesFirstListedRow();
+    void deleteOnlyRecord();
+    void deleteWithNothingToDelete_data();
+    void deleteWithNothingToDelete();
+    void costEditUpdatesTotal();
+    void lockedFileShowsError_data();
+    void lockedFileShowsError();
+
+private:
+    std::unique_ptr<QTemporaryDir> folder;
+    QString three;
+};
+
+void TestRecordCommands::init()
+{
+    folder = std::make_unique<QTemporaryDir>();
+    three = folder->filePath("three.db");
+    makeCatalogue(three, threeTrains);
+}
+
+void TestRecordCommands::columnWidthsAfterEveryOpen_data()
+{
+    QTest::addColumn<bool>("create");
+    QTest::newRow("second open") << false;
+    QTest::newRow("then new") << true;
+}
+
+void TestRecordCommands::columnWidthsAfterEveryOpen()
+{
+    QFETCH(bool, create);
+
+    const QString second = folder->filePath("second.db");
+    if (!create)
+        makeCatalogue(second, {{5, "SP", 200, "Caboose", 30, "s"}});
+    WindowDriver driver;
+    QVERIFY(driver.open(three));
+    QHeaderView *header = driver.table()->horizontalHeader();
+    const QVector<int> fresh = {120, header->defaultSectionSize(), header->defaultSectionSize(),
+                                header->defaultSectionSize(), 400};
+    auto widths = [&] {
+        QVector<int> all;
+        for (int column = 0; column < 5; ++column)
+            all << driver.table()->columnWidth(column);
+        return all;
+    };
+    QCOMPARE(widths(), fresh);
+
+    // The user drags the columns to other widths.
+    header->resizeSection(0, 47);
+    header->resizeSection(2, 210);
+    header->resizeSection(4, 90);
+    QCOMPARE(widths(), QVector<int>({47, fresh[1], 210, fresh[3], 90}));
+
+    QVERIFY(create ? driver.create(second) : driver.open(second));
+    QCOMPARE(widths(), fresh);
+}
+
+void TestRecordCommands::secondOpenActsOnNewFile()
+{
+    const QString second = folder->filePath("second.db");
+    makeCatalogue(second,
+                  {{20, "SP", 200, "Caboose", 30, "s"}, {21, "NYC", 201, "Gondola", 45, "n"}});
+    const QVector<QVariantList> firstBefore = storedTrains(three);
+
+    WindowDriver driver;
+    QVERIFY(driver.open(three));
+    QVERIFY(driver.open(second));
+    auto watch = std::make_unique<WatchedModel>(driver.model());
+    QCOMPARE(driver.model()->rowCount(), 2);
+    QCOMPARE(driver.row(0), QStringList({"SP", "200", "30", "Caboose", "s"}));
+    QCOMPARE(driver.row(1), QStringList({"NYC", "201", "45", "Gondola", "n"}));
+    QCOMPARE(driver.count(), QString("2"));
+    QCOMPARE(driver.cost(), QString("$75"));
+
+    // A cell edit, New Record and Delete Selected all reach the second file only.
+    QVERIFY(driver.editCell(0, 3, "Caboose 2"));
+    QCOMPARE(SqliteFile(second).value("SELECT Type FROM Trains WHERE train_id = 20").toByteArray(),
+             QByteArray("Caboose 2"));
+
+    watch->detach();
+    driver.click("pushButton");
+    watch->attach();
+    QCOMPARE(storedTrains(second).size(), 3);
+    QCOMPARE(driver.count(), QString("3"));
+
+    driver.clickCell(1, 0);
+    ModalScript script;
+    script.press(QMessageBox::Yes);
+    watch->detach();
+    driver.click("deleteButton");
+    watch->attach();
+    QVERIFY(script.finished());
+    const QVector<QVariantList> secondAfter = storedTrains(second);
+    QCOMPARE(secondAfter.size(), 2);
+    QCOMPARE(secondAfter.at(0).at(0).toLongLong(), 20);
+    QCOMPARE(secondAfter.at(1).at(1).toByteArray(), QByteArray("NEW"));
+    QCOMPARE(driver.count(), QString("2"));
+    QCOMPARE(driver.cost(), QString("$30"));
+
+    QCOMPARE(storedTrains(three), firstBefore);
+}
+
+void TestRecordCommands::newRecordAppends()
+{
+    WindowDriver driver;
+    QVERIFY(driver.open(three));
+    WatchedModel watch(driver.model());
+    watch.detach();
+    QVERIFY(nothingShownBy([&] { driver.click("pushButton"); }));
+    watch.attach();
+
+    QCOMPARE(driver.model()->rowCount(), 4);
+    QCOMPARE(driver.row(3), QStringList({"NEW", "0", "0", "", ""}));
+    QCOMPARE(driver.row(2).first(), QString("BN"));
+    QCOMPARE(driver.count(), QString("4"));
+    QCOMPARE(driver.cost(), QString("$150"));
+    const QVector<QVariantList> stored = storedTrains(three);
+    QCOMPARE(stored.size(), 4);
+    QCOMPARE(stored.last(),
+             QVariantList({qlonglong(4), QByteArray("NEW"), QVariant(), QVariant(), QVariant(),
+                           QVariant()}));
+}
+
+void TestRecordCommands::newRecordWithoutDatabase()
+{
+    WindowDriver driver;
+    QVERIFY(nothingShownBy([&] { driver.click("pushButton"); }));
+    QVERIFY(!driver.model());
+    QCOMPARE(driver.count(), QString("0"));
+    QCOMPARE(driver.cost(), QString("0"));
+}
+
+void TestRecordCommands::deleteAnswerNotYes_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("No") << "No";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("closed") << "closed";
+}
+
+void TestRecordCommands::deleteAnswerNotYes()
+{
+    QFETCH(QString, answer);
+
+    const QVector<QVariantList> before = storedTrains(three);
+    WindowDriver driver;
+    QVERIFY(driver.open(three));
+    WatchedModel watch(driver.model());
+    driver.clickCell(1, 2);
+    BoxSeen question;
+    ModalScript script;
+    script.then([&](QWidget *window) {
+        if (auto *box = qobject_cast<QMessageBox *>(window))
+            question = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        if (answer == "No")
+            noteBox(&question, QMessageBox::No)(window);
+        else if (answer == "Escape")
+            QTest::keyClick(window, Qt::Key_Escape);
+        else
+            window->close();
+    });
+    driver.click("deleteButton");
+    QVERIFY(script.finished());
+    QCOMPARE(script.unexpected(), 0);
+
+    QCOMPARE(question.title, QString("Delete?"));
+    QCOMPARE(question.text, deleteQuestion);
+    QCOMPARE(question.icon, QMessageBox::Question);
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(storedTrains(three), before);
+    QCOMPARE(driver.model()->rowCount(), 3);
+    QCOMPARE(driver.row(1).first(), QString("UP"));
+    QCOMPARE(driver.count(), QString("3"));
+    QCOMPARE(driver.cost(), QString("$150"));
+}
+
+void TestRecordCommands::deleteTakesFirstListedRow()
+{
+    WindowDriver driver;
+    QVERIFY(driver.open(three));
+    WatchedModel watch(driver.model());
+    // Cells of three rows, the last row's cell first.
+    driver.clickCell(2, 1);
+    driver.clickCell(0, 3, Qt::ControlModifier);
+    driver.clickCell(1, 4, Qt::ControlModifier);
+    const QModelIndexList listed = driver.table()->selectionModel()->selection().indexes();
+    QCOMPARE(listed.size(), 3);
+    QCOMPARE(listed.first().row(), 2);
+
+    BoxSeen question;
+    ModalScript script;
+    script.then(noteBox(&question, QMessageBox::Yes));
+    watch.detach();
+    driver.click("deleteButton");
+    watch.attach();
+    QVERIFY(script.finished());
+    QCOMPARE(script.unexpected(), 0);
+    QCOMPARE(question.text, deleteQuestion);
+
+    const QVector<QVariantList> stored = storedTrains(three);
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.at(0).at(1).toByteArray(), QByteArray("ATSF"));
+    QCOMPARE(stored.at(1).at(1).toByteArray(), QByteArray("UP"));
+    QCOMPARE(driver.model()->rowCount(), 2);
+    QCOMPARE(driver.row(0).first(), QString("ATSF"));
+    QCOMPARE(driver.row(1).first(), QString("UP"));
+    QCOMPARE(driver.count(), QString("2"));
+    QCOMPARE(driver.cost(), QString("$110"));
+}
+
+void TestRecordCommands::deleteOnlyRecord()
+{
+    const QString one = folder->filePath("one.db");
+    makeCatalogue(one, {{9, "GN", 90, "Reefer", 70, "only"}});
+    WindowDriver driver;
+    QVERIFY(driver.open(one));
+    QCOMPARE(driver.cost(), QString("$70"));
+    WatchedModel watch(driver.model());
+    driver.clickCell(0, 0);
+    ModalScript script;
+    script.press(QMessageBox::Yes);
+    watch.detach();
+    driver.click("deleteButton");
+    watch.attach();
+    QVERIFY(script.finished());
+
+    QVERIFY(storedTrains(one).isEmpty());
+    QCOMPARE(driver.model()->rowCount(), 0);
+    QCOMPARE(driver.count(), QString("0"));
+    QCOMPARE(driver.cost(), QString("$0"));
+}
+
+void TestRecordCommands::deleteWithNothingToDelete_data()
+{
+    QTest::addColumn<bool>("withDatabase");
+    QTest::newRow("nothing selected") << true;
+    QTest::newRow("no database") << false;
+}
+
+void TestRecordCommands::deleteWithNothingToDelete()
+{
+    QFETCH(bool, withDatabase);
+
+    const QVector<QVariantList> before = storedTrains(three);
+    WindowDriver driver;
+    if (withDatabase) {
+        QVERIFY(driver.open(three));
+        // A cell chosen and then let go of.
+        driver.clickCell(1, 1);
+        driver.clickCell(1, 1, Qt::ControlModifier);
+        QVERIFY(driver.table()->selectionModel()->selection().isEmpty());
+    }
+    QVERIFY(nothingShownBy([&] { driver.click("deleteButton"); }));
+    QCOMPARE(storedTrains(three), before);
+    QCOMPARE(driver.count(), QString(withDatabase ? "3" : "0"));
+    if (withDatabase)
+        QCOMPARE(driver.model()->rowCount(), 3);
+}
+
+void TestRecordCommands::costEditUpdatesTotal()
+{
+    WindowDriver driver;
+    QVERIFY(driver.open(three));
+    WatchedModel watch(driver.model());
+    QVERIFY(nothingShownBy([&] { QVERIFY(driver.editCell(1, 2, "75")); }));
+    QCOMPARE(driver.cost(), QString("$165"));
+    QCOMPARE(driver.count(), QString("3"));
+    QCOMPARE(driver.row(1), QStringList({"UP", "11", "75", "Hopper", ""}));
+    QCOMPARE(SqliteFile(three).value("SELECT Cost FROM Trains WHERE train_id = 2").toLongLong(),
+             75);
+
+    // Through the model's own entry as well.
+    QVERIFY(driver.model()->setData(driver.model()->index(0, 2), 20));
+    QCOMPARE(driver.cost(), QString("$135"));
+}
+
+void TestRecordCommands::lockedFileShowsError_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("New Record") << "new";
+    QTest::newRow("Delete Selected") << "delete";
+    QTest::newRow("cell edit") << "edit";
+}
+
+void TestRecordCommands::lockedFileShowsError()
+{
+    QFETCH(QString, command);
+
+    const QVector<QVariantList> before = storedTrains(three);
+    WindowDriver driver;
+    QVERIFY(driver.open(three));
+    WatchedModel watch(driver.model());
+    driver.clickCell(1, 2);
+
+    auto locker = std::make_unique<SqliteFile>(three);
+    QVERIFY(locker->exec("BEGIN EXCLUSIVE"));
+    BoxSeen error;
+    ModalScript script;
+    if (command == "delete")
+        script.press(QMessageBox::Yes);
+    script.then(noteBox(&error, QMessageBox::Ok));
+    if (command == "new") {
+        driver.click("pushButton");
+    } else if (command == "delete") {
+        driver.click("deleteButton");
+    } else {
+        QVERIFY(driver.editCell(1, 2, "99"));
+    }
+    // The failed cell write is reported once the view's call has returned.
+    QVERIFY(script.waitFinished());
+    QCoreApplication::processEvents();
+    QCOMPARE(script.unexpected(), 0);
+    QVERIFY(locker->exec("ROLLBACK"));
+    locker.reset();
+
+    QCOMPARE(error.title, QString("ERROR"));
+    QCOMPARE(error.text, lockedMessage);
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(error.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(storedTrains(three), before);
+    QCOMPARE(driver.model()->rowCount(), 3);
+    QCOMPARE(driver.row(1), QStringList({"UP", "11", "60", "Hopper", ""}));
+    QCOMPARE(driver.count(), QString("3"));
+    QCOMPARE(driver.cost(), QString("$150"));
+}
+
+QTEST_MAIN(TestRecordCommands)
+#include "tst_recordcommands.moc"
