@@ -16,7 +16,7 @@ cmake=$1
 build=$2
 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=xdriver.sh
+# shellcheck source-path=SCRIPTDIR source=xdriver.sh
 source "$here/xdriver.sh"
 
 xdriver_require Xvfb xdotool xprop sqlite3 import
@@ -36,9 +36,8 @@ finish()
 trap finish EXIT
 
 # Positions inside the 1024 x 768 main window, measured with Qt's Fusion style and the DejaVu
-# Sans font that Debian's fontconfig picks; each is the middle of its target.
-file_menu=(18 10)
-about_menu=(62 10)
+# Sans font that Debian's fontconfig picks; each is the middle of its target. The menu titles
+# are in xdriver.sh.
 new_record=(758 711)
 delete_selected=(922 711)
 reporting_mark_x=70 # column 0, 120 pixels wide from x 13
@@ -68,19 +67,6 @@ $actual"
     fi
 }
 
-# Opens and closes the File menu. The program handles input in order, so once the menu has
-# opened it has finished everything sent before: the screen shows the result and the file is
-# not being written.
-wait_until_idle()
-{
-    click_at "$main" "${file_menu[@]}"
-    wait_for_menu
-    xdotool key Escape
-    wait_for_menu_closed
-    # The first Escape leaves the menu bar highlighted for keyboard use; the second one ends that.
-    xdotool key Escape
-}
-
 step "install into a temporary prefix"
 "$cmake" --install "$build" --prefix "$tmp/prefix" >"$out/install.log" \
     || xdriver_fail "cmake --install failed: $(cat "$out/install.log")"
@@ -89,21 +75,22 @@ app=$tmp/prefix/bin/consistra
 
 step "start the X server"
 xdriver_clean_environment "$tmp/home"
+# In a sanitizer build: leave the system libraries' own leaks out of the verdict.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp:print_suppressions=0"
 xdriver_start_x 1024x768 "$tmp"
 
 step "start the program"
 mkdir -p "$tmp/work"
-(cd "$tmp/work" && exec "$app") >"$out/consistra.log" 2>&1 &
-APP_PID=$!
-wait_for_window Consistra
-main=$(visible_window Consistra)
-eval "$(xdotool getwindowgeometry --shell "$main")"
-[ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 768 ] || xdriver_fail "the main window is ${WIDTH}x$HEIGHT, not 1024x768"
+start_program "$app" "$tmp/work" "$out/consistra.log"
+eval "$(xdotool getwindowgeometry --shell "$MAIN")"
+if [ "$WIDTH" != 1024 ] || [ "$HEIGHT" != 768 ]; then
+    xdriver_fail "the main window is ${WIDTH}x$HEIGHT, not 1024x768"
+fi
 wait_until_idle
 shot started
 
 step "File, New Database"
-click_at "$main" "${file_menu[@]}"
+click_at "$MAIN" "${FILE_MENU[@]}"
 wait_for_menu
 shot file-menu
 xdotool key Down Down Return
@@ -127,7 +114,7 @@ shot database-created
 
 step "New Record three times"
 for _ in 1 2 3; do
-    click_at "$main" "${new_record[@]}"
+    click_at "$MAIN" "${new_record[@]}"
 done
 wait_until_idle
 expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
@@ -136,8 +123,8 @@ expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
 shot three-records
 
 step "double-click the Cost cell of the second row"
-focus_window "$main"
-click_at "$main" "$cost_x" "${row_y[1]}" 2
+focus_window "$MAIN"
+click_at "$MAIN" "$cost_x" "${row_y[1]}" 2
 shot cost-editor
 
 step "type a cost and press Enter"
@@ -151,11 +138,11 @@ expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
 shot cost-entered
 
 step "select the third row"
-click_at "$main" "$reporting_mark_x" "${row_y[2]}"
+click_at "$MAIN" "$reporting_mark_x" "${row_y[2]}"
 shot third-row-selected
 
 step "Delete Selected"
-click_at "$main" "${delete_selected[@]}"
+click_at "$MAIN" "${delete_selected[@]}"
 wait_for_window "Delete?"
 question=$(visible_window "Delete?")
 shot delete-question
@@ -170,14 +157,16 @@ expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
 shot record-deleted
 
 step "About, About This Program"
-click_at "$main" "${about_menu[@]}"
+click_at "$MAIN" "${ABOUT_MENU[@]}"
 wait_for_menu
 shot about-menu
 xdotool key Down Return
 wait_for_window About
 about=$(visible_window About)
 eval "$(xdotool getwindowgeometry --shell "$about")"
-[ "$WIDTH" = 400 ] && [ "$HEIGHT" = 300 ] || xdriver_fail "the About dialog is ${WIDTH}x$HEIGHT, not 400x300"
+if [ "$WIDTH" != 400 ] || [ "$HEIGHT" != 300 ]; then
+    xdriver_fail "the About dialog is ${WIDTH}x$HEIGHT, not 400x300"
+fi
 shot about-dialog
 
 step "close the About dialog with OK"
@@ -187,20 +176,12 @@ wait_until_idle
 shot about-closed
 
 step "File, Exit"
-click_at "$main" "${file_menu[@]}"
+click_at "$MAIN" "${FILE_MENU[@]}"
 wait_for_menu
 shot exit-menu
 xdotool key Up Return
-waited=0
-while kill -0 "$APP_PID" 2>/dev/null; do
-    [ $waited -ge $((XDRIVER_TIMEOUT * 10)) ] && xdriver_fail "the program is still running ${XDRIVER_TIMEOUT}s after Exit"
-    sleep 0.1
-    waited=$((waited + 1))
-done
-status=0
-wait "$APP_PID" || status=$?
-APP_PID=""
-[ "$status" = 0 ] || xdriver_fail "the program ended with status $status, not 0 (its output: $out/consistra.log)"
+wait_for_exit
+[ "$EXIT_STATUS" = 0 ] || xdriver_fail "the program ended with status $EXIT_STATUS, not 0 (its output: $out/consistra.log)"
 shot exited
 
 step "check the file with sqlite3"
@@ -208,7 +189,7 @@ step "check the file with sqlite3"
 [ ! -e "$catalogue-journal" ] || xdriver_fail "a rollback journal was left beside the file"
 expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
 2|'NEW'|0|''|250|''"
-leftovers=$(cd "$tmp/work" && ls -A | grep -vx catalogue.db || true)
+leftovers=$(find "$tmp/work" -mindepth 1 ! -path "$catalogue")
 [ -z "$leftovers" ] || xdriver_fail "the program left other files beside the catalogue: $leftovers"
 
 echo "PASSED; screenshots in $out"

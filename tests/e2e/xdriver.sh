@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for driving Consistra in a private X server, sourced by the end-to-end test and by
 # the screenshot script. They talk to the program only as a user does: through the X server,
 # with xdotool's synthetic mouse and keyboard.
@@ -185,6 +186,52 @@ click_at()
     # waits seconds when the pointer is already there.
     xdotool mousemove --window "$1" "$2" "$3"
     xdotool click --repeat "${4:-1}" --delay 120 1
+}
+
+# Menu titles in the main window's menu bar.
+FILE_MENU=(18 10)
+# shellcheck disable=SC2034 # for the scripts that source this file
+ABOUT_MENU=(62 10)
+MAIN=""
+
+# start_program <binary> <working dir> <log file>: starts the program with no arguments and
+# waits for its main window (MAIN).
+start_program()
+{
+    (cd "$2" && exec "$1") >"$3" 2>&1 &
+    APP_PID=$!
+    wait_for_window Consistra
+    MAIN=$(visible_window Consistra)
+}
+
+# Opens and closes the File menu. The program handles input in order, so once the menu has
+# opened it has finished everything sent before: the screen shows the result and the file is
+# not being written.
+wait_until_idle()
+{
+    click_at "$MAIN" "${FILE_MENU[@]}"
+    wait_for_menu
+    xdotool key Escape
+    wait_for_menu_closed
+    # The first Escape leaves the menu bar highlighted for keyboard use; the second one ends that.
+    xdotool key Escape
+}
+
+# Waits for the program to end after File, Exit and sets EXIT_STATUS.
+wait_for_exit()
+{
+    local waited=0
+    while kill -0 "$APP_PID" 2>/dev/null; do
+        [ $waited -ge $((XDRIVER_TIMEOUT * 10)) ] \
+            && xdriver_fail "the program is still running ${XDRIVER_TIMEOUT}s after Exit"
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    local status=0
+    wait "$APP_PID" || status=$?
+    # shellcheck disable=SC2034 # read by the scripts that source this file
+    EXIT_STATUS=$status
+    APP_PID=""
 }
 
 # Takes a picture of the whole screen as <n>-<name>.png in the shots folder.
