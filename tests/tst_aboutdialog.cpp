@@ -221,6 +221,15 @@ void TestAboutDialog::widgets()
     QFETCH(QRect, geometry);
     QFETCH(QString, text);
 
+    // The fixed places are drawn for a desktop's usual 9 pt text; the offscreen plugin's
+    // default is 12 pt.
+    struct FontKept
+    {
+        QFont font = QApplication::font();
+        ~FontKept() { QApplication::setFont(font); }
+    } kept;
+    QApplication::setFont(QFont("Sans Serif", 9));
+
     AboutDialog dialog(nullptr);
     QCOMPARE(dialog.objectName(), QString("AboutDialog"));
     QCOMPARE(dialog.windowTitle(), QString("About"));
@@ -237,6 +246,10 @@ void TestAboutDialog::widgets()
     QCOMPARE(widget->property("text").toString(), text);
     QCOMPARE(widget->geometry(), geometry);
     QVERIFY(widget->isVisible());
+    // The fixed place holds the whole text: nothing is cut off.
+    const QSize needed = widget->sizeHint();
+    QVERIFY2(needed.width() <= geometry.width() && needed.height() <= geometry.height(),
+             qPrintable(QString("needs %1 x %2").arg(needed.width()).arg(needed.height())));
 
     // No layout moves the widgets when the dialog grows.
     dialog.resize(640, 480);

@@ -122,6 +122,7 @@ private slots:
     void startState();
     void fileDialogs_data();
     void fileDialogs();
+    void newDatabaseCreatesCatalogue_data();
     void newDatabaseCreatesCatalogue();
     void cancelKeepsDatabase_data();
     void cancelKeepsDatabase();
@@ -370,10 +371,19 @@ void TestConsistra::fileDialogs()
     QCOMPARE(dialog.directory, QDir::currentPath());
 }
 
+void TestConsistra::newDatabaseCreatesCatalogue_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain name") << "fresh.db";
+    QTest::newRow("name beyond ASCII") << QString::fromUtf8("Güterwagen – Ölzüge.db");
+}
+
 void TestConsistra::newDatabaseCreatesCatalogue()
 {
+    QFETCH(QString, name);
+
     QTemporaryDir folder;
-    const QString path = folder.filePath("fresh.db");
+    const QString path = folder.filePath(name);
     WindowDriver driver;
     FileDialogSeen dialog;
     ModalScript script;
@@ -383,7 +393,8 @@ void TestConsistra::newDatabaseCreatesCatalogue()
     QCOMPARE(script.seen().size(), 1);
     QCOMPARE(dialog.title, QString("Choose File"));
 
-    QVERIFY(QFile::exists(path));
+    // The name reached the data store as UTF-8: exactly this file, no other.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({name}));
     {
         SqliteFile file(path);
         QCOMPARE(file.value("SELECT sql FROM sqlite_master WHERE name = 'Trains'").toByteArray(),
