@@ -66,10 +66,11 @@ QVariant TrainTableModel::data(const QModelIndex &index, int role) const
 
 bool TrainTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
+    // Without a record there is nothing to change, for any role, nor a cell to announce.
+    TrainRecord *record = index.isValid() ? db->getRecord(index.row()) : nullptr;
+    if (!record)
+        return false;
     if (role == Qt::EditRole) {
-        TrainRecord *record = index.isValid() ? db->getRecord(index.row()) : nullptr;
-        if (!record)
-            return false;
         const TrainRecord previous = *record;
         switch (index.column()) {
         case ReportingMark:

@@ -1,0 +1,658 @@
+#include "dbaccess.h"
+#include "sqlitefile.h"
+#include "traintablemodel.h"
+#include "watchedmodel.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The ids are not the row numbers. Row 1 holds a road number stored as -1, the largest cost
+// and UTF-8 notes; the notes of row 2 hold a zero byte, after which nothing is shown.
+const QVector<TrainRow> threeTrains = {
+    {7, "ATSF", 1234, "Boxcar", 50, "red"},
+    {9, "UP", -1, "Hopper", 65535, QByteArray("gr\xc3\xbcn")},
+    {12, "BN", 0, "Tank", 0, QByteArray("ab\0cd", 5)},
+};
+
+const char lockedMessage[] = "Can't execute prepared statement: database is locked";
+
+// Every UPDATE of a Trains row is counted, so that a test sees whether a write ran even when
+// it leaves the same values.
+const char countWritesSql[] = "CREATE TABLE Writes (train_id INTEGER);"
+                              "CREATE TRIGGER counted AFTER UPDATE ON Trains "
+                              "BEGIN INSERT INTO Writes VALUES (NEW.train_id); END";
+
+QStringList debugLines;
+QtMessageHandler previousHandler = nullptr;
+
+void captureDebug(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg)
+        debugLines << message;
+    else
+        previousHandler(type, context, message);
+}
+
+// Collects the debug lines written while it lives.
+class DebugCapture
+{
+public:
+    DebugCapture()
+    {
+        debugLines.clear();
+        previousHandler = qInstallMessageHandler(captureDebug);
+    }
+    ~DebugCapture() { qInstallMessageHandler(previousHandler); }
+    DebugCapture(const DebugCapture &) = delete;
+    DebugCapture &operator=(const DebugCapture &) = delete;
+};
+
+QByteArray bytes(const std::string &text)
+{
+    return QByteArray(text.data(), static_cast<int>(text.size()));
+}
+
+// The row that the record stands for, in the form storedTrains gives it.
+QVariantList image(const TrainRecord &record)
+{
+    return {qlonglong(record.getId()),
+            bytes(record.getReportingMark()),
+            qlonglong(static_cast<int32_t>(record.getRoadNumber())),
+            bytes(record.getType()),
+            qlonglong(record.getCost()),
+            bytes(record.getNotes())};
+}
+
+// A stored row as the data store loads it: NULL as empty or 0.
+QVariantList asLoaded(const QVariantList &row)
+{
+    return {row[0].toLongLong(),
+            row[1].toByteArray(),
+            qlonglong(static_cast<int32_t>(row[2].toLongLong())),
+            row[3].toByteArray(),
+            qlonglong(static_cast<uint16_t>(row[4].toLongLong())),
+            row[5].toByteArray()};
+}
+
+// What the five cells of a stored row show, in view order.
+QVariantList shown(const QVariantList &row)
+{
+    return {QString::fromUtf8(row[1].toByteArray().constData()),
+            QVariant(static_cast<uint>(static_cast<int32_t>(row[2].toLongLong()))),
+            QVariant(static_cast<int>(static_cast<uint16_t>(row[4].toLongLong()))),
+            QString::fromUtf8(row[3].toByteArray().constData()),
+            QString::fromUtf8(row[5].toByteArray().constData())};
+}
+
+QVariantList cells(const QAbstractItemModel &model, int row)
+{
+    QVariantList values;
+    for (int column = 0; column < model.columnCount(); ++column)
+        values << model.index(row, column).data();
+    return values;
+}
+
+QList<qlonglong> storedIds(const QString &path)
+{
+    QList<qlonglong> ids;
+    for (const QVariantList &row : storedTrains(path))
+        ids << row[0].toLongLong();
+    return ids;
+}
+
+// The reporting marks of the rows that the view has been told about.
+QStringList viewRows(const QTableView &view)
+{
+    QStringList marks;
+    for (int row = 0; row < view.verticalHeader()->count(); ++row)
+        marks << view.model()->index(row, 0).data().toString();
+    return marks;
+}
+
+// The file (read with a second connection), the data store's list, the model and the view
+// all hold the same rows in the same order.
+void expectAgreement(TrainTableModel &model, DBAccess &db, const QString &path,
+                     const QTableView *view = nullptr)
+{
+    const QVector<QVariantList> stored = storedTrains(path);
+    QCOMPARE(db.getListSize(), stored.size());
+    QCOMPARE(model.rowCount(), stored.size());
+    QStringList marks;
+    for (int row = 0; row < stored.size(); ++row) {
+        const TrainRecord *record = db.getRecord(row);
+        QVERIFY(record);
+        QCOMPARE(image(*record), asLoaded(stored[row]));
+        QCOMPARE(cells(model, row), shown(stored[row]));
+        marks << shown(stored[row])[0].toString();
+    }
+    if (view)
+        QCOMPARE(viewRows(*view), marks);
+}
+
+#define EXPECT_AGREEMENT(...)                                                                      \
+    do {                                                                                           \
+        expectAgreement(__VA_ARGS__);                                                              \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+
+// A whole-table dataChanged, as sent after an added or removed record.
+void expectTableChanged(const QSignalSpy &changed)
+{
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(!changed[0][0].value<QModelIndex>().isValid());
+    QVERIFY(!changed[0][1].value<QModelIndex>().isValid());
+    QVERIFY(changed[0][2].value<QVector<int>>().isEmpty());
+}
+
+} // namespace
+
+class TestTrainTableModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void emptyFile();
+    void headers_data();
+    void headers();
+    void flagsAndParentsOnTheModel();
+    void cellValues_data();
+    void cellValues();
+    void otherRolesLogNothing();
+    void rowWithoutRecord();
+    void edit_data();
+    void edit();
+    void newRecordAnnounced();
+    void removeRecordAtRow_data();
+    void removeRecordAtRow();
+    void failedEdit_data();
+    void failedEdit();
+    void failedRemove();
+
+private:
+    std::unique_ptr<QTemporaryDir> folder;
+    QString path;
+};
+
+void TestTrainTableModel::initTestCase()
+{
+    qRegisterMetaType<QModelIndex>();
+    qRegisterMetaType<QVector<int>>();
+    qRegisterMetaType<QList<QPersistentModelIndex>>();
+    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+}
+
+void TestTrainTableModel::init()
+{
+    folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder->isValid());
+    path = folder->filePath("trains.db");
+}
+
+void TestTrainTableModel::cleanup()
+{
+    folder.reset();
+}
+
+void TestTrainTableModel::emptyFile()
+{
+    DBAccess db(path.toUtf8().constData(), true);
+    TrainTableModel model(&db, nullptr);
+    WatchedModel watched(&model);
+    QTableView view;
+    view.setModel(&model);
+
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.columnCount(), 5);
+    QStringList titles;
+    for (int section = 0; section < view.horizontalHeader()->count(); ++section)
+        titles << model.headerData(section, Qt::Horizontal).toString();
+    QCOMPARE(titles, QStringList({"Reporting Mark", "Road Number", "Cost", "Type", "Notes"}));
+    QCOMPARE(view.verticalHeader()->count(), 0);
+}
+
+void TestTrainTableModel::headers_data()
+{
+    QTest::addColumn<int>("section");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QVariant>("expected");
+
+    const int horizontal = Qt::Horizontal;
+    const int vertical = Qt::Vertical;
+    const int display = Qt::DisplayRole;
+    QTest::newRow("section 0") << 0 << horizontal << display << QVariant("Reporting Mark");
+    QTest::newRow("section 1") << 1 << horizontal << display << QVariant("Road Number");
+    QTest::newRow("section 2") << 2 << horizontal << display << QVariant("Cost");
+    QTest::newRow("section 3") << 3 << horizontal << display << QVariant("Type");
+    QTest::newRow("section 4") << 4 << horizontal << display << QVariant("Notes");
+    QTest::newRow("section -1") << -1 << horizontal << display << QVariant();
+    QTest::newRow("section 5") << 5 << horizontal << display << QVariant();
+    QTest::newRow("vertical 0") << 0 << vertical << display << QVariant();
+    QTest::newRow("vertical 2") << 2 << vertical << display << QVariant();
+    QTest::newRow("tool tip") << 2 << horizontal << int(Qt::ToolTipRole) << QVariant();
+    QTest::newRow("edit role") << 2 << horizontal << int(Qt::EditRole) << QVariant();
+}
+
+void TestTrainTableModel::headers()
+{
+    QFETCH(int, section);
+    QFETCH(int, orientation);
+    QFETCH(int, role);
+    QFETCH(QVariant, expected);
+
+    makeCatalogue(path, threeTrains);
+    DBAccess db(path.toUtf8().constData(), false);
+    TrainTableModel model(&db, nullptr);
+    WatchedModel watched(&model);
+
+    const QVariant header
+        = model.headerData(section, static_cast<Qt::Orientation>(orientation), role);
+    QCOMPARE(header.userType(),
+             expected.isValid() ? int(QMetaType::QString) : int(QMetaType::UnknownType));
+    QCOMPARE(header, expected);
+}
+
+void TestTrainTableModel::flagsAndParentsOnTheModel()
+{
+    makeCatalogue(path, threeTrains);
+    DBAccess db(path.toUtf8().constData(), false);
+    TrainTableModel model(&db, nullptr);
+    WatchedModel watched(&model);
+
+    const int editable = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+    QCOMPARE(editable, 0x23);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 5; ++column)
+            QCOMPARE(int(model.flags(model.index(row, column))), editable);
+    }
+    // The root index too, unlike a plain table: the tester is spared this by its proxy.
+    QCOMPARE(int(model.flags(QModelIndex())), editable);
+    // The counts do not look at the parent either.
+    QCOMPARE(model.rowCount(model.index(1, 2)), 3);
+    QCOMPARE(model.columnCount(model.index(1, 2)), 5);
+}
+
+void TestTrainTableModel::cellValues_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("reporting mark") << 0 << 0 << QVariant(QString("ATSF"));
+    QTest::newRow("road number") << 0 << 1 << QVariant(1234u);
+    QTest::newRow("cost") << 0 << 2 << QVariant(50);
+    QTest::newRow("type") << 0 << 3 << QVariant(QString("Boxcar"));
+    QTest::newRow("notes") << 0 << 4 << QVariant(QString("red"));
+    QTest::newRow("road number stored as -1") << 1 << 1 << QVariant(4294967295u);
+    QTest::newRow("cost 65535") << 1 << 2 << QVariant(65535);
+    QTest::newRow("UTF-8 notes") << 1 << 4
+                                 << QVariant(QString("gr") + QChar(0x00fc) + QString("n"));
+    QTest::newRow("road number 0") << 2 << 1 << QVariant(0u);
+    QTest::newRow("cost 0") << 2 << 2 << QVariant(0);
+    QTest::newRow("notes up to the zero byte") << 2 << 4 << QVariant(QString("ab"));
+}
+
+void TestTrainTableModel::cellValues()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QVariant, expected);
+
+    makeCatalogue(path, threeTrains);
+    DBAccess db(path.toUtf8().constData(), false);
+    TrainTableModel model(&db, nullptr);
+    WatchedModel watched(&model);
+
+    DebugCapture capture;
+    for (int role : {int(Qt::DisplayRole), int(Qt::EditRole)}) {
+        // The view picks its cell editor by this type.
+        const QVariant value = model.data(model.index(row, column), role);
+        QCOMPARE(value.userType(), expected.userType());
+        QCOMPARE(value, expected);
+    }
+    QCOMPARE(debugLines, QStringList());
+}
+
+void TestTrainTableModel::otherRolesLogNothing()
+{
+    makeCatalogue(path, threeTrains);
+    DBAccess db(path.toUtf8().constData(), false);
+    TrainTableModel model(&db, nullptr);
+    WatchedModel watched(&model);
+    {
+        // Another program adds a row: the model counts it, the list does not hold it.
+        SqliteFile other(path);
+        QVERIFY(other.exec("INSERT INTO Trains (train_id, Reporting_Mark) VALUES (20, 'CN')"));
+    }
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(db.getListSize(), 3);
+
+    DebugCapture capture;
+    for (int role : {int(Qt::DecorationRole), int(Qt::ToolTipRole), int(Qt::SizeHintRole)}) {
+        for (const QModelIndex &index : {model.index(0, 0), model.index(3, 2), QModelIndex()})
+            QVERIFY(!model.data(index, role).isValid());
+    }
+    QCOMPARE(debugLines, QStringList());
+}
+
+void TestTrainTableModel::rowWithoutRecord()
+{
+    makeCatalogue(path, threeTrains);
+    DBAccess db(path.toUtf8().constData(), false);
+    TrainTableModel model(&db, nullptr);
+    WatchedModel watched(&model);
+    {
+        SqliteFile other(path);
+        QVERIFY(other.exec("INSERT INTO Trains (train_id, Reporting_Mark) VALUES (20, 'CN')"));
+        QVERIFY(other.exec(countWritesSql));
+    }
+    const QVector<QVariantList> before = storedTrains(path);
+    QCOMPARE(model.rowCount(), 4);
+    const QModelIndex pastTheList = model.index(3, 2);
+    QVERIFY(pastTheList.isValid());
+
+    {
+        DebugCapture capture;
+        QVERIFY(!model.data(pastTheList).isValid());
+        QVERIFY(!model.data(pastTheList, Qt::EditRole).isValid());
+        QVERIFY(!model.data(QModelIndex()).isValid());
+        // The data store's line comes first, then the model's with the row.
+        QCOMPARE(debugLines,
+                 QStringList({"RETURN NULL", "ERROR: TrainRecord NULL.  Row  3", "RETURN NULL",
+                              "ERROR: TrainRecord NULL.  Row  3", "RETURN NULL",
+                              "ERROR: TrainRecord NULL.  Row  -1"}));
+    }
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy failed(&model, &TrainTableModel::writeFailed);
+    QCOMPARE(model.setData(pastTheList, 999), false);
+    QCOMPARE(model.setData(pastTheList, 999, Qt::DisplayRole), false);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(failed.size(), 0);
+    SqliteFile check(path);
+    QCOMPARE(check.value("SELECT COUNT(*) FROM Writes").toLongLong(), 0);
+    QCOMPARE(storedTrains(path), before);
+}
+
+void TestTrainTableModel::edit_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QVariant>("cell");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("written");
+
+    const int edit = Qt::EditRole;
+    const QString zurich = QString("Z") + QChar(0x00fc) + QString("rich");
+    // Row 2's notes keep their zero byte through the write of the whole record.
+    QTest::newRow("cost 65536") << 2 << 2 << edit << QVariant(65536) << true << QVariant(0)
+                                << QVariant(0LL) << true;
+    QTest::newRow("cost -1") << 0 << 2 << edit << QVariant(-1) << true << QVariant(65535)
+                             << QVariant(65535LL) << true;
+    QTest::newRow("cost typed as text")
+        << 0 << 2 << edit << QVariant("300") << true << QVariant(300) << QVariant(300LL) << true;
+    QTest::newRow("road number not a number")
+        << 0 << 1 << edit << QVariant("twelve") << true << QVariant(0u) << QVariant(0LL) << true;
+    QTest::newRow("road number 4294967295") << 0 << 1 << edit << QVariant(4294967295u) << true
+                                            << QVariant(4294967295u) << QVariant(-1LL) << true;
+    QTest::newRow("reporting mark in UTF-8")
+        << 1 << 0 << edit << QVariant(zurich) << true << QVariant(zurich)
+        << QVariant(QByteArray("Z\xc3\xbcrich")) << true;
+    QTest::newRow("type") << 1 << 3 << edit << QVariant("Flatcar") << true
+                          << QVariant(QString("Flatcar")) << QVariant(QByteArray("Flatcar"))
+                          << true;
+    // Empty, not NULL, in the file.
+    QTest::newRow("empty notes") << 0 << 4 << edit << QVariant(QString()) << true
+                                 << QVariant(QString()) << QVariant(QByteArray("")) << true;
+    QTest::newRow("same value again")
+        << 0 << 2 << edit << QVariant(50) << true << QVariant(50) << QVariant(50LL) << true;
+    QTest::newRow("display role") << 0 << 2 << int(Qt::DisplayRole) << QVariant(999) << true
+                                  << QVariant(50) << QVariant() << false;
+    QTest::newRow("invalid index")
+        << -1 << 2 << edit << QVariant(999) << false << QVariant() << QVariant() << false;
+    // No record, nothing to announce: a dataChanged for the invalid index would be one that no
+    // view can place.
+    QTest::newRow("invalid index, display role") << -1 << 2 << int(Qt::DisplayRole) << QVariant(999)
+                                                 << false << QVariant() << QVariant() << false;
+}
+
+void TestTrainTableModel::edit()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, role);
+    QFETCH(QVariant, value);
+    QFETCH(bool, result);
+    QFETCH(QVariant, cell);
+    QFETCH(QVariant, stored);
+    QFETCH(bool, written);
+
+    makeCatalogue(path, threeTrains);
+    {
+        SqliteFile other(path);
+        QVERIFY(other.exec(countWritesSql));
+    }
+    QVector<QVariantList> expected = storedTrains(path);
+    DBAccess db(path.toUtf8().constData(), false);
+    TrainTableModel model(&db, nullptr);
+    WatchedModel watched(&model);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy failed(&model, &TrainTableModel::writeFailed);
+
+    const QModelIndex index = row < 0 ? QModelIndex() : model.index(row, column);
+    QCOMPARE(model.setData(index, value, role), result);
+
+    QCOMPARE(failed.size(), 0);
+    if (result) {
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][0].value<QModelIndex>(), index);
+        QCOMPARE(changed[0][1].value<QModelIndex>(), index);
+        QVERIFY(changed[0][2].value<QVector<int>>().isEmpty());
+        const QVariant shownValue = model.data(index, Qt::EditRole);
+        QCOMPARE(shownValue.userType(), cell.userType());
+        QCOMPARE(shownValue, cell);
+        QCOMPARE(model.data(index, Qt::DisplayRole), cell);
+    } else {
+        QCOMPARE(changed.size(), 0);
+    }
+
+    SqliteFile check(path);
+    // Five UPDATEs, one per column, for a write of the whole record.
+    QCOMPARE(check.value("SELECT COUNT(*) FROM Writes").toLongLong(), written ? 5LL : 0LL);
+    if (written) {
+        const int fileColumn[] = {1, 2, 4, 3, 5};
+        expected[row][fileColumn[column]] = stored;
+        QCOMPARE(check
+                     .value(QString("SELECT COUNT(*) FROM Writes WHERE train_id <> %1")
+                                .arg(expected[row][0].toLongLong()))
+                     .toLongLong(),
+                 0LL);
+    }
+    QCOMPARE(storedTrains(path), expected);
+    EXPECT_AGREEMENT(model, db, path);
+}
+
+void TestTrainTableModel::newRecordAnnounced()
+{
+    makeCatalogue(path, threeTrains);
+    DBAccess db(path.toUtf8().constData(), false);
+    TrainTableModel model(&db, nullptr);
+    WatchedModel watched(&model);
+    QTableView view;
+    view.setModel(&model);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    watched.detach();
+    db.newRecord();
+    model.newRecordAdded();
+    watched.attach();
+
+    QCOMPARE(inserted.size(), 1);
+    QVERIFY(!inserted[0][0].value<QModelIndex>().isValid());
+    QCOMPARE(inserted[0][1].toInt(), 3);
+    QCOMPARE(inserted[0][2].toInt(), 3);
+    expectTableChanged(changed);
+    QCOMPARE(viewRows(view), QStringList({"ATSF", "UP", "BN", "NEW"}));
+    EXPECT_AGREEMENT(model, db, path, &view);
+}
+
+void TestTrainTableModel::removeRecordAtRow_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QList<qlonglong>>("remaining");
+    QTest::addColumn<QStringList>("shownRows");
+
+    QTest::newRow("row 1") << 1 << QList<qlonglong>({7, 12}) << QStringList({"ATSF", "BN"});
+    // Rows without a record: nothing is announced and nothing deleted.
+    QTest::newRow("past the end") << 3 << QList<qlonglong>({7, 9, 12})
+                                  << QStringList({"ATSF", "UP", "BN"});
+    QTest::newRow("row -1") << -1 << QList<qlonglong>({7, 9, 12})
+                            << QStringList({"ATSF", "UP", "BN"});
+}
+
+void TestTrainTableModel::removeRecordAtRow()
+{
+    QFETCH(int, row);
+    QFETCH(QList<qlonglong>, remaining);
+    QFETCH(QStringList, shownRows);
+
+    makeCatalogue(path, threeTrains);
+    DBAccess db(path.toUtf8().constData(), false);
+    TrainTableModel model(&db, nullptr);
+    WatchedModel watched(&model);
+    QTableView view;
+    view.setModel(&model);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    watched.detach();
+    model.removeRecord(row);
+    watched.attach();
+
+    QCOMPARE(storedIds(path), remaining);
+    if (remaining.size() < 3) {
+        QCOMPARE(removed.size(), 1);
+        QVERIFY(!removed[0][0].value<QModelIndex>().isValid());
+        QCOMPARE(removed[0][1].toInt(), row);
+        QCOMPARE(removed[0][2].toInt(), row);
+        expectTableChanged(changed);
+    } else {
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(changed.size(), 0);
+    }
+    QCOMPARE(viewRows(view), shownRows);
+    EXPECT_AGREEMENT(model, db, path, &view);
+}
+
+void TestTrainTableModel::failedEdit_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QVariant>("value");
+
+    const QString exclusive = "BEGIN EXCLUSIVE";
+    // With a reader's lock every UPDATE runs and only the commit fails.
+    const QString reader = "BEGIN; SELECT COUNT(*) FROM Trains";
+    QTest::newRow("exclusive lock, cost") << exclusive << 2 << QVariant(999);
+    QTest::newRow("exclusive lock, reporting mark") << exclusive << 0 << QVariant("SP");
+    QTest::newRow("reader's lock, road number") << reader << 1 << QVariant(4321);
+    QTest::newRow("reader's lock, notes") << reader << 4 << QVariant("weathered");
+}
+
+void TestTrainTableModel::failedEdit()
+{
+    QFETCH(QString, lock);
+    QFETCH(int, column);
+    QFETCH(QVariant, value);
+
+    makeCatalogue(path, threeTrains);
+    const QVector<QVariantList> before = storedTrains(path);
+    DBAccess db(path.toUtf8().constData(), false);
+    TrainTableModel model(&db, nullptr);
+    WatchedModel watched(&model);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy failed(&model, &TrainTableModel::writeFailed);
+    const QModelIndex index = model.index(1, column);
+    const QVariantList rowBefore = cells(model, 1);
+
+    auto other = std::make_unique<SqliteFile>(path);
+    QVERIFY(other->exec(lock));
+    {
+        DebugCapture capture;
+        QCOMPARE(model.setData(index, value), false);
+        QCOMPARE(debugLines, QStringList({lockedMessage}));
+    }
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed[0][0].toString(), QString(lockedMessage));
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(cells(model, 1), rowBefore);
+    QCOMPARE(image(*db.getRecord(1)), asLoaded(before[1]));
+
+    other.reset();
+    QCOMPARE(storedTrains(path), before);
+    EXPECT_AGREEMENT(model, db, path);
+}
+
+void TestTrainTableModel::failedRemove()
+{
+    makeCatalogue(path, threeTrains);
+    const QVector<QVariantList> before = storedTrains(path);
+    DBAccess db(path.toUtf8().constData(), false);
+    TrainTableModel model(&db, nullptr);
+    WatchedModel watched(&model);
+    QTableView view;
+    view.setModel(&model);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy aboutToRemove(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+
+    auto other = std::make_unique<SqliteFile>(path);
+    QVERIFY(other->exec("BEGIN EXCLUSIVE"));
+    QString message = "(nothing thrown)";
+    watched.detach();
+    try {
+        model.removeRecord(1);
+    } catch (const DBException &error) {
+        message = QString::fromUtf8(error.getMessage());
+    }
+    // A fresh tester checks the state the failure left, with the file still locked.
+    watched.attach();
+    QCOMPARE(message, QString(lockedMessage));
+    QCOMPARE(aboutToRemove.size(), 0);
+    QCOMPARE(removed.size(), 0);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(layout.size(), 0);
+
+    // The count cannot be read past the lock; the model answers the list's length.
+    QVERIFY_EXCEPTION_THROWN(db.getRecordCount(), DBException);
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(viewRows(view), QStringList({"ATSF", "UP", "BN"}));
+    QCoreApplication::processEvents();
+
+    other.reset();
+    QCOMPARE(storedTrains(path), before);
+    EXPECT_AGREEMENT(model, db, path, &view);
+}
+
+QTEST_MAIN(TestTrainTableModel)
+#include "tst_traintablemodel.moc"
