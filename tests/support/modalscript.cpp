@@ -5,6 +5,14 @@
 #include <QPushButton>
 #include <QtTest>
 
+void ModalScript::closeWindow(QWidget *window)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(window))
+        dialog->reject();
+    else
+        window->close();
+}
+
 ModalScript::ModalScript()
 {
     timer.setInterval(10);
@@ -35,12 +43,7 @@ ModalScript &ModalScript::chooseFile(const QString &path)
 
 ModalScript &ModalScript::cancel()
 {
-    return then([](QWidget *window) {
-        if (auto *dialog = qobject_cast<QDialog *>(window))
-            dialog->reject();
-        else
-            window->close();
-    });
+    return then(closeWindow);
 }
 
 ModalScript &ModalScript::press(QMessageBox::StandardButton button)
@@ -83,19 +86,25 @@ bool ModalScript::waitFinished(int timeoutMs)
 void ModalScript::poll()
 {
     QWidget *window = QApplication::activeModalWidget();
-    if (!window || !window->isVisible() || window == lastHandled)
+    if (!window || !window->isVisible())
         return;
+    if (window == lastHandled) {
+        // A step that did not close its window would leave the test waiting forever.
+        if (sinceHandled.elapsed() > stuckTimeoutMs) {
+            ++unexpectedCount;
+            closeWindow(window);
+        }
+        return;
+    }
     lastHandled = window;
+    sinceHandled.start();
     Seen seen {QString::fromLatin1(window->metaObject()->className()), window->windowTitle(), {}};
     if (auto *box = qobject_cast<QMessageBox *>(window))
         seen.text = box->text();
     seenWindows.append(seen);
     if (finished()) {
         ++unexpectedCount;
-        if (auto *dialog = qobject_cast<QDialog *>(window))
-            dialog->reject();
-        else
-            window->close();
+        closeWindow(window);
         return;
     }
     // Taken before it runs: a step may open the next modal window itself.

@@ -1,6 +1,7 @@
 #ifndef MODALSCRIPT_H
 #define MODALSCRIPT_H
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -43,7 +44,8 @@ public:
     bool finished() const;
     // Every modal window the script saw, answered or not.
     const QVector<Seen> &seen() const;
-    // Windows that appeared after the last step; the script closed them so the test goes on.
+    // Windows that appeared after the last step, or that a step left open for long: the
+    // script closed them so the test goes on.
     int unexpected() const;
 
     // Processes events until every step has run or the timeout passes.
@@ -51,6 +53,9 @@ public:
 
 private:
     void poll();
+    static void closeWindow(QWidget *window);
+
+    static constexpr int stuckTimeoutMs = 15000;
 
     QTimer timer;
     QVector<std::function<void(QWidget *)>> steps;
@@ -58,6 +63,7 @@ private:
     int unexpectedCount = 0;
     QVector<Seen> seenWindows;
     QPointer<QWidget> lastHandled;
+    QElapsedTimer sinceHandled;
 };
 
 #endif // MODALSCRIPT_H
