@@ -14,6 +14,8 @@ struct State
     int n = 0;
     int writes = 0;
     int syncs = 0;
+    int deletes = 0;
+    int reads = 0;
     bool hit = false;
 };
 
@@ -45,6 +47,10 @@ int faultyWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 
     if (state.armed) {
         ++state.writes;
         if (state.fault == Fault::FailWrite && state.writes == state.n) {
+            state.hit = true;
+            return SQLITE_IOERR_WRITE;
+        }
+        if (state.fault == Fault::FailWritesFrom && state.writes >= state.n) {
             state.hit = true;
             return SQLITE_IOERR_WRITE;
         }
@@ -80,6 +86,10 @@ int close(sqlite3_file *file)
 
 int read(sqlite3_file *file, void *data, int amount, sqlite3_int64 offset)
 {
+    if (state.armed && state.fault == Fault::FailRead && ++state.reads == state.n) {
+        state.hit = true;
+        return SQLITE_IOERR_READ;
+    }
     return methods(file)->xRead(inner(file), data, amount, offset);
 }
 
@@ -201,6 +211,10 @@ int open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, in
 
 int remove(sqlite3_vfs *, const char *name, int syncDir)
 {
+    if (state.armed && state.fault == Fault::FailDelete && ++state.deletes == state.n) {
+        state.hit = true;
+        return SQLITE_IOERR_DELETE;
+    }
     return real->xDelete(real, name, syncDir);
 }
 
@@ -309,7 +323,7 @@ bool install()
 
 void arm(Fault fault, int n)
 {
-    state = State {true, fault, n, 0, 0, false};
+    state = State {true, fault, n, 0, 0, 0, 0, false};
 }
 
 void disarm()

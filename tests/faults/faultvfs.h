@@ -12,8 +12,15 @@ enum class Fault {
     // From the n-th write on, every write that grows a file fails with SQLITE_FULL, as on a
     // full disk; rewriting bytes that are already there still works.
     DiskFull,
+    // From the n-th write on, every write fails with SQLITE_IOERR_WRITE, as when the disk
+    // has gone away.
+    FailWritesFrom,
     // The n-th sync fails with SQLITE_IOERR_FSYNC.
     FailSync,
+    // The n-th read fails with SQLITE_IOERR_READ.
+    FailRead,
+    // The n-th file deletion (the end of a journal) fails with SQLITE_IOERR_DELETE.
+    FailDelete,
 };
 
 // False when SQLite refused to register it.

@@ -1,9 +1,11 @@
 // Writes that fail part-way: every change is run with its first, second, third, ... write
 // (or sync) failing until it gets through, and every failure must leave the file as it was.
 
+#include "dbaccess.h"
 #include "faultsupport.h"
 #include "faultvfs.h"
 #include "sqlitefile.h"
+#include "traintablemodel.h"
 
 #include <QAbstractItemModel>
 #include <QtTest>
@@ -25,6 +27,7 @@ private slots:
     void initTestCase();
     void failingWrites_data();
     void failingWrites();
+    void failingReads();
 
 private:
     QTemporaryDir dir;
@@ -49,13 +52,17 @@ void TestFaultsIo::failingWrites_data()
         {"write error", FaultVfs::Fault::FailWrite, "disk I/O error"},
         {"disk full", FaultVfs::Fault::DiskFull, "database or disk is full"},
         {"sync error", FaultVfs::Fault::FailSync, "disk I/O error"},
+        {"disk gone", FaultVfs::Fault::FailWritesFrom, "disk I/O error"},
+        {"journal not deleted", FaultVfs::Fault::FailDelete, "disk I/O error"},
     };
+
     for (const auto &fault : faults) {
         for (const auto &action :
              {std::make_pair("edit", Action::Edit), std::make_pair("new", Action::New),
               std::make_pair("delete", Action::Delete)}) {
             QTest::newRow(QByteArray(fault.name).append(' ').append(action.first))
-                << fault.fault << action.second << QString(fault.message);
+                << fault.fault << action.second
+                << "Can't execute prepared statement: " + QString(fault.message);
         }
     }
 }
@@ -98,7 +105,7 @@ void TestFaultsIo::failingWrites()
             break;
         }
         ++failures;
-        QCOMPARE(errors, QStringList {"Can't execute prepared statement: " + message});
+        QCOMPARE(errors, QStringList {message});
         QCOMPARE(fileContent(path), before);
         window.checkMatchesFile(path);
         if (QTest::currentTestFailed())
@@ -123,6 +130,51 @@ void TestFaultsIo::failingWrites()
     }
     window.checkMatchesFile(path);
     qInfo("%d failing runs before the change got through", failures);
+}
+
+void TestFaultsIo::failingReads()
+{
+    const QString path = dir.filePath("reads.db");
+    QVector<TrainRow> rows;
+    for (int id = 1; id <= 40; ++id)
+        rows << TrainRow {id, "MARK", id, "Type", id, QString(200, QChar('a' + id % 26))};
+    makeCatalogue(path, rows);
+    const QByteArray name = QFile::encodeName(path);
+    const QRegularExpression refused(
+        "\\A(Can't open database|Can't create prepared statement|"
+        "Can't read from database): disk I/O error\\z|\\ANo records\\z");
+    int failures = 0;
+    int survived = 0;
+    for (int n = 1;; ++n) {
+        QVERIFY2(n < 100, "the file never opened");
+        FaultVfs::arm(FaultVfs::Fault::FailRead, n);
+        std::unique_ptr<DBAccess> db;
+        QString error;
+        try {
+            db = std::make_unique<DBAccess>(name.constData(), false);
+        } catch (const DBException &e) {
+            error = QString::fromUtf8(e.getMessage());
+        }
+        const bool hit = FaultVfs::hit();
+        FaultVfs::disarm();
+        if (!db) {
+            QVERIFY(hit);
+            QVERIFY2(refused.match(error).hasMatch(), qPrintable(error));
+            ++failures;
+            continue;
+        }
+        // Where the store has another way to its answer (the check for other connections'
+        // commits falls back to the full count), it may get around a failed read; what it
+        // loaded must then be right.
+        TrainTableModel model(db.get(), nullptr);
+        checkModelMatchesFile(&model, path);
+        QCOMPARE(db->getRecordCount(), 40);
+        if (!hit)
+            break;
+        ++survived;
+    }
+    QVERIFY(failures > 0);
+    qInfo("%d opens refused, %d got around the failed read", failures, survived);
 }
 
 QTEST_MAIN(TestFaultsIo)
