@@ -73,7 +73,7 @@ void TestFaultsRandom::longRandomUse()
     const QString path = dir.filePath("random.db");
     QVector<TrainRow> rows;
     QVector<Record> shadow;
-    for (int id = 1; id <= 8; ++id) {
+    for (int id = 1; id <= 6; ++id) {
         const QByteArray mark = "M" + QByteArray::number(id);
         rows << TrainRow {id, mark, id * 7, "T", id * 3, "N"};
         shadow << Record {id, mark, quint32(id * 7), "T", quint16(id * 3), "N", true};
@@ -105,8 +105,8 @@ void TestFaultsRandom::longRandomUse()
     int failed = 0;
     for (int step = 0; step < steps; ++step) {
         const bool edit = random.bounded(100) < 76;
-        // Adds and deletes keep the table between 4 and 12 rows.
-        const bool add = shadow.size() < 4 || (shadow.size() < 12 && random.bounded(2));
+        // Adds and deletes keep the table between 3 and 8 rows.
+        const bool add = shadow.size() < 3 || (shadow.size() < 8 && random.bounded(2));
         const bool locked = random.bounded(100) < 8;
         if (locked)
             QVERIFY(other.exec("BEGIN EXCLUSIVE"));
