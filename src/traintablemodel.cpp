@@ -132,7 +132,9 @@ Qt::ItemFlags TrainTableModel::flags(const QModelIndex &) const
 
 void TrainTableModel::newRecordAdded()
 {
-    const int row = db->getRecordCount() - 1;
+    // The record is already in the file and the list: a count that cannot be read just now
+    // (another program took the file) must not keep the table from showing it.
+    const int row = rowCount() - 1;
     beginInsertRows(QModelIndex(), row, row);
     endInsertRows();
     emit dataChanged(QModelIndex(), QModelIndex());

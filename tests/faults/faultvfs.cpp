@@ -16,6 +16,7 @@ struct State
     int syncs = 0;
     int deletes = 0;
     int reads = 0;
+    int locks = 0;
     bool hit = false;
 };
 
@@ -105,6 +106,10 @@ int fileSize(sqlite3_file *file, sqlite3_int64 *size)
 
 int lock(sqlite3_file *file, int level)
 {
+    if (state.armed && state.fault == Fault::BusyFrom && ++state.locks >= state.n) {
+        state.hit = true;
+        return SQLITE_BUSY;
+    }
     return methods(file)->xLock(inner(file), level);
 }
 
@@ -323,7 +328,7 @@ bool install()
 
 void arm(Fault fault, int n)
 {
-    state = State {true, fault, n, 0, 0, 0, 0, false};
+    state = State {true, fault, n, 0, 0, 0, 0, 0, false};
 }
 
 void disarm()

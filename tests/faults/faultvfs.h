@@ -19,6 +19,9 @@ enum class Fault {
     FailSync,
     // The n-th read fails with SQLITE_IOERR_READ.
     FailRead,
+    // From the n-th lock request on, every request for a shared or stronger lock fails with
+    // SQLITE_BUSY, as when another program has just taken the file.
+    BusyFrom,
     // The n-th file deletion (the end of a journal) fails with SQLITE_IOERR_DELETE.
     FailDelete,
 };

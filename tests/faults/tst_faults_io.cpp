@@ -8,6 +8,8 @@
 #include "traintablemodel.h"
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -28,6 +30,8 @@ private slots:
     void failingWrites_data();
     void failingWrites();
     void failingReads();
+    void lockTakenMidway_data();
+    void lockTakenMidway();
 
 private:
     QTemporaryDir dir;
@@ -130,6 +134,67 @@ void TestFaultsIo::failingWrites()
     }
     window.checkMatchesFile(path);
     qInfo("%d failing runs before the change got through", failures);
+}
+
+void TestFaultsIo::lockTakenMidway_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::newRow("edit") << Action::Edit;
+    QTest::newRow("new") << Action::New;
+    QTest::newRow("delete") << Action::Delete;
+}
+
+// Another program takes the file at any moment of a change: before it, inside it or right
+// after it, when the window reads the totals and the table its rows.
+void TestFaultsIo::lockTakenMidway()
+{
+    QFETCH(Action, action);
+    const QString path = dir.filePath(QString("midway-%1.db").arg(QTest::currentDataTag()));
+    makeCatalogue(path,
+                  {{1, "ATSF", 10, "Boxcar", 50, "a"},
+                   {2, "UP", 11, "Hopper", 60, "b"},
+                   {3, "BN", 12, "Tank", 40, "c"}});
+    const QVector<QVariantList> before = fileContent(path);
+    for (int n = 1;; ++n) {
+        QVERIFY2(n < 100, "the change never got through");
+        const QString copy
+            = dir.filePath(QString("midway-%1-%2.db").arg(QTest::currentDataTag()).arg(n));
+        QVERIFY(QFile::copy(path, copy));
+        Window window;
+        QCOMPARE(window.open(copy), QStringList());
+        FaultVfs::arm(FaultVfs::Fault::BusyFrom, n);
+        QStringList errors;
+        switch (action) {
+        case Action::Edit:
+            errors = window.editCell(1, 4, "edited");
+            break;
+        case Action::New:
+            errors = window.newRecord();
+            break;
+        case Action::Delete:
+            errors = window.deleteRow(1);
+            break;
+        }
+        const bool hit = FaultVfs::hit();
+        FaultVfs::disarm();
+        // The table must show what the file holds, all of its rows.
+        checkModelMatchesFile(window.model(), copy);
+        QCOMPARE(window.table()->verticalHeader()->count(), storedTrains(copy).size());
+        if (fileContent(copy) == before) {
+            QVERIFY(hit);
+            QCOMPARE(errors, QStringList {"Can't execute prepared statement: database is locked"});
+            window.checkMatchesFile(copy);
+            continue;
+        }
+        // Done: the user may only hear that the totals could not be read afterwards. Once
+        // the lock comes too late to be noticed, later ones would change nothing.
+        for (const QString &error : errors)
+            QVERIFY2(error == "No records" || error == "No cost", qPrintable(error));
+        if (errors.isEmpty()) {
+            window.checkMatchesFile(copy);
+            break;
+        }
+    }
 }
 
 void TestFaultsIo::failingReads()
