@@ -86,10 +86,16 @@ DBAccess::DBAccess(const char *path, bool create)
     try {
         if (create && sqlite3_exec(db, createTableSql, nullptr, nullptr, nullptr) != SQLITE_OK)
             throw sqliteFailure("Can't create database: %1", db);
+        // The count and the rows must come from one moment of the file: another program's
+        // commit in between would leave the list short of the count or beyond it.
+        execute("BEGIN");
         loadedCount = getRecordCount();
         load();
+        // An I/O error that the totals stepped around may have ended it already.
+        if (!sqlite3_get_autocommit(db))
+            execute("COMMIT");
     } catch (...) {
-        records.clear();
+        destroyRecords();
         closeConnection(db);
         throw;
     }
@@ -97,8 +103,15 @@ DBAccess::DBAccess(const char *path, bool create)
 
 DBAccess::~DBAccess()
 {
-    records.clear();
+    destroyRecords();
     closeConnection(db);
+}
+
+void DBAccess::destroyRecords()
+{
+    for (TrainRecord *record : records)
+        delete record;
+    records.clear();
 }
 
 void DBAccess::load()
@@ -114,7 +127,9 @@ void DBAccess::load()
         if (!fitsInt32(id))
             throw failure("Can't read from database: %1",
                           QString("train_id %1 does not fit in 32 bits").arg(id));
-        records.push_back(recordFromRow(query, static_cast<int32_t>(id), true));
+        std::unique_ptr<TrainRecord> record = recordFromRow(query, static_cast<int32_t>(id), true);
+        records.push_back(record.get());
+        record.release();
     }
     if (result != SQLITE_DONE || static_cast<int>(records.size()) != loadedCount)
         throw sqliteFailure("Can't read from database: %1", db);
@@ -126,7 +141,8 @@ TrainRecord *DBAccess::getRecord(int index)
         qDebug() << "RETURN NULL";
         return nullptr;
     }
-    return records[static_cast<size_t>(index)].get();
+    lastLookup = static_cast<size_t>(index);
+    return records[lastLookup];
 }
 
 int DBAccess::getListSize() const
@@ -332,8 +348,8 @@ TrainRecord *DBAccess::newRecord()
         cost = newTotal;
     else
         costKnown = false;
-    records.push_back(std::move(record));
-    return records.back().get();
+    records.push_back(record.get());
+    return record.release();
 }
 
 void DBAccess::deleteRecord(TrainRecord *record)
@@ -362,8 +378,13 @@ void DBAccess::deleteRecord(TrainRecord *record)
     else
         costKnown = false;
 
-    const auto found = std::find_if(records.begin(), records.end(),
-                                    [record](const auto &held) { return held.get() == record; });
-    if (found != records.end())
+    // Callers look a record up by its row just before deleting it, which spares a walk
+    // through a long list; no record is listed twice, so the first match is the same.
+    const auto found = lastLookup < records.size() && records[lastLookup] == record
+        ? records.begin() + static_cast<std::ptrdiff_t>(lastLookup)
+        : std::find(records.begin(), records.end(), record);
+    if (found != records.end()) {
         records.erase(found);
+        delete record;
+    }
 }
