@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstddef>
+#include <utility>
 
 namespace FaultVfs {
 namespace {
@@ -21,6 +22,7 @@ struct State
 };
 
 State state;
+std::function<void()> interleaved;
 sqlite3_vfs *real = nullptr;
 sqlite3_vfs vfs;
 
@@ -106,6 +108,12 @@ int fileSize(sqlite3_file *file, sqlite3_int64 *size)
 
 int lock(sqlite3_file *file, int level)
 {
+    if (state.armed && state.fault == Fault::Interleave && ++state.locks == state.n) {
+        state.hit = true;
+        state.armed = false;
+        interleaved();
+        state.armed = true;
+    }
     if (state.armed && state.fault == Fault::BusyFrom && ++state.locks >= state.n) {
         state.hit = true;
         return SQLITE_BUSY;
@@ -329,6 +337,12 @@ bool install()
 void arm(Fault fault, int n)
 {
     state = State {true, fault, n, 0, 0, 0, 0, 0, false};
+}
+
+void beforeLock(int n, std::function<void()> work)
+{
+    interleaved = std::move(work);
+    arm(Fault::Interleave, n);
 }
 
 void disarm()

@@ -1,6 +1,8 @@
 #ifndef FAULTVFS_H
 #define FAULTVFS_H
 
+#include <functional>
+
 // A file-system layer that wraps SQLite's default one and makes chosen writes fail. Once
 // installed it is the default for every connection of the process; it passes everything
 // through until a fault is armed.
@@ -22,6 +24,8 @@ enum class Fault {
     // From the n-th lock request on, every request for a shared or stronger lock fails with
     // SQLITE_BUSY, as when another program has just taken the file.
     BusyFrom,
+    // Set by beforeLock.
+    Interleave,
     // The n-th file deletion (the end of a journal) fails with SQLITE_IOERR_DELETE.
     FailDelete,
 };
@@ -31,6 +35,9 @@ bool install();
 // Counts from zero again; the n-th operation of the fault's kind is hit (n counts from 1).
 void arm(Fault fault, int n);
 void disarm();
+// Runs work once, right before the n-th lock request, as another program that gets to the
+// file just then; the rest passes as it is.
+void beforeLock(int n, std::function<void()> work);
 // Whether the armed fault has hit at least once since arm().
 bool hit();
 

@@ -12,6 +12,8 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 namespace {
 
 enum class Action { Edit, New, Delete };
@@ -30,6 +32,8 @@ private slots:
     void failingWrites_data();
     void failingWrites();
     void failingReads();
+    void changedWhileLoading_data();
+    void changedWhileLoading();
     void lockTakenMidway_data();
     void lockTakenMidway();
 
@@ -134,6 +138,50 @@ void TestFaultsIo::failingWrites()
     }
     window.checkMatchesFile(path);
     qInfo("%d failing runs before the change got through", failures);
+}
+
+void TestFaultsIo::changedWhileLoading_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("row added") << "INSERT INTO Trains VALUES (9, 'CP', 1, 'Flat', 5, 'late')";
+    QTest::newRow("row deleted") << "DELETE FROM Trains WHERE train_id = 2";
+}
+
+// Another program commits while the file is being opened: the records loaded must be the
+// file's rows of one moment, or the open is refused.
+void TestFaultsIo::changedWhileLoading()
+{
+    QFETCH(QString, change);
+    for (int n = 1;; ++n) {
+        QVERIFY2(n < 100, "the open never got through");
+        const QString path
+            = dir.filePath(QString("loading-%1-%2.db").arg(QTest::currentDataTag()).arg(n));
+        makeCatalogue(path,
+                      {{1, "ATSF", 10, "Boxcar", 50, "a"},
+                       {2, "UP", 11, "Hopper", 60, "b"},
+                       {3, "BN", 12, "Tank", 40, "c"}});
+        bool changed = false;
+        FaultVfs::beforeLock(n, [&] {
+            SqliteFile other(path);
+            changed = other.tryExec(change) == SQLITE_OK;
+        });
+        std::unique_ptr<DBAccess> db;
+        QString error;
+        try {
+            db = std::make_unique<DBAccess>(QFile::encodeName(path).constData(), false);
+        } catch (const DBException &e) {
+            error = QString::fromUtf8(e.getMessage());
+        }
+        const bool hit = FaultVfs::hit();
+        FaultVfs::disarm();
+        QVERIFY2(db, qPrintable(error));
+        TrainTableModel model(db.get(), nullptr);
+        checkModelMatchesFile(&model, path);
+        QCOMPARE(db->getListSize(), db->getRecordCount());
+        QCOMPARE(db->getListSize(), !changed ? 3 : change.startsWith("INSERT") ? 4 : 2);
+        if (!hit)
+            break;
+    }
 }
 
 void TestFaultsIo::lockTakenMidway_data()
