@@ -99,6 +99,7 @@ private slots:
     void idOutOfRange();
     void largestId();
     void numbersOutOfRange();
+    void costSumOverflows();
     void hostileText_data();
     void hostileText();
 
@@ -267,6 +268,21 @@ void TestFaultsFiles::numbersOutOfRange()
                             QByteArray("plain")}));
     window.checkMatchesFile(path);
     QCOMPARE(window.costLabel(), QString("$65675"));
+}
+
+void TestFaultsFiles::costSumOverflows()
+{
+    const QString path = dir.filePath("sum-overflow.db");
+    makeCatalogue(path,
+                  {{1, "ATSF", 1, "Boxcar", 9223372036854775807LL, "huge"},
+                   {2, "UP", 2, "Hopper", 1, "one"}});
+    Window window;
+    QCOMPARE(window.open(path), QStringList {"No cost"});
+    QCOMPARE(window.countLabel(), QString("2"));
+    checkModelMatchesFile(window.model(), path);
+    QCOMPARE(window.editCell(1, 2, 0), QStringList());
+    QCOMPARE(window.costLabel(), QString("$9223372036854775807"));
+    window.checkMatchesFile(path);
 }
 
 void TestFaultsFiles::hostileText_data()
