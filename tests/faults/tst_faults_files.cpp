@@ -111,30 +111,33 @@ void TestFaultsFiles::foreignFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("openError");
-    QTest::addColumn<bool>("changes");
+    QTest::addColumn<QString>("changeError"); // empty: changes go through
     // The count runs first; when its step fails the store has only "No records" to say.
     const QString malformed = "No records";
     QTest::newRow("cut off half-way")
         << "cut"
-        << "Can't create prepared statement: database disk image is malformed" << false;
-    QTest::newRow("garbage in the table's root page") << "root garbage" << malformed << false;
-    QTest::newRow("garbage in a leaf page") << "leaf garbage" << malformed << false;
+        << "Can't create prepared statement: database disk image is malformed" << QString();
+    QTest::newRow("garbage in the table's root page") << "root garbage" << malformed << QString();
+    QTest::newRow("garbage in a leaf page") << "leaf garbage" << malformed << QString();
     QTest::newRow("empty file") << "empty"
                                 << "Can't create prepared statement: no such table: Trains"
-                                << false;
+                                << QString();
     QTest::newRow("Trains without Notes")
         << "no Notes"
-        << "Can't create prepared statement: no such column: Notes" << false;
-    QTest::newRow("Trains with extra columns") << "extra columns" << QString() << true;
-    QTest::newRow("texts in Cost and Road_Num") << "texts in numbers" << QString() << true;
-    QTest::newRow("Trains is a view") << "view" << QString() << false;
+        << "Can't create prepared statement: no such column: Notes" << QString();
+    QTest::newRow("Trains with extra columns") << "extra columns" << QString() << QString();
+    QTest::newRow("texts in Cost and Road_Num") << "texts in numbers" << QString() << QString();
+    QTest::newRow("Trains is a view")
+        << "view" << QString()
+        << "Can't create prepared statement: cannot modify Trains because it is a view";
 }
 
 void TestFaultsFiles::foreignFile()
 {
     QFETCH(QString, kind);
     QFETCH(QString, openError);
-    QFETCH(bool, changes);
+    QFETCH(QString, changeError);
+    const bool changes = changeError.isEmpty();
     const QString path = dir.filePath(QString("%1.db").arg(QTest::currentDataTag()));
     QVERIFY(makeForeign(kind, path));
     const QByteArray bytes = bytesOf(path);
@@ -153,38 +156,27 @@ void TestFaultsFiles::foreignFile()
     // Row 0 holds values that the records can hold, so a change of it must change only
     // what the user changed.
     QVector<QVariantList> before = allRows(path);
-    QStringList errors = window.editCell(0, 4, "edited");
-    if (changes) {
-        QCOMPARE(errors, QStringList());
+    const QStringList refused = changes ? QStringList() : QStringList {changeError};
+    QCOMPARE(window.editCell(0, 4, "edited"), refused);
+    if (changes)
         before[0][5] = QByteArray("edited");
-    } else {
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].startsWith("Can't "), qPrintable(errors[0]));
-    }
     QCOMPARE(allRows(path), before);
     window.checkMatchesFile(path);
 
-    errors = window.newRecord();
+    QCOMPARE(window.newRecord(), refused);
     if (changes) {
-        QCOMPARE(errors, QStringList());
         const QVector<QVariantList> after = allRows(path);
         QCOMPARE(after.mid(0, before.size()), before);
         QCOMPARE(after.size(), before.size() + 1);
         QCOMPARE(after.last()[1].toByteArray(), QByteArray("NEW"));
         before = after;
-    } else {
-        QCOMPARE(errors.size(), 1);
-        QCOMPARE(allRows(path), before);
     }
+    QCOMPARE(allRows(path), before);
     window.checkMatchesFile(path);
 
-    errors = window.deleteRow(0);
-    if (changes) {
-        QCOMPARE(errors, QStringList());
+    QCOMPARE(window.deleteRow(0), refused);
+    if (changes)
         before.removeFirst();
-    } else {
-        QCOMPARE(errors.size(), 1);
-    }
     QCOMPARE(allRows(path), before);
     window.checkMatchesFile(path);
 }

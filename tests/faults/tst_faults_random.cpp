@@ -103,6 +103,7 @@ void TestFaultsRandom::longRandomUse()
 
     const int steps = 2000;
     int failed = 0;
+    int edits = 0, adds = 0, deletes = 0;
     for (int step = 0; step < steps; ++step) {
         const bool edit = random.bounded(100) < 76;
         // Adds and deletes keep the table between 3 and 8 rows.
@@ -131,6 +132,7 @@ void TestFaultsRandom::longRandomUse()
             if (!locked) {
                 changed.written = true;
                 shadow[row] = changed;
+                ++edits;
             }
         } else if (add) {
             qlonglong id = 1;
@@ -143,6 +145,7 @@ void TestFaultsRandom::longRandomUse()
                 model.newRecordAdded();
                 watched.attach();
                 shadow << Record {id, "NEW", 0, QByteArray(), 0, QByteArray(), false};
+                ++adds;
             } catch (const DBException &e) {
                 QVERIFY2(locked, e.getMessage());
             }
@@ -153,6 +156,7 @@ void TestFaultsRandom::longRandomUse()
                 model.removeRecord(row);
                 QVERIFY(!locked);
                 shadow.removeAt(row);
+                ++deletes;
             } catch (const DBException &e) {
                 QVERIFY2(locked, e.getMessage());
             }
@@ -187,6 +191,9 @@ void TestFaultsRandom::longRandomUse()
     }
     QVERIFY(other.integrityOk());
     QVERIFY(failed > 0);
+    qInfo("%d edits, %d additions and %d deletions went through; %d steps under a lock changed "
+          "nothing",
+          edits, adds, deletes, failed);
 }
 
 QTEST_MAIN(TestFaultsRandom)
