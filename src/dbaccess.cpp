@@ -25,6 +25,14 @@ DBException failure(const char *format, const QString &detail)
     return DBException(QString::fromUtf8(format).arg(detail).toStdString());
 }
 
+// Rows are found by train_id; where another tool made it no key, one id may name several
+// rows, and a change meant for one record would reach them all.
+DBException notUnique(int32_t id)
+{
+    return failure("Can't execute prepared statement: %1",
+                   QString("train_id %1 is not unique in the file").arg(id));
+}
+
 bool fitsInt32(int64_t value)
 {
     return value >= std::numeric_limits<int32_t>::min()
@@ -95,7 +103,7 @@ DBAccess::DBAccess(const char *path, bool create)
         if (!sqlite3_get_autocommit(db))
             execute("COMMIT");
     } catch (...) {
-        destroyRecords();
+        records.clear();
         closeConnection(db);
         throw;
     }
@@ -103,15 +111,8 @@ DBAccess::DBAccess(const char *path, bool create)
 
 DBAccess::~DBAccess()
 {
-    destroyRecords();
-    closeConnection(db);
-}
-
-void DBAccess::destroyRecords()
-{
-    for (TrainRecord *record : records)
-        delete record;
     records.clear();
+    closeConnection(db);
 }
 
 void DBAccess::load()
@@ -127,9 +128,7 @@ void DBAccess::load()
         if (!fitsInt32(id))
             throw failure("Can't read from database: %1",
                           QString("train_id %1 does not fit in 32 bits").arg(id));
-        std::unique_ptr<TrainRecord> record = recordFromRow(query, static_cast<int32_t>(id), true);
-        records.push_back(record.get());
-        record.release();
+        records.push_back(recordFromRow(query, static_cast<int32_t>(id), true));
     }
     if (result != SQLITE_DONE || static_cast<int>(records.size()) != loadedCount)
         throw sqliteFailure("Can't read from database: %1", db);
@@ -141,8 +140,7 @@ TrainRecord *DBAccess::getRecord(int index)
         qDebug() << "RETURN NULL";
         return nullptr;
     }
-    lastLookup = static_cast<size_t>(index);
-    return records[lastLookup];
+    return records[static_cast<size_t>(index)].get();
 }
 
 int DBAccess::getListSize() const
@@ -278,7 +276,10 @@ void DBAccess::updateRecord(TrainRecord *record)
             bindValue(statement);
             statement.bindInt(2, id);
             statement.stepExpecting(SQLITE_DONE);
-            changes += sqlite3_changes(db);
+            const int changed = sqlite3_changes(db);
+            if (changed > 1)
+                throw notUnique(id);
+            changes += changed;
         };
         auto text = [](const std::string &value) {
             return [&value](Statement &s) { s.bindText(1, value); };
@@ -348,8 +349,8 @@ TrainRecord *DBAccess::newRecord()
         cost = newTotal;
     else
         costKnown = false;
-    records.push_back(record.get());
-    return record.release();
+    records.push_back(std::move(record));
+    return records.back().get();
 }
 
 void DBAccess::deleteRecord(TrainRecord *record)
@@ -367,6 +368,8 @@ void DBAccess::deleteRecord(TrainRecord *record)
         statement.bindInt(1, id);
         statement.stepExpecting(SQLITE_DONE);
         removed = sqlite3_changes(db);
+        if (removed > 1)
+            throw notUnique(id);
         return removed;
     });
 
@@ -378,13 +381,8 @@ void DBAccess::deleteRecord(TrainRecord *record)
     else
         costKnown = false;
 
-    // Callers look a record up by its row just before deleting it, which spares a walk
-    // through a long list; no record is listed twice, so the first match is the same.
-    const auto found = lastLookup < records.size() && records[lastLookup] == record
-        ? records.begin() + static_cast<std::ptrdiff_t>(lastLookup)
-        : std::find(records.begin(), records.end(), record);
-    if (found != records.end()) {
+    const auto found = std::find_if(records.begin(), records.end(),
+                                    [record](const auto &held) { return held.get() == record; });
+    if (found != records.end())
         records.erase(found);
-        delete record;
-    }
 }

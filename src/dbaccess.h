@@ -58,7 +58,6 @@ public:
 
 private:
     void load();
-    void destroyRecords();
     bool refreshDataVersion();
     void forgetTotals();
     template<typename Work> void inWriteTransaction(Work work);
@@ -67,11 +66,7 @@ private:
 
     sqlite3 *db = nullptr;
     int loadedCount = 0;
-    // Owning: a record is deleted when it leaves the list and with the store. Plain
-    // pointers, so that removing one from a long list is a single memmove.
-    std::vector<TrainRecord *> records;
-    // The position getRecord handed out last.
-    size_t lastLookup = 0;
+    std::vector<std::unique_ptr<TrainRecord>> records;
 
     // Figures of the file as of dataVersion; another connection's commit changes it.
     int64_t dataVersion = -1;
