@@ -78,6 +78,11 @@ bool makeForeign(const QString &kind, const QString &path)
                          "INSERT INTO Trains VALUES (1, 'ATSF', 10, 'Boxcar', 50, 'a'), "
                          "(2, 'UP', 'n/a', 'Hopper', 'abc', 'b'), "
                          "(3, 'BN', '7 up', 'Tank', '12x', 'c')");
+    if (kind == "shared ids")
+        return file.exec("CREATE TABLE Trains (train_id INTEGER, Reporting_Mark TEXT, "
+                         "Road_Num INTEGER, Type TEXT, Cost INTEGER, Notes TEXT);"
+                         "INSERT INTO Trains VALUES (1, 'ATSF', 10, 'Boxcar', 50, 'a'), "
+                         "(1, 'UP', 11, 'Hopper', 60, 'b'), (2, 'BN', 12, 'Tank', 40, 'c')");
     if (kind == "view")
         return file.exec("CREATE TABLE Stock (train_id INTEGER PRIMARY KEY, Reporting_Mark TEXT, "
                          "Road_Num INTEGER, Type TEXT, Cost INTEGER, Notes TEXT);"
@@ -111,33 +116,45 @@ void TestFaultsFiles::foreignFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("openError");
-    QTest::addColumn<QString>("changeError"); // empty: changes go through
+    // What an edit, New Record and Delete Selected say; none: they go through.
+    QTest::addColumn<QStringList>("changeErrors");
     // The count runs first; when its step fails the store has only "No records" to say.
     const QString malformed = "No records";
+    const QStringList none;
     QTest::newRow("cut off half-way")
         << "cut"
-        << "Can't create prepared statement: database disk image is malformed" << QString();
-    QTest::newRow("garbage in the table's root page") << "root garbage" << malformed << QString();
-    QTest::newRow("garbage in a leaf page") << "leaf garbage" << malformed << QString();
+        << "Can't create prepared statement: database disk image is malformed" << none;
+    QTest::newRow("garbage in the table's root page") << "root garbage" << malformed << none;
+    QTest::newRow("garbage in a leaf page") << "leaf garbage" << malformed << none;
     QTest::newRow("empty file") << "empty"
-                                << "Can't create prepared statement: no such table: Trains"
-                                << QString();
+                                << "Can't create prepared statement: no such table: Trains" << none;
     QTest::newRow("Trains without Notes")
         << "no Notes"
-        << "Can't create prepared statement: no such column: Notes" << QString();
-    QTest::newRow("Trains with extra columns") << "extra columns" << QString() << QString();
-    QTest::newRow("texts in Cost and Road_Num") << "texts in numbers" << QString() << QString();
-    QTest::newRow("Trains is a view")
-        << "view" << QString()
-        << "Can't create prepared statement: cannot modify Trains because it is a view";
+        << "Can't create prepared statement: no such column: Notes" << none;
+    QTest::newRow("Trains with extra columns") << "extra columns" << QString() << none;
+    QTest::newRow("texts in Cost and Road_Num") << "texts in numbers" << QString() << none;
+    const QString view
+        = "Can't create prepared statement: cannot modify Trains because it is a view";
+    QTest::newRow("Trains is a view") << "view" << QString() << QStringList {view, view, view};
+    // Without a key two rows may share a train_id: a change through one record would reach
+    // both rows.
+    const QString shared = "Can't execute prepared statement: train_id 1 is not unique in the file";
+    QTest::newRow("train_id not unique")
+        << "shared ids" << QString()
+        << QStringList {shared,
+                        "Can't execute prepared statement: the new row is not the one with the "
+                        "largest train_id",
+                        shared};
 }
 
 void TestFaultsFiles::foreignFile()
 {
     QFETCH(QString, kind);
     QFETCH(QString, openError);
-    QFETCH(QString, changeError);
-    const bool changes = changeError.isEmpty();
+    QFETCH(QStringList, changeErrors);
+    const bool changes = changeErrors.isEmpty();
+    auto refused
+        = [&](int action) { return changes ? QStringList() : QStringList {changeErrors[action]}; };
     const QString path = dir.filePath(QString("%1.db").arg(QTest::currentDataTag()));
     QVERIFY(makeForeign(kind, path));
     const QByteArray bytes = bytesOf(path);
@@ -156,14 +173,13 @@ void TestFaultsFiles::foreignFile()
     // Row 0 holds values that the records can hold, so a change of it must change only
     // what the user changed.
     QVector<QVariantList> before = allRows(path);
-    const QStringList refused = changes ? QStringList() : QStringList {changeError};
-    QCOMPARE(window.editCell(0, 4, "edited"), refused);
+    QCOMPARE(window.editCell(0, 4, "edited"), refused(0));
     if (changes)
         before[0][5] = QByteArray("edited");
     QCOMPARE(allRows(path), before);
     window.checkMatchesFile(path);
 
-    QCOMPARE(window.newRecord(), refused);
+    QCOMPARE(window.newRecord(), refused(1));
     if (changes) {
         const QVector<QVariantList> after = allRows(path);
         QCOMPARE(after.mid(0, before.size()), before);
@@ -174,7 +190,7 @@ void TestFaultsFiles::foreignFile()
     QCOMPARE(allRows(path), before);
     window.checkMatchesFile(path);
 
-    QCOMPARE(window.deleteRow(0), refused);
+    QCOMPARE(window.deleteRow(0), refused(2));
     if (changes)
         before.removeFirst();
     QCOMPARE(allRows(path), before);

@@ -47,9 +47,21 @@ bool freshValue(const char *sql, sqlite3_int64 *value)
     return found;
 }
 
-// The store keeps its totals between calls; they must still be what the file says.
-void checkTotals(DBAccess &db)
+// SQLite gives no promises about a damaged file: a change there may move other rows too.
+bool sound()
 {
+    sqlite3_int64 problems = 0;
+    return freshValue("SELECT COUNT(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'",
+                      &problems)
+        && problems == 0;
+}
+
+// The store keeps its totals between calls; in a sound file they must still be what the
+// file says.
+void checkTotals(DBAccess &db, bool soundFile)
+{
+    if (!soundFile)
+        return;
     sqlite3_int64 fresh = 0;
     try {
         const int count = db.getRecordCount();
@@ -94,10 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
         std::abort();
 
+    const bool soundFile = sound();
     try {
         DBAccess db(path.c_str(), false);
         TrainTableModel model(&db, nullptr);
-        checkTotals(db);
+        checkTotals(db, soundFile);
         for (int row = 0; row < db.getListSize(); ++row)
             for (int column = 0; column < model.columnCount(); ++column)
                 model.data(model.index(row, column));
@@ -107,9 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             db.newRecord();
             model.newRecordAdded();
         });
-        checkTotals(db);
+        checkTotals(db, soundFile);
         attempt([&] { model.removeRecord(0); });
-        checkTotals(db);
+        checkTotals(db, soundFile);
         attempt([&] {
             if (TrainRecord *last = db.getRecord(db.getListSize() - 1)) {
                 last->setRoadNumber(-1);
@@ -117,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 db.deleteRecord(last);
             }
         });
-        checkTotals(db);
+        checkTotals(db, soundFile);
         model.rowCount();
     } catch (const DBException &) {
         // Refused at open or load.
