@@ -6,6 +6,7 @@
 #include "faultvfs.h"
 #include "sqlitefile.h"
 #include "traintablemodel.h"
+#include "watchedmodel.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
@@ -34,6 +35,8 @@ private slots:
     void failingReads();
     void changedWhileLoading_data();
     void changedWhileLoading();
+    void commitMidway_data();
+    void commitMidway();
     void lockTakenMidway_data();
     void lockTakenMidway();
 
@@ -182,6 +185,78 @@ void TestFaultsIo::changedWhileLoading()
         if (!hit)
             break;
     }
+}
+
+void TestFaultsIo::commitMidway_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::newRow("edit") << Action::Edit;
+    QTest::newRow("new") << Action::New;
+    QTest::newRow("delete") << Action::Delete;
+}
+
+// Another program commits right before any of the store's lock requests during a change.
+// The change must still be whole, and the totals that the store keeps between calls must
+// still be the file's own.
+void TestFaultsIo::commitMidway()
+{
+    QFETCH(Action, action);
+    // A cost changes and the count stays, so that the table's row count is the store's own.
+    const QString other = "UPDATE Trains SET Cost = Cost + 5 WHERE train_id = 3";
+    int landed = 0;
+    int n = 1;
+    for (;; ++n) {
+        QVERIFY2(n < 100, "the change never got through");
+        const QString path
+            = dir.filePath(QString("commit-%1-%2.db").arg(QTest::currentDataTag()).arg(n));
+        makeCatalogue(path,
+                      {{1, "ATSF", 10, "Boxcar", 50, "a"},
+                       {2, "UP", 11, "Hopper", 60, "b"},
+                       {3, "BN", 12, "Tank", 40, "c"}});
+        DBAccess db(QFile::encodeName(path).constData(), false);
+        TrainTableModel model(&db, nullptr);
+        WatchedModel watched(&model);
+        QCOMPARE(db.getTotalCost(), 150);
+        bool committed = false;
+        // Only the lock requests of the store and the model count: the tester, which asks
+        // for the row count often, checks everything again once the change is over.
+        watched.detach();
+        FaultVfs::beforeLock(n, [&] {
+            SqliteFile file(path);
+            committed = file.tryExec(other) == SQLITE_OK;
+        });
+        switch (action) {
+        case Action::Edit:
+            QVERIFY(model.setData(model.index(1, 2), 100));
+            break;
+        case Action::New:
+            db.newRecord();
+            model.newRecordAdded();
+            break;
+        case Action::Delete:
+            model.removeRecord(1);
+            break;
+        }
+        const bool hit = FaultVfs::hit();
+        FaultVfs::disarm();
+        watched.attach();
+
+        SqliteFile file(path);
+        QCOMPARE(db.getRecordCount(), file.value("SELECT COUNT(*) FROM Trains").toInt());
+        QCOMPARE(db.getTotalCost(), file.value("SELECT SUM(Cost) FROM Trains").toLongLong());
+        QCOMPARE(file.value("SELECT Cost FROM Trains WHERE train_id = 3").toInt(),
+                 committed ? 45 : 40);
+        const QString done[] = {"SELECT Cost = 100 FROM Trains WHERE train_id = 2",
+                                "SELECT COUNT(*) FROM Trains WHERE Reporting_Mark = 'NEW'",
+                                "SELECT COUNT(*) = 0 FROM Trains WHERE train_id = 2"};
+        QCOMPARE(file.value(done[int(action)]).toInt(), 1);
+        QVERIFY(file.integrityOk());
+        landed += committed;
+        if (!hit)
+            break;
+    }
+    QVERIFY(landed > 0);
+    qInfo("the other program's commit landed before %d of the %d lock requests", landed, n - 1);
 }
 
 void TestFaultsIo::lockTakenMidway_data()
