@@ -1,5 +1,6 @@
 #include "consistra.h"
 #include "modalscript.h"
+#include "openfiles.h"
 #include "sqlitefile.h"
 #include "windowdriver.h"
 
@@ -22,26 +23,6 @@ namespace {
 const QVector<TrainRow> threeTrains = {{1, "ATSF", 10, "Boxcar", 50, "a"},
                                        {2, "UP", 11, "Hopper", 60, QVariant()},
                                        {3, "BN", 12, "Tank", 40, "c"}};
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// What this process has open inside folder: the database, its journal, anything.
-QStringList descriptorsInto(const QString &folder)
-{
-    const QString prefix = QFileInfo(folder).canonicalFilePath() + "/";
-    QStringList open;
-    const QDir descriptors("/proc/self/fd");
-    for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System)) {
-        const QString target = QFile::symLinkTarget(descriptors.filePath(fd));
-        if (target.startsWith(prefix))
-            open << target;
-    }
-    return open;
-}
 
 // The text a form object shows: a menu's title, otherwise its text property, if any.
 QString shownText(const QObject *object)

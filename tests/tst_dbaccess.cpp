@@ -1,5 +1,7 @@
 #include "dbaccess.h"
+#include "debugcapture.h"
 #include "failureof.h"
+#include "openfiles.h"
 #include "sqlitefile.h"
 
 #include <QtTest>
@@ -19,51 +21,6 @@ const QStringList createTableLines = {
     " Cost INTEGER,",
     " Notes TEXT )",
 };
-
-QStringList debugLines;
-QtMessageHandler previousHandler = nullptr;
-
-void captureDebug(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtDebugMsg)
-        debugLines << message;
-    else
-        previousHandler(type, context, message);
-}
-
-// Collects the debug lines written while it lives.
-class DebugCapture
-{
-public:
-    DebugCapture()
-    {
-        debugLines.clear();
-        previousHandler = qInstallMessageHandler(captureDebug);
-    }
-    ~DebugCapture() { qInstallMessageHandler(previousHandler); }
-    DebugCapture(const DebugCapture &) = delete;
-    DebugCapture &operator=(const DebugCapture &) = delete;
-};
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// What this process still has open inside folder: the database, its journal, anything.
-QStringList descriptorsInto(const QString &folder)
-{
-    const QString prefix = QFileInfo(folder).canonicalFilePath() + "/";
-    QStringList open;
-    const QDir descriptors("/proc/self/fd");
-    for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System)) {
-        const QString target = QFile::symLinkTarget(descriptors.filePath(fd));
-        if (target.startsWith(prefix))
-            open << target;
-    }
-    return open;
-}
 
 QString storedCreateText(const QString &path)
 {

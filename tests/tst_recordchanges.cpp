@@ -1,5 +1,6 @@
 #include "dbaccess.h"
 #include "failureof.h"
+#include "recordrows.h"
 #include "sqlitefile.h"
 
 #include <QtTest>
@@ -18,36 +19,9 @@ const QVector<TrainRow> threeTrains = {
     {3, "BN", 12, "Tank", 40, "black"},
 };
 
-QByteArray bytes(const std::string &text)
-{
-    return QByteArray(text.data(), static_cast<int>(text.size()));
-}
-
 std::string text(const QByteArray &bytes)
 {
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-// The row that writing the record back leaves in the file, as storedTrains gives it.
-QVariantList image(const TrainRecord &record)
-{
-    return {qlonglong(record.getId()),
-            bytes(record.getReportingMark()),
-            qlonglong(static_cast<int32_t>(record.getRoadNumber())),
-            bytes(record.getType()),
-            qlonglong(record.getCost()),
-            bytes(record.getNotes())};
-}
-
-// A stored row as the data store loads it: NULL as empty or 0, numbers as the record holds them.
-QVariantList asLoaded(const QVariantList &row)
-{
-    return {row[0].toLongLong(),
-            row[1].toByteArray(),
-            qlonglong(static_cast<int32_t>(row[2].toLongLong())),
-            row[3].toByteArray(),
-            qlonglong(static_cast<uint16_t>(row[4].toLongLong())),
-            row[5].toByteArray()};
 }
 
 QVariantList newRow(qlonglong id)

@@ -1,4 +1,6 @@
 #include "dbaccess.h"
+#include "debugcapture.h"
+#include "recordrows.h"
 #include "sqlitefile.h"
 #include "traintablemodel.h"
 #include "watchedmodel.h"
@@ -27,58 +29,6 @@ const char lockedMessage[] = "Can't execute prepared statement: database is lock
 const char countWritesSql[] = "CREATE TABLE Writes (train_id INTEGER);"
                               "CREATE TRIGGER counted AFTER UPDATE ON Trains "
                               "BEGIN INSERT INTO Writes VALUES (NEW.train_id); END";
-
-QStringList debugLines;
-QtMessageHandler previousHandler = nullptr;
-
-void captureDebug(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtDebugMsg)
-        debugLines << message;
-    else
-        previousHandler(type, context, message);
-}
-
-// Collects the debug lines written while it lives.
-class DebugCapture
-{
-public:
-    DebugCapture()
-    {
-        debugLines.clear();
-        previousHandler = qInstallMessageHandler(captureDebug);
-    }
-    ~DebugCapture() { qInstallMessageHandler(previousHandler); }
-    DebugCapture(const DebugCapture &) = delete;
-    DebugCapture &operator=(const DebugCapture &) = delete;
-};
-
-QByteArray bytes(const std::string &text)
-{
-    return QByteArray(text.data(), static_cast<int>(text.size()));
-}
-
-// The row that the record stands for, in the form storedTrains gives it.
-QVariantList image(const TrainRecord &record)
-{
-    return {qlonglong(record.getId()),
-            bytes(record.getReportingMark()),
-            qlonglong(static_cast<int32_t>(record.getRoadNumber())),
-            bytes(record.getType()),
-            qlonglong(record.getCost()),
-            bytes(record.getNotes())};
-}
-
-// A stored row as the data store loads it: NULL as empty or 0.
-QVariantList asLoaded(const QVariantList &row)
-{
-    return {row[0].toLongLong(),
-            row[1].toByteArray(),
-            qlonglong(static_cast<int32_t>(row[2].toLongLong())),
-            row[3].toByteArray(),
-            qlonglong(static_cast<uint16_t>(row[4].toLongLong())),
-            row[5].toByteArray()};
-}
 
 // What the five cells of a stored row show, in view order.
 QVariantList shown(const QVariantList &row)
