@@ -4,7 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// Deleting finds its record by pointer wherever the list was last looked up.
+// A delete removes exactly the record it was given, by pointer, whatever rows were looked up
+// or deleted since it was taken.
 class TestRecordList : public QObject
 {
     Q_OBJECT

@@ -4,10 +4,7 @@
 #include "sqlitefile.h"
 
 #include <QAbstractItemModel>
-#include <QAction>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
@@ -76,31 +73,6 @@ void checkModelMatchesFile(const QAbstractItemModel *model, const QString &path)
         fail("integrity_check failed on " + path);
 }
 
-Window::Window() : window(nullptr)
-{
-    window.show();
-}
-
-QTableView *Window::table() const
-{
-    return window.findChild<QTableView *>("trainTable");
-}
-
-QAbstractItemModel *Window::model() const
-{
-    return table()->model();
-}
-
-QString Window::countLabel() const
-{
-    return window.findChild<QLabel *>("numberOfTrains")->text();
-}
-
-QString Window::costLabel() const
-{
-    return window.findChild<QLabel *>("totalCost")->text();
-}
-
 QStringList Window::run(const std::function<void()> &action, const QStringList &answers)
 {
     ModalScript script;
@@ -128,12 +100,12 @@ QStringList Window::run(const std::function<void()> &action, const QStringList &
 
 QStringList Window::open(const QString &path)
 {
-    return run([this] { window.findChild<QAction *>("actionOpen_Database")->trigger(); }, {path});
+    return run([this] { trigger("actionOpen_Database"); }, {path});
 }
 
 QStringList Window::create(const QString &path)
 {
-    return run([this] { window.findChild<QAction *>("actionNew_Database")->trigger(); }, {path});
+    return run([this] { trigger("actionNew_Database"); }, {path});
 }
 
 QStringList Window::editCell(int row, int column, const QVariant &value)
@@ -151,7 +123,7 @@ QStringList Window::editCell(int row, int column, const QVariant &value)
 
 QStringList Window::newRecord()
 {
-    return run([this] { window.findChild<QPushButton *>("pushButton")->click(); }, {});
+    return run([this] { click("pushButton"); }, {});
 }
 
 QStringList Window::deleteRow(int row)
@@ -162,16 +134,16 @@ QStringList Window::deleteRow(int row)
         return {};
     }
     table()->selectionModel()->select(shown->index(row, 0), QItemSelectionModel::ClearAndSelect);
-    return run([this] { window.findChild<QPushButton *>("deleteButton")->click(); }, {"Yes"});
+    return run([this] { click("deleteButton"); }, {"Yes"});
 }
 
 void Window::checkMatchesFile(const QString &path) const
 {
     checkModelMatchesFile(model(), path);
     SqliteFile file(path);
-    const QString count = file.value("SELECT COUNT(*) FROM Trains").toString();
-    const QString cost
+    const QString storedCount = file.value("SELECT COUNT(*) FROM Trains").toString();
+    const QString storedCost
         = "$" + file.value("SELECT CAST(COALESCE(SUM(Cost), 0) AS INTEGER) FROM Trains").toString();
-    if (countLabel() != count || costLabel() != cost)
-        fail(QString("totals %1 %2, file %3 %4").arg(countLabel(), costLabel(), count, cost));
+    if (count() != storedCount || cost() != storedCost)
+        fail(QString("totals %1 %2, file %3 %4").arg(count(), cost(), storedCount, storedCost));
 }

@@ -1,7 +1,7 @@
 #ifndef FAULTSUPPORT_H
 #define FAULTSUPPORT_H
 
-#include "consistra.h"
+#include "windowdriver.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,7 +9,6 @@
 #include <QVector>
 
 class QAbstractItemModel;
-class QTableView;
 
 // What the table shows, row by row: mark, road number, cost, type, notes.
 QVector<QVariantList> shownRows(const QAbstractItemModel *model);
@@ -23,14 +22,13 @@ QVector<QVariantList> fileContent(const QString &path);
 // integrity_check.
 void checkModelMatchesFile(const QAbstractItemModel *model, const QString &path);
 
-// The real main window, driven as a user would, answering its modal windows. Every command
-// returns the texts of the "ERROR" boxes that it brought up (empty when it showed none);
-// any other window than those a command expects fails the test.
-class Window
+// The real main window as WindowDriver drives it, with commands that answer the modal
+// windows they expect and return the texts of the "ERROR" boxes they brought up (empty when
+// none); any other window fails the test. open, create and editCell stand in for the
+// driver's checks of the same name.
+class Window : public WindowDriver
 {
 public:
-    Window();
-
     QStringList open(const QString &path);
     QStringList create(const QString &path);
     // What the table's editor does once the user has typed the value and pressed Enter.
@@ -38,17 +36,11 @@ public:
     QStringList newRecord();
     QStringList deleteRow(int row);
 
-    QTableView *table() const;
-    QAbstractItemModel *model() const;
-    QString countLabel() const;
-    QString costLabel() const;
     // The table, both totals and the file agree, and the file is sound.
     void checkMatchesFile(const QString &path) const;
 
 private:
     QStringList run(const std::function<void()> &action, const QStringList &answers);
-
-    Consistra window;
 };
 
 #endif // FAULTSUPPORT_H

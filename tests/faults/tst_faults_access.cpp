@@ -160,12 +160,12 @@ void TestFaultsAccess::openWhileLocked()
         QCOMPARE(window.open(path),
                  QStringList {"Can't create prepared statement: database is locked"});
         QCOMPARE(window.model(), nullptr);
-        QCOMPARE(window.countLabel(), QString("0"));
+        QCOMPARE(window.count(), QString("0"));
         QVERIFY(other.exec("ROLLBACK"));
     }
     QCOMPARE(window.open(path), QStringList());
     window.checkMatchesFile(path);
-    QCOMPARE(window.countLabel(), QString("3"));
+    QCOMPARE(window.count(), QString("3"));
 }
 
 void TestFaultsAccess::changeWhileLocked_data()
@@ -197,7 +197,7 @@ void TestFaultsAccess::changeWhileLocked()
         QCOMPARE(act(window, action),
                  QStringList {"Can't execute prepared statement: database is locked"});
         QCOMPARE(shownRows(window.model()), shown);
-        QCOMPARE(window.countLabel(), QString("3"));
+        QCOMPARE(window.count(), QString("3"));
         QVERIFY(other.exec("ROLLBACK"));
     }
     QCOMPARE(fileContent(path), before);
@@ -246,7 +246,7 @@ void TestFaultsAccess::readOnly()
     Window window;
     QCOMPARE(window.open(path), QStringList());
     window.checkMatchesFile(path);
-    QCOMPARE(window.countLabel(), QString("3"));
+    QCOMPARE(window.count(), QString("3"));
     for (Action action : {Action::Edit, Action::New, Action::Delete}) {
         QCOMPARE(act(window, action), QStringList {message});
         window.checkMatchesFile(path);

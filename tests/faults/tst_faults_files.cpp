@@ -163,7 +163,7 @@ void TestFaultsFiles::foreignFile()
     if (!openError.isEmpty()) {
         QCOMPARE(window.open(path), QStringList {openError});
         QCOMPARE(window.model(), nullptr);
-        QCOMPARE(window.countLabel(), QString("0"));
+        QCOMPARE(window.count(), QString("0"));
         QCOMPARE(bytesOf(path), bytes);
         return;
     }
@@ -220,7 +220,7 @@ void TestFaultsFiles::idOutOfRange()
              QStringList {
                  QString("Can't read from database: train_id %1 does not fit in 32 bits").arg(id)});
     QCOMPARE(window.model(), nullptr);
-    QCOMPARE(window.countLabel(), QString("0"));
+    QCOMPARE(window.count(), QString("0"));
     QCOMPARE(bytesOf(path), bytes);
 }
 
@@ -257,7 +257,7 @@ void TestFaultsFiles::numbersOutOfRange()
     QCOMPARE(shown[0][2].toLongLong(), 4464LL);
     QCOMPARE(shown[1][1].toULongLong(), 4294967291ULL);
     QCOMPARE(shown[1][2].toLongLong(), 65535LL);
-    QCOMPARE(window.costLabel(), QString("$70039"));
+    QCOMPARE(window.cost(), QString("$70039"));
     window.checkMatchesFile(path);
 
     // An edit writes the whole record: the edited cell as typed, the others as the record
@@ -275,7 +275,7 @@ void TestFaultsFiles::numbersOutOfRange()
              (QVariantList {3LL, QByteArray("BN"), 12LL, QByteArray("Tank"), 40LL,
                             QByteArray("plain")}));
     window.checkMatchesFile(path);
-    QCOMPARE(window.costLabel(), QString("$65675"));
+    QCOMPARE(window.cost(), QString("$65675"));
 }
 
 void TestFaultsFiles::costSumOverflows()
@@ -286,10 +286,10 @@ void TestFaultsFiles::costSumOverflows()
                    {2, "UP", 2, "Hopper", 1, "one"}});
     Window window;
     QCOMPARE(window.open(path), QStringList {"No cost"});
-    QCOMPARE(window.countLabel(), QString("2"));
+    QCOMPARE(window.count(), QString("2"));
     checkModelMatchesFile(window.model(), path);
     QCOMPARE(window.editCell(1, 2, 0), QStringList());
-    QCOMPARE(window.costLabel(), QString("$9223372036854775807"));
+    QCOMPARE(window.cost(), QString("$9223372036854775807"));
     window.checkMatchesFile(path);
 }
 

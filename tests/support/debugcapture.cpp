@@ -26,8 +26,3 @@ DebugCapture::~DebugCapture()
 {
     qInstallMessageHandler(previousHandler);
 }
-
-const QStringList &DebugCapture::lines() const
-{
-    return debugLines;
-}

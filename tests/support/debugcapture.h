@@ -11,11 +11,9 @@ public:
     ~DebugCapture();
     DebugCapture(const DebugCapture &) = delete;
     DebugCapture &operator=(const DebugCapture &) = delete;
-
-    const QStringList &lines() const;
 };
 
-// The lines of the capture that lives now.
+// The lines that the capture living now has collected.
 extern QStringList debugLines;
 
 #endif // DEBUGCAPTURE_H
