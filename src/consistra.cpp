@@ -126,7 +126,7 @@ void Consistra::db_opened()
     } catch (const DBException &e) {
         showError(QString::fromUtf8(e.getMessage()));
     }
-    ui->trainTable->setModel(nullptr);
+    // openDatabase has already taken the previous model off the table and deleted it.
     model = std::make_unique<TrainTableModel>(db.get(), nullptr);
     ui->trainTable->setModel(model.get());
     connect(model.get(), SIGNAL(dataChanged(const QModelIndex &, const QModelIndex &)), this,
