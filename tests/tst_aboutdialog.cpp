@@ -1,6 +1,7 @@
 #include "aboutdialog.h"
 #include "modalscript.h"
 #include "sqlitefile.h"
+#include "underwine.h"
 #include "windowdriver.h"
 
 #include <QLabel>
@@ -246,15 +247,20 @@ void TestAboutDialog::widgets()
     QCOMPARE(widget->property("text").toString(), text);
     QCOMPARE(widget->geometry(), geometry);
     QVERIFY(widget->isVisible());
-    // The fixed place holds the whole text: nothing is cut off.
     const QSize needed = widget->sizeHint();
-    QVERIFY2(needed.width() <= geometry.width() && needed.height() <= geometry.height(),
-             qPrintable(QString("needs %1 x %2").arg(needed.width()).arg(needed.height())));
 
     // No layout moves the widgets when the dialog grows.
     dialog.resize(640, 480);
     QCoreApplication::processEvents();
     QCOMPARE(widget->geometry(), geometry);
+
+    const QString wine = wineVersion();
+    if (!wine.isEmpty())
+        QSKIP(qPrintable("text sizes not checked under wine " + wine
+                         + ": its fonts are not those of Windows"));
+    // The fixed place holds the whole text: nothing is cut off.
+    QVERIFY2(needed.width() <= geometry.width() && needed.height() <= geometry.height(),
+             qPrintable(QString("needs %1 x %2").arg(needed.width()).arg(needed.height())));
 }
 
 void TestAboutDialog::addressIsPlainText()

@@ -105,6 +105,7 @@ private slots:
     void fileDialogs();
     void newDatabaseCreatesCatalogue_data();
     void newDatabaseCreatesCatalogue();
+    void catalogueInFolderBeyondAscii();
     void cancelKeepsDatabase_data();
     void cancelKeepsDatabase();
     void newDatabaseOnCatalogueFails();
@@ -394,6 +395,38 @@ void TestConsistra::newDatabaseCreatesCatalogue()
     driver.click("pushButton");
     QCOMPARE(storedTrains(path).size(), 1);
     QCOMPARE(driver.count(), QString("1"));
+}
+
+// Windows hands the chosen path over as UTF-16; the data store takes UTF-8. Letters outside
+// every single-byte code page show a path that went through the system's ANSI one.
+void TestConsistra::catalogueInFolderBeyondAscii()
+{
+    const QString name = QString::fromUtf8("Güterwagen 貨車 Ψ");
+    QVERIFY(QDir(dir.path()).mkdir(name));
+    const QString folder = dir.filePath(name);
+    const QString made = folder + "/three.db";
+    makeCatalogue(made, threeTrains);
+    const QString created = folder + QString::fromUtf8("/Wagen Ø.db");
+
+    {
+        WindowDriver driver;
+        QVERIFY(driver.open(made));
+        QCOMPARE(driver.count(), QString("3"));
+        QCOMPARE(driver.row(0).at(0), QString("ATSF"));
+        QVERIFY(driver.editCell(0, 0, "GN"));
+        QCOMPARE(storedTrains(made).at(0).at(1).toByteArray(), QByteArray("GN"));
+
+        QVERIFY(driver.create(created));
+        QCOMPARE(driver.count(), QString("0"));
+        driver.click("pushButton");
+        QCOMPARE(driver.count(), QString("1"));
+    }
+    // Exactly these two files, under exactly these names: no other file was made instead.
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+             QStringList({"three.db", QString::fromUtf8("Wagen Ø.db")}));
+    QCOMPARE(storedTrains(created).size(), 1);
+    QCOMPARE(storedTrains(created).at(0).at(1).toByteArray(), QByteArray("NEW"));
+    QCOMPARE(storedTrains(made).size(), 3);
 }
 
 void TestConsistra::cancelKeepsDatabase_data()

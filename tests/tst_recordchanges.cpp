@@ -5,7 +5,9 @@
 
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 #include <memory>
 
@@ -108,6 +110,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> folder;
     QStringList immutable;
+    QStringList readOnly;
 };
 
 void TestRecordChanges::init()
@@ -121,16 +124,26 @@ void TestRecordChanges::cleanup()
     for (const QString &file : immutable)
         QProcess::execute("chattr", {"-i", file});
     immutable.clear();
+    // Windows deletes no read-only file, nor the folder holding it.
+    for (const QString &file : readOnly)
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    readOnly.clear();
     folder.reset();
 }
 
 // Root writes past permission bits, so there the file is made immutable instead. Either way
-// the data store can then only open it read-only.
+// the data store can then only open it read-only. On Windows this sets the read-only attribute.
 bool TestRecordChanges::makeReadOnly(const QString &file)
 {
-    if (geteuid() != 0) {
+#ifdef Q_OS_UNIX
+    const bool root = geteuid() == 0;
+#else
+    const bool root = false;
+#endif
+    if (!root) {
         if (!QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther))
             return false;
+        readOnly << file;
     } else {
         if (QProcess::execute("chattr", {"+i", file}) != 0)
             return false;

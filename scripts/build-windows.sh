@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# Cross-builds Consistra for 32-bit Windows: consistra.exe (one static file, no DLLs beside it),
+# the tests, and consistra-<version>-win32.zip in build-windows/.
+#
+# Installs the Debian 12 packages it needs (only those missing; through sudo when not root).
+# Static Qt (qtbase: Core, Gui, Widgets, Test) and SQLite are built from Debian's source
+# packages once, into a cache outside the checkout keyed by their versions:
+#   ${CONSISTRA_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/consistra-windows}/qt-Q-sqlite-S
+# Later runs reuse it. The source packages are fetched through apt with a sources list and
+# state folders of this script's own, so the machine's apt set-up is left as it was.
+set -euo pipefail
+shopt -s inherit_errexit
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+qt_version=5.15.8
+sqlite_version=3.40.1
+cache_root=${CONSISTRA_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/consistra-windows}
+cache="$cache_root/qt-$qt_version-sqlite-$sqlite_version"
+build="$root/build-windows"
+jobs=${CONSISTRA_JOBS:-$(nproc)}
+[ "$jobs" -le 8 ] || jobs=8
+triplet=i686-w64-mingw32
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+log() { echo "build-windows: $*"; }
+
+install_packages() {
+    local packages=(
+        cmake make g++ perl dpkg-dev tcl zip xauth xvfb xdotool sqlite3 xz-utils
+        g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+        wine wine32:i386
+    )
+    local missing=() updated=no
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        log "adding the i386 architecture (for wine32)"
+        "${sudo[@]}" dpkg --add-architecture i386
+    fi
+    for package in "${packages[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    log "installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+}
+
+# The machine's own archives as deb-src lines, from one-line lists and deb822 .sources files.
+deb_src_lines() {
+    local file
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] || continue
+        sed -n 's/^[[:space:]]*deb[[:space:]]\+/deb-src /p' "$file"
+    done
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        awk '
+            function flush(   i, j, n, m, us, ss, opt) {
+                if (types ~ /(^|[ \t])deb([ \t]|$)/ && enabled != "no" && uris != "") {
+                    opt = (signed != "") ? "[signed-by=" signed "] " : ""
+                    n = split(uris, us, /[ \t]+/); m = split(suites, ss, /[ \t]+/)
+                    for (i = 1; i <= n; i++) for (j = 1; j <= m; j++)
+                        if (us[i] != "" && ss[j] != "") print "deb-src " opt us[i] " " ss[j] " " comps
+                }
+                types = uris = suites = comps = signed = enabled = ""
+            }
+            /^[ \t]*#/ { next }
+            /^[ \t]*$/ { flush(); next }
+            {
+                key = tolower($1); sub(/:$/, "", key)
+                value = $0; sub(/^[^:]*:[ \t]*/, "", value)
+                if (key == "types") types = value
+                else if (key == "uris") uris = value
+                else if (key == "suites") suites = value
+                else if (key == "components") comps = value
+                else if (key == "signed-by") signed = value
+                else if (key == "enabled") enabled = tolower(value)
+            }
+            END { flush() }' "$file"
+    done
+}
+
+# fetch_source <source package> <upstream version> <folder>: downloads the package's upstream
+# tarball into <folder> and prints its path.
+fetch_source() {
+    local package=$1 version=$2 folder=$3 apt="$cache_root/apt"
+    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/parts" "$folder"
+    deb_src_lines | sort -u > "$apt/sources.list"
+    [ -s "$apt/sources.list" ] || { echo "no apt sources found to take deb-src from" >&2; exit 1; }
+    local options=(
+        -o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/parts"
+        -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "APT::Sandbox::User=root"
+    )
+    if [ -z "$(find "$apt/lists" -maxdepth 1 -name '*Sources*' -mmin -600 2>/dev/null)" ]; then
+        apt-get "${options[@]}" update -qq >&2 || log "apt-get update reported errors" >&2
+    fi
+    (cd "$folder" && apt-get "${options[@]}" source --download-only -qq "$package" >&2)
+    local tarball
+    tarball=$(find "$folder" -maxdepth 1 -name "${package}_${version}*.orig.tar.*" ! -name '*.asc' \
+        | sort | head -n 1)
+    [ -n "$tarball" ] || {
+        echo "$package: no upstream tarball of version $version in $folder:" >&2
+        ls "$folder" >&2
+        exit 1
+    }
+    echo "$tarball"
+}
+
+# unpack <source package> <upstream version> <folder>: the package's source with Debian's
+# patches (its fixes, security ones among them) applied; prints the source folder.
+unpack() {
+    local package=$1 version=$2 folder=$3 downloads="$cache_root/downloads"
+    fetch_source "$package" "$version" "$downloads" > /dev/null
+    local dsc
+    dsc=$(find "$downloads" -maxdepth 1 -name "${package}_${version}*.dsc" | sort | tail -n 1)
+    rm -rf "$folder"
+    mkdir -p "$(dirname "$folder")"
+    dpkg-source -x --no-check "$dsc" "$folder" > /dev/null
+    echo "$folder"
+}
+
+build_sqlite() {
+    local work="$cache/work/sqlite"
+    log "SQLite $sqlite_version: amalgamation and static library"
+    local source
+    source=$(unpack sqlite3 "$sqlite_version" "$work/source")
+    mkdir -p "$work/native"
+    # The amalgamation is generated on the build machine (needs tclsh), then cross-compiled.
+    (cd "$work/native" && "$source/configure" --disable-tcl -q > /dev/null && make -s sqlite3.c)
+    grep -q "define SQLITE_VERSION *\"$sqlite_version\"" "$work/native/sqlite3.h" \
+        || { echo "SQLite source is not version $sqlite_version" >&2; exit 1; }
+    mkdir -p "$cache/sqlite/include" "$cache/sqlite/lib"
+    "$triplet-gcc" -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA \
+        -c "$work/native/sqlite3.c" -o "$work/sqlite3.o"
+    rm -f "$cache/sqlite/lib/libsqlite3.a"
+    "$triplet-ar" rcs "$cache/sqlite/lib/libsqlite3.a" "$work/sqlite3.o"
+    cp "$work/native/sqlite3.h" "$work/native/sqlite3ext.h" "$cache/sqlite/include/"
+}
+
+build_qt() {
+    local work="$cache/work/qt"
+    log "Qt $qt_version qtbase: static, for $triplet, with $jobs jobs"
+    local source
+    source=$(unpack qtbase-opensource-src "$qt_version" "$work/source")
+    rm -rf "$work/build" "$cache/qt"
+    mkdir -p "$work/build"
+    # Only what the program and its tests use: Core, Gui, Widgets, Test and the Windows
+    # platform and style plugins, with Qt's own copies of the libraries they need. Debian's
+    # tarball has no wintab.h, which tablet events on Windows would need.
+    (cd "$work/build" && MAKEFLAGS=-j"$jobs" "$source/configure" -prefix "$cache/qt" -opensource -confirm-license \
+        -xplatform win32-g++ -device-option CROSS_COMPILE="$triplet-" \
+        -static -static-runtime -release -nomake examples -nomake tests -no-compile-examples \
+        -no-opengl -no-dbus -no-icu -no-openssl -no-feature-sql -no-feature-network \
+        -no-feature-concurrent -no-feature-xml -no-feature-tabletevent \
+        -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype \
+        > "$work/configure.log" 2>&1) \
+        || { tail -n 40 "$work/configure.log" >&2; exit 1; }
+    (cd "$work/build" && make -s -j"$jobs" > "$work/make.log" 2>&1 && make -s install \
+        >> "$work/make.log" 2>&1) || { tail -n 40 "$work/make.log" >&2; exit 1; }
+}
+
+install_packages
+if ! "$triplet-g++" -v 2>&1 | grep -q 'Thread model: posix'; then
+    echo "$triplet-g++ is not the posix-threads compiler: update-alternatives --config $triplet-g++" >&2
+    exit 1
+fi
+
+started=$(date +%s)
+if [ ! -f "$cache/complete" ]; then
+    log "filling the cache $cache"
+    mkdir -p "$cache"
+    build_sqlite
+    build_qt
+    rm -rf "$cache/work"
+    echo "qt $qt_version sqlite $sqlite_version" > "$cache/complete"
+    log "cache filled in $(($(date +%s) - started)) s"
+fi
+
+version=$(sed -n 's/^project(Consistra VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+[ -n "$version" ] || { echo "no project version in CMakeLists.txt" >&2; exit 1; }
+
+log "cross-building Consistra $version and its tests into $build"
+mkdir -p "$build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
+    -DQt5_DIR="$cache/qt/lib/cmake/Qt5" \
+    -DSQLite3_INCLUDE_DIR="$cache/sqlite/include" \
+    -DSQLite3_LIBRARY="$cache/sqlite/lib/libsqlite3.a" > "$build/configure.log" 2>&1 \
+    || { cat "$build/configure.log" >&2; exit 1; }
+cmake --build "$build" -j"$jobs" -- -s
+
+exe="$build/src/consistra.exe"
+"$root/scripts/check-windows-exe.sh" "$exe"
+
+zip="$build/consistra-$version-win32.zip"
+rm -f "$zip"
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+mkdir "$stage/consistra-$version"
+cp "$exe" "$stage/consistra-$version/consistra.exe"
+# README.txt with Windows line ends, so Notepad shows it as written.
+sed 's/$/\r/' "$root/README.md" > "$stage/consistra-$version/README.txt"
+(cd "$stage" && zip -q -r -X "$zip" "consistra-$version")
+log "$zip ($(du -k "$zip" | cut -f1) KiB) in $(($(date +%s) - started)) s"
