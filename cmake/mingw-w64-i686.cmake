@@ -17,6 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 # One self-contained file: the C and C++ runtimes and winpthreads linked in, so nothing but
 # Windows' own DLLs is needed beside the program.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # CTest runs the test programs under wine.
 find_program(CONSISTRA_WINE NAMES wine)

@@ -130,7 +130,7 @@ build_sqlite() {
     source=$(unpack sqlite3 "$sqlite_version" "$work/source")
     mkdir -p "$work/native"
     # The amalgamation is generated on the build machine (needs tclsh), then cross-compiled.
-    (cd "$work/native" && "$source/configure" --disable-tcl -q > /dev/null && make -s sqlite3.c)
+    (cd "$work/native" && "$source/configure" --disable-tcl -q > /dev/null && make -s sqlite3.c > /dev/null)
     grep -q "define SQLITE_VERSION *\"$sqlite_version\"" "$work/native/sqlite3.h" \
         || { echo "SQLite source is not version $sqlite_version" >&2; exit 1; }
     mkdir -p "$cache/sqlite/include" "$cache/sqlite/lib"
