@@ -17,11 +17,15 @@ export WINEPREFIX="$build/wine"
 export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine passes no QT_ variable on to Windows programs, but turns WINEQT_X into QT_X: QtTest then
+# writes to stdout, not to the debugger.
+export WINEQT_FORCE_STDERR_LOGGING=1
 unset QT_QPA_PLATFORM
 
 xvfb=
 cleanup() {
     wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
     if [ -n "$xvfb" ]; then
         kill "$xvfb" 2>/dev/null || true
         wait "$xvfb" 2>/dev/null || true
@@ -41,11 +45,11 @@ done
 [ -s "$display_file" ] || { echo "Xvfb gave no display number" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$display_file")"
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "test-windows: making the wine prefix $WINEPREFIX"
-    wineboot --init >/dev/null 2>&1
-fi
-wineserver -p >/dev/null 2>&1 || true
+# One wine server for all tests, and wine's services started here: a service that the first
+# test started would hold CTest's output pipe open, and CTest would wait for it forever.
+wineserver -p
+[ -f "$WINEPREFIX/system.reg" ] || echo "test-windows: making the wine prefix $WINEPREFIX"
+wineboot --init </dev/null >/dev/null 2>&1
 
 cd "$build"
 # One test at a time: the window tests make their windows active on the one display.

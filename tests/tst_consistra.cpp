@@ -422,8 +422,11 @@ void TestConsistra::catalogueInFolderBeyondAscii()
         QCOMPARE(driver.count(), QString("1"));
     }
     // Exactly these two files, under exactly these names: no other file was made instead.
-    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
-             QStringList({"three.db", QString::fromUtf8("Wagen Ø.db")}));
+    QStringList files = QDir(folder).entryList(QDir::Files);
+    files.sort();
+    QStringList expected = {"three.db", QString::fromUtf8("Wagen Ø.db")};
+    expected.sort();
+    QCOMPARE(files, expected);
     QCOMPARE(storedTrains(created).size(), 1);
     QCOMPARE(storedTrains(created).at(0).at(1).toByteArray(), QByteArray("NEW"));
     QCOMPARE(storedTrains(made).size(), 3);
@@ -581,7 +584,8 @@ void TestConsistra::exitEndsTheProcess()
         = withDatabase ? storedTrains(path) : QVector<QVariantList>();
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // The child shows its window where this test shows its own (offscreen, or Windows').
+    environment.insert("QT_QPA_PLATFORM", QGuiApplication::platformName());
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--exit-child", withDatabase ? path : "none"});

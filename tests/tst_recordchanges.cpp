@@ -2,6 +2,7 @@
 #include "failureof.h"
 #include "recordrows.h"
 #include "sqlitefile.h"
+#include "underwine.h"
 
 #include <QtTest>
 
@@ -422,8 +423,13 @@ void TestRecordChanges::failedWrite()
     const QString file = path();
     makeCatalogue(file, threeTrains);
     const QVector<QVariantList> before = storedTrains(file);
-    if (cause == "read-only file")
-        QVERIFY(makeReadOnly(file));
+    if (cause == "read-only file") {
+        const bool readOnly = makeReadOnly(file);
+        if (!readOnly && !wineVersion().isEmpty())
+            QSKIP("wine keeps the read-only attribute in the permission bits, which root "
+                  "writes past");
+        QVERIFY(readOnly);
+    }
     DBAccess db(file.toUtf8().constData(), false);
 
     auto other = std::make_unique<SqliteFile>(file);

@@ -90,11 +90,12 @@ void TestRecordCommands::columnWidthsAfterEveryOpen()
     };
     QCOMPARE(widths(), fresh);
 
-    // The user drags the columns to other widths.
-    header->resizeSection(0, 47);
+    // The user drags the columns to other widths; no narrower than the style lets them.
+    const int narrow = qMax(47, header->minimumSectionSize());
+    header->resizeSection(0, narrow);
     header->resizeSection(2, 210);
     header->resizeSection(4, 90);
-    QCOMPARE(widths(), QVector<int>({47, fresh[1], 210, fresh[3], 90}));
+    QCOMPARE(widths(), QVector<int>({narrow, fresh[1], 210, fresh[3], 90}));
 
     QVERIFY(create ? driver.create(second) : driver.open(second));
     QCOMPARE(widths(), fresh);

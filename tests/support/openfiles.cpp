@@ -1,8 +1,13 @@
 #include "openfiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 QByteArray contents(const QString &path)
 {
@@ -12,6 +17,24 @@ QByteArray contents(const QString &path)
 
 QStringList descriptorsInto(const QString &folder)
 {
+#ifdef Q_OS_WIN
+    // Windows lists no handles of a process; a file that anyone holds open refuses to be
+    // opened with no sharing at all.
+    QStringList open;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const HANDLE handle
+            = CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(file).utf16()),
+                          GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+        else if (GetLastError() == ERROR_SHARING_VIOLATION)
+            open << file;
+    }
+    return open;
+#else
     const QString prefix = QFileInfo(folder).canonicalFilePath() + "/";
     QStringList open;
     const QDir descriptors("/proc/self/fd");
@@ -21,4 +44,5 @@ QStringList descriptorsInto(const QString &folder)
             open << target;
     }
     return open;
+#endif
 }
