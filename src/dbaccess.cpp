@@ -33,6 +33,37 @@ DBException notUnique(int32_t id)
                    QString("train_id %1 is not unique in the file").arg(id));
 }
 
+DBException rowGone(int32_t id)
+{
+    // Without its row the edit would vanish while the user is told it was saved.
+    return failure("Can't execute prepared statement: %1",
+                   QString("the row with train_id %1 is no longer in the file").arg(id));
+}
+
+// Fixed texts chosen by the field; nothing from outside reaches the SQL.
+const char *updateSql(TrainField field)
+{
+    switch (field) {
+    case TrainField::ReportingMark:
+        return "UPDATE Trains SET Reporting_Mark = ? WHERE train_id = ?";
+    case TrainField::RoadNumber:
+        return "UPDATE Trains SET Road_Num = ? WHERE train_id = ?";
+    case TrainField::Type:
+        return "UPDATE Trains SET Type = ? WHERE train_id = ?";
+    case TrainField::Cost:
+        return "UPDATE Trains SET Cost = ? WHERE train_id = ?";
+    case TrainField::Notes:
+        break;
+    }
+    return "UPDATE Trains SET Notes = ? WHERE train_id = ?";
+}
+
+bool isTextField(TrainField field)
+{
+    return field == TrainField::ReportingMark || field == TrainField::Type
+        || field == TrainField::Notes;
+}
+
 bool fitsInt32(int64_t value)
 {
     return value >= std::numeric_limits<int32_t>::min()
@@ -287,10 +318,8 @@ void DBAccess::updateRecord(TrainRecord *record)
         auto number = [](int value) { return [value](Statement &s) { s.bindInt(1, value); }; };
 
         update("UPDATE Trains SET Reporting_Mark = ? WHERE train_id = ?", text(texts[0]));
-        // Without its row the edit would vanish while the user is told it was saved.
         if (changes == 0)
-            throw failure("Can't execute prepared statement: %1",
-                          QString("the row with train_id %1 is no longer in the file").arg(id));
+            throw rowGone(id);
         update("UPDATE Trains SET Road_Num = ? WHERE train_id = ?", number(numbers[0]));
         update("UPDATE Trains SET Type = ? WHERE train_id = ?", text(texts[1]));
         update("UPDATE Trains SET Cost = ? WHERE train_id = ?", number(numbers[1]));
@@ -300,6 +329,65 @@ void DBAccess::updateRecord(TrainRecord *record)
 
     int64_t newTotal;
     if (oldCostKnown && costKnown && !__builtin_add_overflow(cost, numbers[1] - oldCost, &newTotal))
+        cost = newTotal;
+    else
+        costKnown = false;
+}
+
+void DBAccess::updateText(TrainRecord *record, TrainField field, const std::string &value)
+{
+    Q_ASSERT(isTextField(field));
+    updateField(record, field, [&value](Statement &update) { update.bindText(1, value); });
+}
+
+void DBAccess::updateNumber(TrainRecord *record, TrainField field, int32_t value)
+{
+    Q_ASSERT(!isTextField(field));
+    updateField(record, field, [value](Statement &update) { update.bindInt(1, value); });
+}
+
+template<typename Bind> void DBAccess::updateField(TrainRecord *record, TrainField field, Bind bind)
+{
+    if (!record)
+        return;
+    const int32_t id = record->getId();
+    std::unique_ptr<TrainRecord> stored;
+    int64_t oldCost = 0;
+    int64_t newCost = 0;
+    bool costDeltaKnown = false;
+
+    inWriteTransaction([&]() -> int64_t {
+        const bool costChanges = field == TrainField::Cost;
+        const bool oldCostKnown = costChanges && costKnown && readStoredCost(id, &oldCost);
+        Statement update(db, updateSql(field));
+        bind(update);
+        update.bindInt(2, id);
+        update.stepExpecting(SQLITE_DONE);
+        const int changed = sqlite3_changes(db);
+        if (changed == 0)
+            throw rowGone(id);
+        if (changed > 1)
+            throw notUnique(id);
+        // The record is to show the row as stored, with what others wrote to its other
+        // columns.
+        Statement readBack(db,
+                           "SELECT train_id, Reporting_Mark, Road_Num, Type, Cost, Notes FROM "
+                           "Trains WHERE train_id = ?");
+        readBack.bindInt(1, id);
+        readBack.stepExpecting(SQLITE_ROW);
+        stored = recordFromRow(readBack, id, true);
+        const int costType = readBack.columnType(4);
+        newCost = readBack.columnInt64(4);
+        costDeltaKnown = !costChanges
+            || (oldCostKnown && (costType == SQLITE_INTEGER || costType == SQLITE_NULL));
+        return changed;
+    });
+
+    *record = std::move(*stored);
+    int64_t newTotal;
+    if (field != TrainField::Cost)
+        return;
+    if (costDeltaKnown && costKnown && !__builtin_add_overflow(cost, newCost - oldCost, &newTotal))
         cost = newTotal;
     else
         costKnown = false;

@@ -28,6 +28,9 @@ private:
 // Builds a message by putting SQLite's latest error text for db in place of %1.
 DBException sqliteFailure(const char *format, sqlite3 *db);
 
+// The data columns of Trains, as a change of one cell names them.
+enum class TrainField { ReportingMark, RoadNumber, Type, Cost, Notes };
+
 // One open catalogue file with every row of Trains loaded as a TrainRecord.
 class DBAccess
 {
@@ -51,6 +54,11 @@ public:
 
     // Writes all five columns of the record's row, all or nothing.
     void updateRecord(TrainRecord *record);
+    // Writes one column of the record's row and reads the whole row back into the record,
+    // in one transaction: the other columns keep what the file holds, whoever wrote it.
+    // updateText takes the three text fields, updateNumber Road Number and Cost.
+    void updateText(TrainRecord *record, TrainField field, const std::string &value);
+    void updateNumber(TrainRecord *record, TrainField field, int32_t value);
     // Adds a row and its record at the end of the list; the pointer is borrowed.
     TrainRecord *newRecord();
     // Deletes the record's row and then the record itself.
@@ -63,6 +71,7 @@ private:
     template<typename Work> void inWriteTransaction(Work work);
     void execute(const char *sql);
     bool readStoredCost(int32_t id, int64_t *cost);
+    template<typename Bind> void updateField(TrainRecord *record, TrainField field, Bind bind);
 
     sqlite3 *db = nullptr;
     int loadedCount = 0;

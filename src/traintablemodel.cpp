@@ -71,31 +71,10 @@ bool TrainTableModel::setData(const QModelIndex &index, const QVariant &value, i
     if (!record)
         return false;
     if (role == Qt::EditRole) {
-        const TrainRecord previous = *record;
-        switch (index.column()) {
-        case ReportingMark:
-            record->setReportingMark(value.toString().toStdString());
-            break;
-        case RoadNumber:
-            record->setRoadNumber(value.toInt());
-            break;
-        case Cost:
-            record->setCost(static_cast<uint16_t>(value.toInt()));
-            break;
-        case Type:
-            record->setType(value.toString().toStdString());
-            break;
-        case Notes:
-            record->setNotes(value.toString().toStdString());
-            break;
-        default:
-            break;
-        }
         try {
-            db->updateRecord(record);
+            writeCell(record, index.column(), value);
         } catch (const DBException &e) {
-            // The file kept the old row, so memory and the cell must show it too.
-            *record = previous;
+            // The record is only changed once the file holds the change.
             qDebug() << e.getMessage();
             emit writeFailed(QString::fromUtf8(e.getMessage()));
             return false;
@@ -103,6 +82,30 @@ bool TrainTableModel::setData(const QModelIndex &index, const QVariant &value, i
     }
     emit dataChanged(index, index);
     return true;
+}
+
+void TrainTableModel::writeCell(TrainRecord *record, int column, const QVariant &value)
+{
+    // Only the edited column is written; the rest of the row stays as the file holds it.
+    switch (column) {
+    case ReportingMark:
+        db->updateText(record, TrainField::ReportingMark, value.toString().toStdString());
+        break;
+    case RoadNumber:
+        db->updateNumber(record, TrainField::RoadNumber, value.toInt());
+        break;
+    case Cost:
+        db->updateNumber(record, TrainField::Cost, static_cast<uint16_t>(value.toInt()));
+        break;
+    case Type:
+        db->updateText(record, TrainField::Type, value.toString().toStdString());
+        break;
+    case Notes:
+        db->updateText(record, TrainField::Notes, value.toString().toStdString());
+        break;
+    default:
+        break;
+    }
 }
 
 QVariant TrainTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -4,6 +4,7 @@
 #include <QAbstractTableModel>
 
 class DBAccess;
+class TrainRecord;
 
 // Presents the records of one open DBAccess as five editable columns. Holds no data of
 // its own: every answer is read from the data store when asked.
@@ -35,6 +36,8 @@ signals:
     void writeFailed(const QString &message);
 
 private:
+    void writeCell(TrainRecord *record, int column, const QVariant &value);
+
     DBAccess *db;
 };
 

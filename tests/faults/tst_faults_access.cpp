@@ -323,16 +323,16 @@ void TestFaultsAccess::goneWhileOpen()
         QCOMPARE(shownRows(window.model()), shown);
         QCOMPARE(QFileInfo(path).size(), 0);
     } else {
-        // SQLite reads the new content; the edit reaches the row with the same train_id,
-        // the new row follows the largest one and the delete takes train_id 1, which the
-        // new content lacks. No other row is touched.
+        // SQLite reads the new content; the edit reaches the Notes of the row with the same
+        // train_id, the new row follows the largest one and the delete takes train_id 1,
+        // which the new content lacks. No other row or column is touched.
         QCOMPARE(edit, QStringList());
         QCOMPARE(added, QStringList());
         QCOMPARE(deleted, QStringList());
         const QVector<QVariantList> rows = storedTrains(path);
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[0],
-                 (QVariantList {2LL, QByteArray("UP"), 11LL, QByteArray("Hopper"), 60LL,
+                 (QVariantList {2LL, QByteArray("CN"), 20LL, QByteArray("Flat"), 7LL,
                                 QByteArray("edited")}));
         QCOMPARE(rows[1], otherRows[1]);
         QCOMPARE(rows[2][0].toLongLong(), 10LL);

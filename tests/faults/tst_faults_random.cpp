@@ -26,8 +26,9 @@ struct Record
     QByteArray type;
     quint16 cost;
     QByteArray notes;
-    // A new row keeps NULL in its other columns until its first write-back.
-    bool written;
+    // Of a new row only Reporting_Mark is stored; each edit stores its own column, and the
+    // others keep NULL. Bits by table column.
+    unsigned written;
 };
 
 QVariantList inMemory(const TrainRecord *r)
@@ -50,9 +51,15 @@ QVariantList shown(const Record &r)
 
 QVariantList stored(const Record &r)
 {
-    if (!r.written)
-        return {r.id, r.mark, QVariant(), QVariant(), QVariant(), QVariant()};
-    return {r.id, r.mark, qlonglong(qint32(r.road)), r.type, qlonglong(r.cost), r.notes};
+    auto ifWritten = [&r](int column, const QVariant &value) {
+        return r.written & (1u << column) ? value : QVariant();
+    };
+    return {r.id,
+            r.mark,
+            ifWritten(1, qlonglong(qint32(r.road))),
+            ifWritten(3, r.type),
+            ifWritten(2, qlonglong(r.cost)),
+            ifWritten(4, r.notes)};
 }
 
 } // namespace
@@ -76,7 +83,7 @@ void TestFaultsRandom::longRandomUse()
     for (int id = 1; id <= 6; ++id) {
         const QByteArray mark = "M" + QByteArray::number(id);
         rows << TrainRow {id, mark, id * 7, "T", id * 3, "N"};
-        shadow << Record {id, mark, quint32(id * 7), "T", quint16(id * 3), "N", true};
+        shadow << Record {id, mark, quint32(id * 7), "T", quint16(id * 3), "N", 0x1f};
     }
     makeCatalogue(path, rows);
 
@@ -130,7 +137,7 @@ void TestFaultsRandom::longRandomUse()
             }
             QCOMPARE(model.setData(model.index(row, column), value), !locked);
             if (!locked) {
-                changed.written = true;
+                changed.written |= 1u << column;
                 shadow[row] = changed;
                 ++edits;
             }
@@ -144,7 +151,7 @@ void TestFaultsRandom::longRandomUse()
                 watched.detach();
                 model.newRecordAdded();
                 watched.attach();
-                shadow << Record {id, "NEW", 0, QByteArray(), 0, QByteArray(), false};
+                shadow << Record {id, "NEW", 0, QByteArray(), 0, QByteArray(), 1u};
                 ++adds;
             } catch (const DBException &e) {
                 QVERIFY2(locked, e.getMessage());
@@ -175,7 +182,7 @@ void TestFaultsRandom::longRandomUse()
             QCOMPARE(inMemory(db.getRecord(i)), held(shadow[i]));
             expectedShown << shown(shadow[i]);
             expectedStored << stored(shadow[i]);
-            cost += shadow[i].written ? shadow[i].cost : 0;
+            cost += shadow[i].written & (1u << 2) ? shadow[i].cost : 0;
         }
         QCOMPARE(storedTrains(path), expectedStored);
         // Every cell asks the file for the row count, so the whole table is read less often.
