@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 Consistra::Consistra(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::Consistra>())
@@ -18,6 +19,11 @@ Consistra::Consistra(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     ui->setupUi(this);
     ui->totalCost->setText("0");
     ui->numberOfTrains->setText("0");
+    // Often enough that another program's change shows within about a second; an idle
+    // tick costs one PRAGMA.
+    followTimer.setInterval(500);
+    connect(&followTimer, &QTimer::timeout, this, &Consistra::followFile);
+    followTimer.start();
 }
 
 Consistra::~Consistra()
@@ -56,6 +62,7 @@ void Consistra::on_pushButton_clicked()
 {
     if (!db)
         return;
+    followFile();
     try {
         db->newRecord();
         model->newRecordAdded();
@@ -66,6 +73,9 @@ void Consistra::on_pushButton_clicked()
 
 void Consistra::on_deleteButton_clicked()
 {
+    // The selection moves with its record through a follow, and a record deleted elsewhere
+    // leaves it: each follow comes before the selection is read.
+    followFile();
     // Without a database or a selection there is nothing to ask about.
     if (!db || !ui->trainTable->selectionModel()
         || ui->trainTable->selectionModel()->selection().isEmpty())
@@ -73,6 +83,9 @@ void Consistra::on_deleteButton_clicked()
     if (QMessageBox::question(this, "Delete?", "Are you sure you want to delete this record?",
                               QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
+        return;
+    followFile();
+    if (!model)
         return;
     const QModelIndexList selected = ui->trainTable->selectionModel()->selection().indexes();
     if (selected.isEmpty())
@@ -89,7 +102,8 @@ void Consistra::db_updated(const QModelIndex &, const QModelIndex &)
     try {
         refreshTotals();
     } catch (const DBException &e) {
-        showErrorLater(QString::fromUtf8(e.getMessage()));
+        if (!following)
+            showErrorLater(QString::fromUtf8(e.getMessage()));
     }
 }
 
@@ -151,4 +165,37 @@ void Consistra::showErrorLater(const QString &message)
 {
     QMetaObject::invokeMethod(
         this, [this, message] { showError(message); }, Qt::QueuedConnection);
+}
+
+void Consistra::followFile()
+{
+    // An open editor keeps its row and what is typed in it: the follow waits until it closes.
+    if (!model || cellEditorOpen())
+        return;
+    QTableView *table = ui->trainTable;
+    // The current cell and the selection move with their records by themselves; the scroll
+    // position is kept on the record at the top.
+    const QPersistentModelIndex top = table->indexAt(QPoint(0, 0));
+    const int topRow = top.row();
+    following = true;
+    const bool changed = model->follow();
+    if (changed) {
+        try {
+            refreshTotals();
+        } catch (const DBException &) {
+            // Shown as last read; the next follow refreshes them.
+        }
+    }
+    following = false;
+    if (changed && top.isValid() && top.row() != topRow)
+        table->scrollTo(top, QAbstractItemView::PositionAtTop);
+}
+
+bool Consistra::cellEditorOpen() const
+{
+    // The view keeps its cell editors as children of its viewport, and nothing else there.
+    const auto editors = ui->trainTable->viewport()->findChildren<QWidget *>(
+        QString(), Qt::FindDirectChildrenOnly);
+    return std::any_of(editors.begin(), editors.end(),
+                       [](const QWidget *editor) { return editor->isVisible(); });
 }

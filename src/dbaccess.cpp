@@ -1,5 +1,6 @@
 #include "dbaccess.h"
 
+#include "listchanges.h"
 #include "statement.h"
 
 #include <QDebug>
@@ -8,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -31,13 +33,6 @@ DBException notUnique(int32_t id)
 {
     return failure("Can't execute prepared statement: %1",
                    QString("train_id %1 is not unique in the file").arg(id));
-}
-
-DBException rowGone(int32_t id)
-{
-    // Without its row the edit would vanish while the user is told it was saved.
-    return failure("Can't execute prepared statement: %1",
-                   QString("the row with train_id %1 is no longer in the file").arg(id));
 }
 
 // Fixed texts chosen by the field; nothing from outside reaches the SQL.
@@ -114,6 +109,12 @@ DBException sqliteFailure(const char *format, sqlite3 *db)
     return failure(format, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
+DBException rowGone(int32_t id)
+{
+    return failure("Can't execute prepared statement: %1",
+                   QString("the row with train_id %1 is no longer in the file").arg(id));
+}
+
 DBAccess::DBAccess(const char *path, bool create)
 {
     const int flags = create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
@@ -130,6 +131,7 @@ DBAccess::DBAccess(const char *path, bool create)
         execute("BEGIN");
         loadedCount = getRecordCount();
         load();
+        listVersion = dataVersion;
         // An I/O error that the totals stepped around may have ended it already.
         if (!sqlite3_get_autocommit(db))
             execute("COMMIT");
@@ -148,21 +150,94 @@ DBAccess::~DBAccess()
 
 void DBAccess::load()
 {
-    records.reserve(static_cast<size_t>(std::max(loadedCount, 0)));
+    ListChanges changes(records);
+    changes.added().reserve(static_cast<size_t>(std::max(loadedCount, 0)));
+    if (readRows(changes, loadedCount) != loadedCount)
+        throw sqliteFailure("Can't read from database: %1", db);
+    records = std::move(changes.added());
+}
+
+int DBAccess::readRows(ListChanges &changes, int limit)
+{
     Statement query(db, "SELECT train_id, Reporting_Mark, Road_Num, Type, Cost, Notes FROM Trains");
+    int rows = 0;
     int result;
     while ((result = query.step()) == SQLITE_ROW) {
-        if (static_cast<int>(records.size()) >= loadedCount)
+        if (rows >= limit)
             throw sqliteFailure("Can't read from database: %1", db);
         // A wider id would be cut and make edits and deletes reach another row.
         const int64_t id = query.columnInt64(0);
         if (!fitsInt32(id))
             throw failure("Can't read from database: %1",
                           QString("train_id %1 does not fit in 32 bits").arg(id));
-        records.push_back(recordFromRow(query, static_cast<int32_t>(id), true));
+        changes.take({static_cast<int32_t>(id), query.columnTextView(1), query.columnInt(2),
+                      query.columnTextView(3), static_cast<uint16_t>(query.columnInt(4)),
+                      query.columnTextView(5)});
+        ++rows;
     }
-    if (result != SQLITE_DONE || static_cast<int>(records.size()) != loadedCount)
+    if (result != SQLITE_DONE)
         throw sqliteFailure("Can't read from database: %1", db);
+    changes.finish();
+    return rows;
+}
+
+bool DBAccess::follow(FollowListener &listener)
+{
+    const int64_t version = readDataVersion();
+    if (version == listVersion)
+        return false;
+    ListChanges changes(records);
+    // One read transaction, so that the rows come from one moment of the file; a commit
+    // after the version was read only makes the next follow look again.
+    execute("BEGIN");
+    try {
+        readRows(changes, std::numeric_limits<int>::max());
+        execute("COMMIT");
+    } catch (...) {
+        if (!sqlite3_get_autocommit(db))
+            execute("ROLLBACK");
+        throw;
+    }
+    applyChanges(changes, listener);
+    listVersion = version;
+    return true;
+}
+
+void DBAccess::applyChanges(ListChanges &changes, FollowListener &listener)
+{
+    // From the back, so that the positions of the runs still to go keep their meaning.
+    const auto &runs = changes.removedRuns();
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        listener.aboutToRemove(run->first, run->second);
+        records.erase(records.begin() + run->first, records.begin() + run->second + 1);
+        listener.removed();
+    }
+
+    std::vector<std::pair<int, int>> changedRuns;
+    size_t runsBefore = 0;
+    int shift = 0;
+    for (auto &[position, values] : changes.changed()) {
+        for (; runsBefore < runs.size() && runs[runsBefore].second < position; ++runsBefore)
+            shift += runs[runsBefore].second - runs[runsBefore].first + 1;
+        const int now = position - shift;
+        // In place: whoever borrowed the record keeps a valid pointer.
+        *records[static_cast<size_t>(now)] = std::move(values);
+        if (!changedRuns.empty() && changedRuns.back().second == now - 1)
+            changedRuns.back().second = now;
+        else
+            changedRuns.emplace_back(now, now);
+    }
+    for (const auto &run : changedRuns)
+        listener.changed(run.first, run.second);
+
+    ListChanges::List &added = changes.added();
+    if (added.empty())
+        return;
+    const int first = getListSize();
+    records.reserve(records.size() + added.size());
+    listener.aboutToAppend(first, first + static_cast<int>(added.size()) - 1);
+    std::move(added.begin(), added.end(), std::back_inserter(records));
+    listener.appended();
 }
 
 TrainRecord *DBAccess::getRecord(int index)
@@ -179,16 +254,18 @@ int DBAccess::getListSize() const
     return static_cast<int>(records.size());
 }
 
+int64_t DBAccess::readDataVersion()
+{
+    Statement query(db, "PRAGMA data_version");
+    query.stepExpecting(SQLITE_ROW);
+    return query.columnInt64(0);
+}
+
 bool DBAccess::refreshDataVersion()
 {
     int64_t version;
     try {
-        Statement query(db, "PRAGMA data_version");
-        if (query.step() != SQLITE_ROW) {
-            forgetTotals();
-            return false;
-        }
-        version = query.columnInt64(0);
+        version = readDataVersion();
     } catch (const DBException &) {
         forgetTotals();
         return false;
@@ -364,6 +441,7 @@ template<typename Bind> void DBAccess::updateField(TrainRecord *record, TrainFie
         update.bindInt(2, id);
         update.stepExpecting(SQLITE_DONE);
         const int changed = sqlite3_changes(db);
+        // Without its row the edit would vanish while the user is told it was saved.
         if (changed == 0)
             throw rowGone(id);
         if (changed > 1)

@@ -9,6 +9,9 @@
 
 #include "trainrecord.h"
 
+class FollowListener;
+class ListChanges;
+
 struct sqlite3;
 
 // The data store's only exception; the message is UTF-8.
@@ -27,6 +30,8 @@ private:
 
 // Builds a message by putting SQLite's latest error text for db in place of %1.
 DBException sqliteFailure(const char *format, sqlite3 *db);
+// The refusal of a change to a record whose row is no longer in the file.
+DBException rowGone(int32_t id);
 
 // The data columns of Trains, as a change of one cell names them.
 enum class TrainField { ReportingMark, RoadNumber, Type, Cost, Notes };
@@ -52,6 +57,14 @@ public:
     // The length of the list in memory, which needs no database access.
     int getListSize() const;
 
+    // Brings the list in line with what other connections committed since the last read:
+    // records of deleted rows leave the list, rows added elsewhere are appended, changed
+    // records are updated in place, so that every borrowed pointer of a record that is still
+    // in the file stays valid. Costs one PRAGMA when nothing was committed. Never writes.
+    // True when the file had changed. Throws DBException, with the list as it was, when the
+    // file cannot be read.
+    bool follow(FollowListener &listener);
+
     // Writes all five columns of the record's row, all or nothing.
     void updateRecord(TrainRecord *record);
     // Writes one column of the record's row and reads the whole row back into the record,
@@ -66,6 +79,9 @@ public:
 
 private:
     void load();
+    int readRows(ListChanges &changes, int limit);
+    void applyChanges(ListChanges &changes, FollowListener &listener);
+    int64_t readDataVersion();
     bool refreshDataVersion();
     void forgetTotals();
     template<typename Work> void inWriteTransaction(Work work);
@@ -83,6 +99,8 @@ private:
     int count = 0;
     bool costKnown = false;
     int64_t cost = 0;
+    // The file's data_version as of the last time the list was read.
+    int64_t listVersion = -1;
 };
 
 #endif // DBACCESS_H

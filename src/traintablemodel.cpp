@@ -26,12 +26,9 @@ TrainTableModel::~TrainTableModel() = default;
 
 int TrainTableModel::rowCount(const QModelIndex &) const
 {
-    try {
-        return db->getRecordCount();
-    } catch (const DBException &) {
-        // Views ask on every paint; an exception must not reach Qt's event handling.
-        return db->getListSize();
-    }
+    // The rows announced so far: rows another program added or deleted count once a follow
+    // has announced them, so no row is shown empty and no record is out of reach.
+    return db->getListSize();
 }
 
 int TrainTableModel::columnCount(const QModelIndex &) const
@@ -70,8 +67,16 @@ bool TrainTableModel::setData(const QModelIndex &index, const QVariant &value, i
     TrainRecord *record = index.isValid() ? db->getRecord(index.row()) : nullptr;
     if (!record)
         return false;
+    QPersistentModelIndex edited(index);
     if (role == Qt::EditRole) {
+        // The edit is meant for the record the user sees in that row; the follow may move it
+        // or take it away, and the index moves with it.
+        const int32_t id = record->getId();
+        follow();
+        record = edited.isValid() ? db->getRecord(edited.row()) : nullptr;
         try {
+            if (!record)
+                throw rowGone(id);
             writeCell(record, index.column(), value);
         } catch (const DBException &e) {
             // The record is only changed once the file holds the change.
@@ -80,7 +85,7 @@ bool TrainTableModel::setData(const QModelIndex &index, const QVariant &value, i
             return false;
         }
     }
-    emit dataChanged(index, index);
+    emit dataChanged(edited, edited);
     return true;
 }
 
@@ -154,4 +159,39 @@ void TrainTableModel::removeRecord(int row)
     beginRemoveRows(QModelIndex(), row, row);
     endRemoveRows();
     emit dataChanged(QModelIndex(), QModelIndex());
+}
+
+bool TrainTableModel::follow()
+{
+    try {
+        return db->follow(*this);
+    } catch (const DBException &) {
+        // Shown as last read; the timer or the next command tries again.
+        return false;
+    }
+}
+
+void TrainTableModel::aboutToRemove(int first, int last)
+{
+    beginRemoveRows(QModelIndex(), first, last);
+}
+
+void TrainTableModel::removed()
+{
+    endRemoveRows();
+}
+
+void TrainTableModel::changed(int first, int last)
+{
+    emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+}
+
+void TrainTableModel::aboutToAppend(int first, int last)
+{
+    beginInsertRows(QModelIndex(), first, last);
+}
+
+void TrainTableModel::appended()
+{
+    endInsertRows();
 }

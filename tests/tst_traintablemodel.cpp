@@ -282,17 +282,19 @@ void TestTrainTableModel::otherRolesLogNothing()
     DBAccess db(path.toUtf8().constData(), false);
     TrainTableModel model(&db, nullptr);
     WatchedModel watched(&model);
+    const QModelIndex last = model.index(2, 2);
     {
-        // Another program adds a row: the model counts it, the list does not hold it.
+        // Another program deletes the last row; after the follow a plain index that a view
+        // kept points past the list.
         SqliteFile other(path);
-        QVERIFY(other.exec("INSERT INTO Trains (train_id, Reporting_Mark) VALUES (20, 'CN')"));
+        QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 12"));
     }
-    QCOMPARE(model.rowCount(), 4);
-    QCOMPARE(db.getListSize(), 3);
+    QVERIFY(model.follow());
+    QCOMPARE(db.getListSize(), 2);
 
     DebugCapture capture;
     for (int role : {int(Qt::DecorationRole), int(Qt::ToolTipRole), int(Qt::SizeHintRole)}) {
-        for (const QModelIndex &index : {model.index(0, 0), model.index(3, 2), QModelIndex()})
+        for (const QModelIndex &index : {model.index(0, 0), last, QModelIndex()})
             QVERIFY(!model.data(index, role).isValid());
     }
     QCOMPARE(debugLines, QStringList());
@@ -304,15 +306,29 @@ void TestTrainTableModel::rowWithoutRecord()
     DBAccess db(path.toUtf8().constData(), false);
     TrainTableModel model(&db, nullptr);
     WatchedModel watched(&model);
+    const QModelIndex pastTheList = model.index(2, 2);
     {
         SqliteFile other(path);
         QVERIFY(other.exec("INSERT INTO Trains (train_id, Reporting_Mark) VALUES (20, 'CN')"));
         QVERIFY(other.exec(countWritesSql));
     }
+    // Until a follow has announced it, the row added elsewhere is not counted: no row is
+    // without a record.
+    QCOMPARE(model.rowCount(), 3);
+    {
+        SqliteFile other(path);
+        QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 12"));
+    }
+    QVERIFY(model.follow());
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.index(2, 0).data().toString(), QString("CN"));
+    {
+        SqliteFile other(path);
+        QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 20"));
+    }
+    QVERIFY(model.follow());
+    QCOMPARE(model.rowCount(), 2);
     const QVector<QVariantList> before = storedTrains(path);
-    QCOMPARE(model.rowCount(), 4);
-    const QModelIndex pastTheList = model.index(3, 2);
-    QVERIFY(pastTheList.isValid());
 
     {
         DebugCapture capture;
@@ -321,8 +337,8 @@ void TestTrainTableModel::rowWithoutRecord()
         QVERIFY(!model.data(QModelIndex()).isValid());
         // The data store's line comes first, then the model's with the row.
         QCOMPARE(debugLines,
-                 QStringList({"RETURN NULL", "ERROR: TrainRecord NULL.  Row  3", "RETURN NULL",
-                              "ERROR: TrainRecord NULL.  Row  3", "RETURN NULL",
+                 QStringList({"RETURN NULL", "ERROR: TrainRecord NULL.  Row  2", "RETURN NULL",
+                              "ERROR: TrainRecord NULL.  Row  2", "RETURN NULL",
                               "ERROR: TrainRecord NULL.  Row  -1"}));
     }
 
