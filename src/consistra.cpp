@@ -14,13 +14,15 @@
 #include <algorithm>
 #include <cstdlib>
 
-Consistra::Consistra(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::Consistra>())
+Consistra::Consistra(QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::Consistra>()), followTimer(this)
 {
     ui->setupUi(this);
     ui->totalCost->setText("0");
     ui->numberOfTrains->setText("0");
     // Often enough that another program's change shows within about a second; an idle
     // tick costs one PRAGMA.
+    followTimer.setObjectName("followTimer");
     followTimer.setInterval(500);
     connect(&followTimer, &QTimer::timeout, this, &Consistra::followFile);
     followTimer.start();
