@@ -152,14 +152,21 @@ void DBAccess::load()
 {
     ListChanges changes(records);
     changes.added().reserve(static_cast<size_t>(std::max(loadedCount, 0)));
-    if (readRows(changes, loadedCount) != loadedCount)
+    int64_t costSum;
+    bool costExact;
+    if (readRows(changes, loadedCount, &costSum, &costExact) != loadedCount)
         throw sqliteFailure("Can't read from database: %1", db);
     records = std::move(changes.added());
+    // The count was asked in the same transaction; the sum comes with the rows.
+    if (countKnown)
+        keepTotals(dataVersion, loadedCount, costSum, costExact);
 }
 
-int DBAccess::readRows(ListChanges &changes, int limit)
+int DBAccess::readRows(ListChanges &changes, int limit, int64_t *costSum, bool *costExact)
 {
     Statement query(db, "SELECT train_id, Reporting_Mark, Road_Num, Type, Cost, Notes FROM Trains");
+    *costSum = 0;
+    *costExact = true;
     int rows = 0;
     int result;
     while ((result = query.step()) == SQLITE_ROW) {
@@ -170,6 +177,12 @@ int DBAccess::readRows(ListChanges &changes, int limit)
         if (!fitsInt32(id))
             throw failure("Can't read from database: %1",
                           QString("train_id %1 does not fit in 32 bits").arg(id));
+        const int costType = query.columnType(4);
+        if (costType == SQLITE_INTEGER)
+            *costExact
+                = *costExact && !__builtin_add_overflow(*costSum, query.columnInt64(4), costSum);
+        else if (costType != SQLITE_NULL)
+            *costExact = false;
         changes.take({static_cast<int32_t>(id), query.columnTextView(1), query.columnInt(2),
                       query.columnTextView(3), static_cast<uint16_t>(query.columnInt(4)),
                       query.columnTextView(5)});
@@ -190,8 +203,11 @@ bool DBAccess::follow(FollowListener &listener)
     // One read transaction, so that the rows come from one moment of the file; a commit
     // after the version was read only makes the next follow look again.
     execute("BEGIN");
+    int rows;
+    int64_t costSum;
+    bool costExact;
     try {
-        readRows(changes, std::numeric_limits<int>::max());
+        rows = readRows(changes, std::numeric_limits<int>::max(), &costSum, &costExact);
         execute("COMMIT");
     } catch (...) {
         if (!sqlite3_get_autocommit(db))
@@ -200,7 +216,19 @@ bool DBAccess::follow(FollowListener &listener)
     }
     applyChanges(changes, listener);
     listVersion = version;
+    // The totals of the rows just read, which the table now shows.
+    keepTotals(version, rows, costSum, costExact);
     return true;
+}
+
+void DBAccess::keepTotals(int64_t version, int rows, int64_t costSum, bool costExact)
+{
+    // Rows newer than version only make the next check ask the file again.
+    dataVersion = version;
+    count = rows;
+    countKnown = true;
+    cost = costSum;
+    costKnown = costExact;
 }
 
 void DBAccess::applyChanges(ListChanges &changes, FollowListener &listener)

@@ -79,7 +79,10 @@ public:
 
 private:
     void load();
-    int readRows(ListChanges &changes, int limit);
+    // Reads every row into changes; gives the row count. The exact sum of Cost goes to
+    // *costSum, or false comes back in *costExact where SQL's SUM would not be an integer.
+    int readRows(ListChanges &changes, int limit, int64_t *costSum, bool *costExact);
+    void keepTotals(int64_t version, int rows, int64_t costSum, bool costExact);
     void applyChanges(ListChanges &changes, FollowListener &listener);
     int64_t readDataVersion();
     bool refreshDataVersion();

@@ -74,6 +74,7 @@ private slots:
     void followsOtherConnection_data();
     void followsOtherConnection();
     void nothingChangedSendsNothing();
+    void editOfRowDeletedElsewhere();
     void windowFollows_data();
     void windowFollows();
     void openEditorSurvives();
@@ -189,6 +190,33 @@ void TestFollow::nothingChangedSendsNothing()
     QVERIFY(!model.follow());
     QCOMPARE(seen.total(), 1);
     checkModelMatchesFile(&model, path);
+}
+
+void TestFollow::editOfRowDeletedElsewhere()
+{
+    DBAccess db(QFile::encodeName(path).constData(), false);
+    TrainTableModel model(&db, nullptr);
+    WatchedModel watched(&model);
+    QSignalSpy failed(&model, &TrainTableModel::writeFailed);
+    {
+        SqliteFile other(path);
+        QVERIFY(other.exec("DELETE FROM Trains WHERE train_id IN (1, 3)"));
+    }
+    const QVector<QVariantList> before = storedTrains(path);
+    // Row 2 showed train_id 3 when the edit began; the follow before the write takes it away
+    // and the edit must reach no other row.
+    QVERIFY(!model.setData(model.index(2, 4), "meant for train 3"));
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed[0][0].toString(),
+             QString("Can't execute prepared statement: the row with "
+                     "train_id 3 is no longer in the file"));
+    QCOMPARE(storedTrains(path), before);
+    checkModelMatchesFile(&model, path);
+    // The rows now are the file's: row 0 is train_id 2.
+    QVERIFY(model.setData(model.index(0, 4), "meant for train 2"));
+    SqliteFile check(path);
+    QCOMPARE(check.value("SELECT Notes FROM Trains WHERE train_id = 2").toByteArray(),
+             QByteArray("meant for train 2"));
 }
 
 void TestFollow::windowFollows_data()
