@@ -148,6 +148,7 @@ void Consistra::db_opened()
     connect(model.get(), SIGNAL(dataChanged(const QModelIndex &, const QModelIndex &)), this,
             SLOT(db_updated(const QModelIndex &, const QModelIndex &)));
     connect(model.get(), &TrainTableModel::writeFailed, this, &Consistra::showErrorLater);
+    connect(model.get(), &TrainTableModel::followed, this, &Consistra::followedFile);
     ui->trainTable->setColumnWidth(0, 120);
     ui->trainTable->setColumnWidth(4, 400);
 }
@@ -181,13 +182,6 @@ void Consistra::followFile()
     const int topRow = top.row();
     following = true;
     const bool changed = model->follow();
-    if (changed) {
-        try {
-            refreshTotals();
-        } catch (const DBException &) {
-            // Shown as last read; the next follow refreshes them.
-        }
-    }
     following = false;
     if (changed && top.isValid() && top.row() != topRow)
         table->scrollTo(top, QAbstractItemView::PositionAtTop);
@@ -200,4 +194,14 @@ bool Consistra::cellEditorOpen() const
         QString(), Qt::FindDirectChildrenOnly);
     return std::any_of(editors.begin(), editors.end(),
                        [](const QWidget *editor) { return editor->isVisible(); });
+}
+
+void Consistra::followedFile()
+{
+    // The totals of the rows the table now shows. A follow is nobody's command: a failure
+    // leaves them as they were until the next one.
+    try {
+        refreshTotals();
+    } catch (const DBException &) {
+    }
 }

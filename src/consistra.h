@@ -42,6 +42,7 @@ private:
     void refreshTotals();
     // Shows what other programs committed to the file since it was last read.
     void followFile();
+    void followedFile();
     bool cellEditorOpen() const;
 
     // Declared in this order so that the model goes before the data store it reads.

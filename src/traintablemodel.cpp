@@ -164,7 +164,10 @@ void TrainTableModel::removeRecord(int row)
 bool TrainTableModel::follow()
 {
     try {
-        return db->follow(*this);
+        if (!db->follow(*this))
+            return false;
+        emit followed();
+        return true;
     } catch (const DBException &) {
         // Shown as last read; the timer or the next command tries again.
         return false;

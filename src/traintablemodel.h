@@ -42,6 +42,9 @@ public:
 signals:
     // A cell edit could not be written; the record and the cell keep their old value.
     void writeFailed(const QString &message);
+    // A follow read what other programs committed, visible in the rows or not (a value no
+    // record can hold, as in a cost beyond 16 bits).
+    void followed();
 
 private:
     void aboutToRemove(int first, int last) override;

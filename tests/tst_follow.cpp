@@ -78,6 +78,7 @@ private slots:
     void windowFollows_data();
     void windowFollows();
     void openEditorSurvives();
+    void editorOnRowDeletedElsewhere();
     void selectionStaysOnRecord();
     void deleteAfterCommitTakesSelectedRecord();
     void scrollStaysOnRecord();
@@ -297,6 +298,36 @@ void TestFollow::openEditorSurvives()
     QCOMPARE(check.value("SELECT Notes FROM Trains WHERE train_id = 3").toByteArray(),
              QByteArray("typed while another program commits"));
     QCOMPARE(check.value("SELECT Cost FROM Trains WHERE train_id = 3").toLongLong(), 1234LL);
+    window.checkMatchesFile(path);
+}
+
+void TestFollow::editorOnRowDeletedElsewhere()
+{
+    Window window;
+    QCOMPARE(window.open(path), QStringList());
+    window.clickCell(1, 4);
+    const QModelIndex index = window.model()->index(1, 4);
+    QTest::mouseDClick(window.table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       window.table()->visualRect(index).center());
+    QWidget *editor = window.table()->indexWidget(index);
+    QVERIFY(editor);
+    QTest::keyClicks(editor, " and more");
+    {
+        SqliteFile other(path);
+        QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 2"));
+    }
+    const QVector<QVariantList> before = storedTrains(path);
+    // Enter: the row is gone, which the "ERROR" box says; no other row takes the text.
+    ModalScript script;
+    BoxSeen box;
+    script.then(noteBox(&box, QMessageBox::Ok));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(script.waitFinished());
+    QCOMPARE(box.title, QString("ERROR"));
+    QCOMPARE(box.text,
+             QString("Can't execute prepared statement: the row with train_id 2 is no "
+                     "longer in the file"));
+    QCOMPARE(storedTrains(path), before);
     window.checkMatchesFile(path);
 }
 
