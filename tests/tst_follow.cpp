@@ -74,6 +74,7 @@ private slots:
     void followsOtherConnection_data();
     void followsOtherConnection();
     void nothingChangedSendsNothing();
+    void idsThatAreNoKey();
     void editOfRowDeletedElsewhere();
     void windowFollows_data();
     void windowFollows();
@@ -191,6 +192,35 @@ void TestFollow::nothingChangedSendsNothing()
     QVERIFY(!model.follow());
     QCOMPARE(seen.total(), 1);
     checkModelMatchesFile(&model, path);
+}
+
+void TestFollow::idsThatAreNoKey()
+{
+    // Another tool made train_id no key: one id names several rows, and each row still gets
+    // a record of its own.
+    const QString file = dir.filePath("nokey.db");
+    {
+        SqliteFile other(file);
+        QVERIFY(
+            other.exec("CREATE TABLE Trains (train_id INTEGER, Reporting_Mark TEXT, "
+                       "Road_Num INTEGER, Type TEXT, Cost INTEGER, Notes TEXT);"
+                       "INSERT INTO Trains VALUES (1, 'A', 1, 'T', 1, 'n'), (1, 'B', 2, 'T', 2, "
+                       "'n'), (2, 'C', 3, 'T', 3, 'n')"));
+    }
+    DBAccess db(QFile::encodeName(file).constData(), false);
+    TrainTableModel model(&db, nullptr);
+    WatchedModel watched(&model);
+    SqliteFile other(file);
+    QVERIFY(other.exec("DELETE FROM Trains WHERE Reporting_Mark = 'A';"
+                       "INSERT INTO Trains VALUES (1, 'D', 4, 'T', 4, 'n')"));
+    QVERIFY(model.follow());
+    QStringList marks;
+    for (int row = 0; row < model.rowCount(); ++row)
+        marks << cellText(&model, row, 0);
+    marks.sort();
+    QCOMPARE(marks, QStringList({"B", "C", "D"}));
+    QCOMPARE(db.getRecordCount(), 3);
+    QCOMPARE(db.getTotalCost(), 9);
 }
 
 void TestFollow::editOfRowDeletedElsewhere()
