@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -22,9 +23,21 @@ public:
     WindowDriver() : window(nullptr)
     {
         window.show();
+        activate();
+    }
+
+    // Makes the main window the active one, as a user's window manager does when a modal
+    // dialog has closed; the offscreen platform leaves no window active then, so no widget
+    // has the keyboard focus.
+    bool activate()
+    {
+        if (window.isActiveWindow())
+            return true;
         window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            qWarning("the main window did not become active");
+        if (QTest::qWaitForWindowActive(&window))
+            return true;
+        qWarning("the main window did not become active");
+        return false;
     }
 
     template<typename T = QWidget> T *find(const char *name) const
@@ -61,23 +74,39 @@ public:
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, modifiers, cell.center());
     }
 
-    // Types text into the cell through the view's own editor, opened by a double-click and
-    // closed with Enter. False when no editor came up or it stayed open.
+    // Types text into the cell through the view's own editor, opened by a double-click in the
+    // active window and closed with Enter, the keys going where a user's go: to the widget
+    // with the keyboard focus, which must be the editor. False, with a warning that says why,
+    // when no editor came up, it had no focus or it stayed open.
     bool editCell(int row, int column, const QString &text)
     {
+        if (!activate())
+            return false;
         const QModelIndex index = model()->index(row, column);
         // QTest's double-click is only the second half of one.
         clickCell(row, column);
         const QRect cell = table()->visualRect(index);
         QTest::mouseDClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         QWidget *editor = table()->indexWidget(index);
+        QWidget *focus = QApplication::focusWidget();
+        QString failure;
         if (!editor)
-            return false;
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        // The delegate commits and closes the editor from a queued call.
-        return QTest::qWaitFor([&] { return !table()->indexWidget(index); });
+            failure = "no editor came up";
+        else if (!focus || (focus != editor && !editor->isAncestorOf(focus)))
+            failure = QString("the keyboard focus is on %1, not on the editor")
+                          .arg(focus ? focus->metaObject()->className() : "no widget");
+        if (failure.isEmpty()) {
+            QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(focus, text);
+            QTest::keyClick(focus, Qt::Key_Return);
+            // The delegate commits and closes the editor from a queued call.
+            if (!QTest::qWaitFor([&] { return !table()->indexWidget(index); }))
+                failure = "the editor stayed open after Enter";
+        }
+        if (failure.isEmpty())
+            return true;
+        qWarning("editCell(%d, %d): %s", row, column, qPrintable(failure));
+        return false;
     }
 
     Consistra window;
