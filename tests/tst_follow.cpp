@@ -61,6 +61,15 @@ QString cellText(const QAbstractItemModel *model, int row, int column)
     return model->index(row, column).data().toString();
 }
 
+// Opens the view's editor on the cell with a double-click and leaves it open.
+QWidget *openEditor(Window &window, const QModelIndex &index)
+{
+    window.clickCell(index.row(), index.column());
+    QTest::mouseDClick(window.table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       window.table()->visualRect(index).center());
+    return window.table()->indexWidget(index);
+}
+
 } // namespace
 
 class TestFollow : public QObject
@@ -298,11 +307,8 @@ void TestFollow::openEditorSurvives()
     QVERIFY(timer);
 
     // An editor on the Notes of train_id 3, with text typed and not yet entered.
-    window.clickCell(2, 4);
     const QModelIndex index = window.model()->index(2, 4);
-    QTest::mouseDClick(window.table()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                       window.table()->visualRect(index).center());
-    QWidget *editor = window.table()->indexWidget(index);
+    QWidget *editor = openEditor(window, index);
     QVERIFY(editor);
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, "typed while another program commits");
@@ -335,11 +341,8 @@ void TestFollow::editorOnRowDeletedElsewhere()
 {
     Window window;
     QCOMPARE(window.open(path), QStringList());
-    window.clickCell(1, 4);
     const QModelIndex index = window.model()->index(1, 4);
-    QTest::mouseDClick(window.table()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                       window.table()->visualRect(index).center());
-    QWidget *editor = window.table()->indexWidget(index);
+    QWidget *editor = openEditor(window, index);
     QVERIFY(editor);
     QTest::keyClicks(editor, " and more");
     {
