@@ -1,9 +1,38 @@
 #include "modalscript.h"
 
 #include <QApplication>
-#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+namespace {
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+std::function<void(QWidget *)> noteBox(BoxSeen *seen, QMessageBox::StandardButton answer)
+{
+    return [seen, answer](QWidget *window) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        if (!box)
+            return ModalScript::stepFailed(
+                window, "expected a message box, saw " + ModalScript::describe(window));
+        *seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        QAbstractButton *button = box->button(answer);
+        if (!button)
+            return ModalScript::stepFailed(window,
+                                           "no such button on " + ModalScript::describe(window));
+        button->click();
+    };
+}
+
+ModalScript *ModalScript::running = nullptr;
 
 void ModalScript::closeWindow(QWidget *window)
 {
@@ -11,6 +40,15 @@ void ModalScript::closeWindow(QWidget *window)
         dialog->reject();
     else
         window->close();
+}
+
+QString ModalScript::describe(const QWidget *window)
+{
+    QString text
+        = QString("%1 \"%2\"").arg(window->metaObject()->className(), window->windowTitle());
+    if (auto *box = qobject_cast<const QMessageBox *>(window))
+        text += QString(" saying \"%1\"").arg(box->text());
+    return text;
 }
 
 ModalScript::ModalScript()
@@ -28,16 +66,54 @@ ModalScript &ModalScript::then(std::function<void(QWidget *)> step)
     return *this;
 }
 
-ModalScript &ModalScript::chooseFile(const QString &path)
+ModalScript &ModalScript::chooseFile(const QString &path, FileDialogSeen *dialogSeen,
+                                     BoxSeen *replaceQuestion)
 {
-    return then([path](QWidget *window) {
+    return then([this, path, dialogSeen, replaceQuestion](QWidget *window) {
+        const QString wanted = cleanAbsolute(path);
+        const QString choosing = "choosing " + wanted + ": ";
         auto *dialog = qobject_cast<QFileDialog *>(window);
-        if (!dialog) {
-            window->close();
-            return;
+        if (!dialog)
+            return fail(window, choosing + "expected a file dialog, saw " + describe(window));
+        if (dialogSeen)
+            *dialogSeen
+                = {dialog->windowTitle(), dialog->acceptMode(), dialog->directory().absolutePath()};
+        // selectFile() leaves the name field as it is while the field has focus (it keeps what
+        // a user is typing), and whether it has focus yet depends on timing. So the field is
+        // filled here directly, in the file's own folder, whatever has focus.
+        auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+        if (!name)
+            return fail(window, choosing + "the file dialog has no file-name field (native?)");
+        dialog->setDirectory(QFileInfo(wanted).absolutePath());
+        name->setText(wanted);
+
+        QStringList chosen;
+        const QMetaObject::Connection noting
+            = connect(dialog, &QFileDialog::filesSelected,
+                      [&chosen](const QStringList &files) { chosen = files; });
+        QVector<Seen> asked;
+        {
+            // The dialog's own question runs inside accept(), while this step holds the timer.
+            ModalScript question;
+            BoxSeen ignored;
+            question.then(noteBox(replaceQuestion ? replaceQuestion : &ignored, QMessageBox::Yes));
+            static_cast<QDialog *>(dialog)->accept(); // public in QDialog, virtual
+            asked = question.seen();
         }
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept(); // public in QDialog, virtual
+        disconnect(noting);
+
+        QString saw;
+        if (dialog->isVisible())
+            saw = "the file dialog stayed open with \"" + name->text() + "\" in its name field";
+        else if (dialog->result() != QDialog::Accepted)
+            saw = "the file dialog was rejected";
+        else if (chosen.size() != 1 || cleanAbsolute(chosen.first()) != wanted)
+            saw = "the file dialog chose \"" + chosen.join("\", \"") + "\"";
+        if (saw.isEmpty())
+            return;
+        for (const Seen &question : asked)
+            saw += QString(", after it asked %1 \"%2\"").arg(question.className, question.text);
+        fail(window, choosing + saw);
     });
 }
 
@@ -49,23 +125,28 @@ ModalScript &ModalScript::cancel()
 ModalScript &ModalScript::press(QMessageBox::StandardButton button)
 {
     return then([button](QWidget *window) {
-        auto *box = qobject_cast<QMessageBox *>(window);
-        QAbstractButton *target = box ? box->button(button) : nullptr;
-        if (target)
-            target->click();
-        else
-            window->close();
+        BoxSeen ignored;
+        noteBox(&ignored, button)(window);
     });
 }
 
 ModalScript &ModalScript::pressEscape()
 {
-    return then([](QWidget *window) { QTest::keyClick(window, Qt::Key_Escape); });
+    return then([](QWidget *window) {
+        QTest::keyClick(window, Qt::Key_Escape);
+        if (window->isVisible())
+            stepFailed(window, "Escape left " + describe(window) + " open");
+    });
 }
 
 bool ModalScript::finished() const
 {
-    return nextStep == steps.size();
+    return nextStep == steps.size() && failed.isEmpty();
+}
+
+QStringList ModalScript::failures() const
+{
+    return failed;
 }
 
 const QVector<ModalScript::Seen> &ModalScript::seen() const
@@ -83,6 +164,25 @@ bool ModalScript::waitFinished(int timeoutMs)
     return QTest::qWaitFor([this] { return finished(); }, timeoutMs);
 }
 
+void ModalScript::stepFailed(QWidget *window, const QString &what)
+{
+    if (running) {
+        running->fail(window, what);
+    } else {
+        qWarning("ModalScript: %s (outside any step)", qPrintable(what));
+        closeWindow(window);
+    }
+}
+
+void ModalScript::fail(QWidget *window, const QString &what)
+{
+    const QString line = QString("step %1: %2").arg(nextStep).arg(what);
+    failed << line;
+    qWarning("ModalScript %s", qPrintable(line));
+    if (window->isVisible())
+        closeWindow(window);
+}
+
 void ModalScript::poll()
 {
     QWidget *window = QApplication::activeModalWidget();
@@ -92,7 +192,10 @@ void ModalScript::poll()
         // A step that did not close its window would leave the test waiting forever.
         if (sinceHandled.elapsed() > stuckTimeoutMs) {
             ++unexpectedCount;
-            closeWindow(window);
+            fail(window,
+                 QString("%1 was still open %2 s after its step")
+                     .arg(describe(window))
+                     .arg(stuckTimeoutMs / 1000));
         }
         return;
     }
@@ -102,12 +205,15 @@ void ModalScript::poll()
     if (auto *box = qobject_cast<QMessageBox *>(window))
         seen.text = box->text();
     seenWindows.append(seen);
-    if (finished()) {
+    if (nextStep == steps.size()) {
         ++unexpectedCount;
         closeWindow(window);
         return;
     }
     // Taken before it runs: a step may open the next modal window itself.
     std::function<void(QWidget *)> step = steps[nextStep++];
+    ModalScript *outer = running;
+    running = this;
     step(window);
+    running = outer;
 }

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -13,32 +14,6 @@
 #include <QtTest>
 
 #include <functional>
-
-// What a message box showed when a script step answered it.
-struct BoxSeen
-{
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-};
-
-// A ModalScript step that notes the message box and clicks answer on it.
-inline std::function<void(QWidget *)> noteBox(BoxSeen *seen, QMessageBox::StandardButton answer)
-{
-    return [seen, answer](QWidget *window) {
-        auto *box = qobject_cast<QMessageBox *>(window);
-        if (!box) {
-            window->close();
-            return;
-        }
-        *seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
-        if (QAbstractButton *button = box->button(answer))
-            button->click();
-        else
-            box->close();
-    };
-}
 
 // The real main window, shown, worked the way a user works it: menus, buttons, cells, and
 // the modal windows answered by a ModalScript. Widgets are found by object name.
@@ -48,9 +23,21 @@ public:
     WindowDriver() : window(nullptr)
     {
         window.show();
+        activate();
+    }
+
+    // Makes the main window the active one, as a user's window manager does when a modal
+    // dialog has closed; the offscreen platform leaves no window active then, so no widget
+    // has the keyboard focus.
+    bool activate()
+    {
+        if (window.isActiveWindow())
+            return true;
         window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            qWarning("the main window did not become active");
+        if (QTest::qWaitForWindowActive(&window))
+            return true;
+        qWarning("the main window did not become active");
+        return false;
     }
 
     template<typename T = QWidget> T *find(const char *name) const
@@ -87,23 +74,39 @@ public:
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, modifiers, cell.center());
     }
 
-    // Types text into the cell through the view's own editor, opened by a double-click and
-    // closed with Enter. False when no editor came up or it stayed open.
+    // Types text into the cell through the view's own editor, opened by a double-click in the
+    // active window and closed with Enter, the keys going where a user's go: to the widget
+    // with the keyboard focus, which must be the editor. False, with a warning that says why,
+    // when no editor came up, it had no focus or it stayed open.
     bool editCell(int row, int column, const QString &text)
     {
+        if (!activate())
+            return false;
         const QModelIndex index = model()->index(row, column);
         // QTest's double-click is only the second half of one.
         clickCell(row, column);
         const QRect cell = table()->visualRect(index);
         QTest::mouseDClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         QWidget *editor = table()->indexWidget(index);
+        QWidget *focus = QApplication::focusWidget();
+        QString failure;
         if (!editor)
-            return false;
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        // The delegate commits and closes the editor from a queued call.
-        return QTest::qWaitFor([&] { return !table()->indexWidget(index); });
+            failure = "no editor came up";
+        else if (!focus || (focus != editor && !editor->isAncestorOf(focus)))
+            failure = QString("the keyboard focus is on %1, not on the editor")
+                          .arg(focus ? focus->metaObject()->className() : "no widget");
+        if (failure.isEmpty()) {
+            QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(focus, text);
+            QTest::keyClick(focus, Qt::Key_Return);
+            // The delegate commits and closes the editor from a queued call.
+            if (!QTest::qWaitFor([&] { return !table()->indexWidget(index); }))
+                failure = "the editor stayed open after Enter";
+        }
+        if (failure.isEmpty())
+            return true;
+        qWarning("editCell(%d, %d): %s", row, column, qPrintable(failure));
+        return false;
     }
 
     Consistra window;
@@ -114,7 +117,16 @@ private:
         ModalScript script;
         script.chooseFile(path);
         trigger(action);
-        return script.finished() && script.seen().size() == 1 && model();
+        if (script.finished() && script.seen().size() == 1 && model())
+            return true;
+        // A failed step has said what went wrong already; this names what the window did.
+        QStringList saw;
+        for (const ModalScript::Seen &seen : script.seen())
+            saw << QString("%1 \"%2\" %3").arg(seen.className, seen.title, seen.text);
+        if (!model())
+            saw << "no table model";
+        qWarning("%s %s: %s", action, qPrintable(path), qPrintable(saw.join("; ")));
+        return false;
     }
 };
 
