@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 
@@ -289,6 +290,8 @@ void TestFollow::windowFollows()
     Window window;
     QCOMPARE(window.open(path), QStringList());
     if (otherProcess) {
+        if (QStandardPaths::findExecutable("sqlite3").isEmpty())
+            QSKIP("no sqlite3 shell on this system's PATH");
         QVERIFY(shell(path, sql));
     } else {
         SqliteFile other(path);
