@@ -51,6 +51,16 @@ wineserver -p
 [ -f "$WINEPREFIX/system.reg" ] || echo "test-windows: making the wine prefix $WINEPREFIX"
 wineboot --init </dev/null >/dev/null 2>&1
 
+# Built for Windows but not run under wine, each for the reason given.
+not_under_wine=(
+    "tst_faults_io: a delete on a vanished disk runs past QtTest's 5-minute limit under wine"
+)
+skip=()
+for entry in "${not_under_wine[@]}"; do
+    echo "test-windows: not run under wine: $entry"
+    skip+=("^${entry%%:*}\$")
+done
+
 cd "$build"
 # One test at a time: the window tests make their windows active on the one display.
-ctest --output-on-failure --timeout 600 "$@"
+ctest --output-on-failure --timeout 600 -E "$(IFS='|'; echo "${skip[*]}")" "$@"
