@@ -2,22 +2,57 @@
 
 #include "aboutdialog.h"
 #include "dbaccess.h"
+#include "trainitemdelegate.h"
 #include "traintablemodel.h"
 #include "ui_consistra.h"
 
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
+
+namespace {
+
+// The catalogue and the rollback journal that SQLite keeps beside it during a change.
+QStringList catalogueFiles(const QString &fileName)
+{
+    return {fileName, fileName + "-journal"};
+}
+
+bool noneExists(const QStringList &fileNames)
+{
+    // A link counts as there even when it leads nowhere: SQLite would create its target,
+    // which removing the name would not reach.
+    return std::none_of(fileNames.cbegin(), fileNames.cend(), [](const QString &name) {
+        const QFileInfo info(name);
+        return info.exists() || info.isSymLink();
+    });
+}
+
+// After a failed New Database: what it created goes, and only that, so the folder is as it
+// was. A file that was there before is the user's and stays, whatever happened to it.
+void removeCreated(const QStringList &fileNames, bool createdNow)
+{
+    if (!createdNow)
+        return;
+    for (const QString &name : fileNames)
+        QFile::remove(name);
+}
+
+} // namespace
 
 Consistra::Consistra(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::Consistra>())
 {
     ui->setupUi(this);
     ui->totalCost->setText("0");
     ui->numberOfTrains->setText("0");
+    installEditors();
 }
 
 Consistra::~Consistra()
@@ -59,6 +94,7 @@ void Consistra::on_pushButton_clicked()
     try {
         db->newRecord();
         model->newRecordAdded();
+        showNewRecord();
     } catch (const DBException &e) {
         showError(QString::fromUtf8(e.getMessage()));
     }
@@ -70,6 +106,7 @@ void Consistra::on_deleteButton_clicked()
     if (!db || !ui->trainTable->selectionModel()
         || ui->trainTable->selectionModel()->selection().isEmpty())
         return;
+    showRecordToDelete();
     if (QMessageBox::question(this, "Delete?", "Are you sure you want to delete this record?",
                               QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
@@ -96,12 +133,16 @@ void Consistra::db_updated(const QModelIndex &, const QModelIndex &)
 void Consistra::openDatabase(const QString &fileName, bool create)
 {
     closeDatabase();
+    const QStringList files = catalogueFiles(fileName);
+    const bool createdNow = create && noneExists(files);
     try {
         db = std::make_unique<DBAccess>(fileName.toStdString().c_str(), create);
     } catch (const DBException &e) {
+        removeCreated(files, createdNow);
         showError(QString::fromUtf8(e.getMessage()));
         return;
     } catch (...) {
+        removeCreated(files, createdNow);
         showError("Dunno lol");
         return;
     }
@@ -134,6 +175,29 @@ void Consistra::db_opened()
     connect(model.get(), &TrainTableModel::writeFailed, this, &Consistra::showErrorLater);
     ui->trainTable->setColumnWidth(0, 120);
     ui->trainTable->setColumnWidth(4, 400);
+}
+
+void Consistra::installEditors()
+{
+    ui->trainTable->setItemDelegate(new TrainItemDelegate(ui->trainTable));
+}
+
+void Consistra::showNewRecord()
+{
+    const QModelIndex added = model->index(model->rowCount() - 1, 0);
+    ui->trainTable->setCurrentIndex(added);
+    ui->trainTable->scrollTo(added);
+}
+
+void Consistra::showRecordToDelete()
+{
+    // The record that the question is about: the first listed index, as the delete takes it.
+    const QModelIndexList selected = ui->trainTable->selectionModel()->selection().indexes();
+    if (selected.isEmpty())
+        return;
+    const QModelIndex first = selected.first();
+    ui->trainTable->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    ui->trainTable->scrollTo(first);
 }
 
 void Consistra::refreshTotals()

@@ -39,6 +39,9 @@ private:
     void closeDatabase();
     void db_opened();
     void refreshTotals();
+    void installEditors();
+    void showNewRecord();
+    void showRecordToDelete();
 
     // Declared in this order so that the model goes before the data store it reads.
     std::unique_ptr<Ui::Consistra> ui;

@@ -77,7 +77,7 @@ bool TrainTableModel::setData(const QModelIndex &index, const QVariant &value, i
             record->setReportingMark(value.toString().toStdString());
             break;
         case RoadNumber:
-            record->setRoadNumber(value.toInt());
+            record->setRoadNumber(static_cast<int32_t>(static_cast<uint32_t>(value.toLongLong())));
             break;
         case Cost:
             record->setCost(static_cast<uint16_t>(value.toInt()));
