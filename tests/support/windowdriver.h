@@ -87,23 +87,41 @@ public:
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, modifiers, cell.center());
     }
 
-    // Types text into the cell through the view's own editor, opened by a double-click and
-    // closed with Enter. False when no editor came up or it stayed open.
-    bool editCell(int row, int column, const QString &text)
+    // Opens the view's own editor of the cell by a double-click, as a user does; null when
+    // none came up.
+    QWidget *openEditor(int row, int column)
     {
         const QModelIndex index = model()->index(row, column);
+        table()->scrollTo(index);
         // QTest's double-click is only the second half of one.
         clickCell(row, column);
         const QRect cell = table()->visualRect(index);
         QTest::mouseDClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        return table()->indexWidget(index);
+    }
+
+    // Presses Enter in the cell's open editor. True once the editor has closed.
+    bool pressEnter(int row, int column)
+    {
+        const QModelIndex index = model()->index(row, column);
         QWidget *editor = table()->indexWidget(index);
+        if (!editor)
+            return false;
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits and closes the editor from a queued call.
+        return QTest::qWaitFor([&] { return !table()->indexWidget(index); });
+    }
+
+    // Types text into the cell through the view's own editor, opened by a double-click and
+    // closed with Enter. False when no editor came up or it stayed open.
+    bool editCell(int row, int column, const QString &text)
+    {
+        QWidget *editor = openEditor(row, column);
         if (!editor)
             return false;
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        // The delegate commits and closes the editor from a queued call.
-        return QTest::qWaitFor([&] { return !table()->indexWidget(index); });
+        return pressEnter(row, column);
     }
 
     Consistra window;
