@@ -4,11 +4,14 @@
 #include "dbaccess.h"
 #include "faultsupport.h"
 #include "faultvfs.h"
+#include "modalscript.h"
+#include "openfiles.h"
 #include "sqlitefile.h"
 #include "traintablemodel.h"
 #include "watchedmodel.h"
 
 #include <QAbstractItemModel>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QTableView>
 #include <QtTest>
@@ -18,6 +21,36 @@
 namespace {
 
 enum class Action { Edit, New, Delete };
+
+// New Database on path through the window, answering Yes when the dialog asks whether to
+// replace a file that is there; the texts of the "ERROR" boxes that followed.
+QStringList createReplacing(WindowDriver &window, const QString &path)
+{
+    QStringList errors;
+    ModalScript script;
+    script.then([&](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        if (!files) {
+            dialog->close();
+            return;
+        }
+        files->selectFile(path);
+        // The dialog's own question runs inside accept().
+        ModalScript replace;
+        replace.press(QMessageBox::Yes);
+        static_cast<QDialog *>(files)->accept();
+    });
+    script.then([&](QWidget *box) {
+        if (auto *message = qobject_cast<QMessageBox *>(box))
+            errors << message->text();
+        box->close();
+    });
+    window.trigger("actionNew_Database");
+    QCoreApplication::processEvents();
+    if (script.unexpected() != 0)
+        errors << "an unexpected window";
+    return errors;
+}
 
 } // namespace
 
@@ -39,6 +72,8 @@ private slots:
     void commitMidway();
     void lockTakenMidway_data();
     void lockTakenMidway();
+    void failedNewDatabase_data();
+    void failedNewDatabase();
 
 private:
     QTemporaryDir dir;
@@ -363,6 +398,70 @@ void TestFaultsIo::failingReads()
     }
     QVERIFY(failures > 0);
     qInfo("%d opens refused, %d got around the failed read", failures, survived);
+}
+
+void TestFaultsIo::failedNewDatabase_data()
+{
+    QTest::addColumn<FaultVfs::Fault>("fault");
+    QTest::addColumn<QString>("name");
+    // Empty: no file there before; otherwise what the file holds.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("message");
+
+    const QString full = "Can't create database: database or disk is full";
+    const QString failed = "Can't create database: disk I/O error";
+    QTest::newRow("disk full, new file") << FaultVfs::Fault::DiskFull << "fresh.db"
+                                         << "" << full;
+    QTest::newRow("disk full, new file beyond ASCII")
+        << FaultVfs::Fault::DiskFull << QString::fromUtf8("Güterwagen – Ölzüge.db") << "" << full;
+    QTest::newRow("write error, new file") << FaultVfs::Fault::FailWrite << "fresh.db"
+                                           << "" << failed;
+    QTest::newRow("sync error, new file") << FaultVfs::Fault::FailSync << "fresh.db"
+                                          << "" << failed;
+    QTest::newRow("journal not deleted, new file") << FaultVfs::Fault::FailDelete << "fresh.db"
+                                                   << "" << failed;
+    QTest::newRow("disk full, empty file there") << FaultVfs::Fault::DiskFull << "empty.db"
+                                                 << "empty" << full;
+    QTest::newRow("disk full, other SQLite file there") << FaultVfs::Fault::DiskFull << "owners.db"
+                                                        << "owners" << full;
+}
+
+void TestFaultsIo::failedNewDatabase()
+{
+    QFETCH(FaultVfs::Fault, fault);
+    QFETCH(QString, name);
+    QFETCH(QString, before);
+    QFETCH(QString, message);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    if (before == "empty") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (before == "owners") {
+        SqliteFile other(path);
+        QVERIFY(other.exec("CREATE TABLE Owners (name TEXT); INSERT INTO Owners VALUES ('Ann')"));
+    }
+    const QStringList filesBefore = QDir(folder.path()).entryList(QDir::Files);
+    const QByteArray bytesBefore = contents(path);
+
+    Window window;
+    FaultVfs::arm(fault, 1);
+    const QStringList errors = createReplacing(window, path);
+    QVERIFY(FaultVfs::hit());
+    FaultVfs::disarm();
+    QCOMPARE(errors, QStringList {message});
+    QVERIFY(!window.model());
+    QCOMPARE(descriptorsInto(folder.path()), QStringList());
+
+    // What New Database made is gone; what was there stays as it was.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), filesBefore);
+    if (!before.isEmpty())
+        QCOMPARE(contents(path), bytesBefore);
+
+    // The name can be used again at once.
+    QCOMPARE(createReplacing(window, path), QStringList());
+    QVERIFY(window.model());
 }
 
 QTEST_MAIN(TestFaultsIo)
