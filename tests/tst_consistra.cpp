@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
@@ -32,34 +33,29 @@ QString shownText(const QObject *object)
     return object->property("text").toString();
 }
 
-// What a file dialog offered when a script step answered it.
-struct FileDialogSeen
+// Gives a file dialog's name field keyboard focus the moment the dialog shows, as a window
+// manager that activates new windows at once does.
+class FocusOnNameField : public QObject
 {
-    QString title;
-    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
-    QString directory;
-};
+public:
+    FocusOnNameField() { qApp->installEventFilter(this); }
+    ~FocusOnNameField() override { qApp->removeEventFilter(this); }
+    bool focused = false;
 
-// Notes the file dialog, chooses path and, if the dialog asks whether to replace an
-// existing file, answers Yes (noted in replaceQuestion).
-std::function<void(QWidget *)> chooseNoting(const QString &path, FileDialogSeen *seen,
-                                            BoxSeen *replaceQuestion = nullptr)
-{
-    return [=](QWidget *window) {
-        auto *dialog = qobject_cast<QFileDialog *>(window);
-        if (!dialog) {
-            window->close();
-            return;
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<QFileDialog *>(watched);
+        if (dialog && event->type() == QEvent::Show) {
+            if (auto *name = dialog->findChild<QLineEdit *>("fileNameEdit")) {
+                QApplication::setActiveWindow(dialog);
+                name->setFocus();
+                focused = name->hasFocus();
+            }
         }
-        *seen = {dialog->windowTitle(), dialog->acceptMode(), dialog->directory().absolutePath()};
-        dialog->selectFile(path);
-        // The dialog's own question runs inside accept(), under this step's timer.
-        ModalScript inner;
-        BoxSeen ignored;
-        inner.then(noteBox(replaceQuestion ? replaceQuestion : &ignored, QMessageBox::Yes));
-        static_cast<QDialog *>(dialog)->accept();
-    };
-}
+        return false;
+    }
+};
 
 // The child process of exitEndsTheProcess: opens the file (unless it is "none"), adds a
 // record and leaves through File, Exit from the event loop. Status 0 only comes from Exit.
@@ -108,6 +104,8 @@ private slots:
     void cancelKeepsDatabase_data();
     void cancelKeepsDatabase();
     void newDatabaseOnCatalogueFails();
+    void chosenWhileNameFieldHasFocus_data();
+    void chosenWhileNameFieldHasFocus();
     void refusedAfterGoodFile_data();
     void refusedAfterGoodFile();
     void exitEndsTheProcess_data();
@@ -368,7 +366,7 @@ void TestConsistra::newDatabaseCreatesCatalogue()
     WindowDriver driver;
     FileDialogSeen dialog;
     ModalScript script;
-    script.then(chooseNoting(path, &dialog));
+    script.chooseFile(path, &dialog);
     driver.trigger("actionNew_Database");
     QVERIFY(script.finished());
     QCOMPARE(script.seen().size(), 1);
@@ -449,7 +447,7 @@ void TestConsistra::newDatabaseOnCatalogueFails()
     BoxSeen replace;
     BoxSeen error;
     ModalScript script;
-    script.then(chooseNoting(existing, &dialog, &replace)).then(noteBox(&error, QMessageBox::Ok));
+    script.chooseFile(existing, &dialog, &replace).then(noteBox(&error, QMessageBox::Ok));
     driver.trigger("actionNew_Database");
     QVERIFY(script.finished());
     QCOMPARE(script.unexpected(), 0);
@@ -467,6 +465,32 @@ void TestConsistra::newDatabaseOnCatalogueFails()
     QCOMPARE(contents(existing), existingBefore);
     QCOMPARE(storedTrains(open), openBefore);
     QCOMPARE(descriptorsInto(folder.path()), QStringList());
+}
+
+void TestConsistra::chosenWhileNameFieldHasFocus_data()
+{
+    QTest::addColumn<bool>("create");
+    QTest::newRow("open") << false;
+    QTest::newRow("new") << true;
+}
+
+// Whether the name field has focus when a test answers the dialog depends on the machine; the
+// file chosen must not.
+void TestConsistra::chosenWhileNameFieldHasFocus()
+{
+    QFETCH(bool, create);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("three.db");
+    if (!create)
+        makeCatalogue(path, threeTrains);
+    WindowDriver driver;
+    FocusOnNameField focus;
+    QVERIFY(create ? driver.create(path) : driver.open(path));
+    QVERIFY(focus.focused);
+    QCOMPARE(driver.count(), QString(create ? "0" : "3"));
+    driver.click("pushButton");
+    QCOMPARE(storedTrains(path).size(), create ? 1 : 4);
 }
 
 void TestConsistra::refusedAfterGoodFile_data()

@@ -1,9 +1,36 @@
 #include "modalscript.h"
 
 #include <QApplication>
-#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+namespace {
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+std::function<void(QWidget *)> noteBox(BoxSeen *seen, QMessageBox::StandardButton answer)
+{
+    return [seen, answer](QWidget *window) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        if (!box) {
+            window->close();
+            return;
+        }
+        *seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        if (QAbstractButton *button = box->button(answer))
+            button->click();
+        else
+            box->close();
+    };
+}
 
 void ModalScript::closeWindow(QWidget *window)
 {
@@ -11,6 +38,15 @@ void ModalScript::closeWindow(QWidget *window)
         dialog->reject();
     else
         window->close();
+}
+
+QString ModalScript::describe(const QWidget *window)
+{
+    QString text
+        = QString("%1 \"%2\"").arg(window->metaObject()->className(), window->windowTitle());
+    if (auto *box = qobject_cast<const QMessageBox *>(window))
+        text += QString(" saying \"%1\"").arg(box->text());
+    return text;
 }
 
 ModalScript::ModalScript()
@@ -28,16 +64,54 @@ ModalScript &ModalScript::then(std::function<void(QWidget *)> step)
     return *this;
 }
 
-ModalScript &ModalScript::chooseFile(const QString &path)
+ModalScript &ModalScript::chooseFile(const QString &path, FileDialogSeen *dialogSeen,
+                                     BoxSeen *replaceQuestion)
 {
-    return then([path](QWidget *window) {
+    return then([this, path, dialogSeen, replaceQuestion](QWidget *window) {
+        const QString wanted = cleanAbsolute(path);
+        const QString choosing = "choosing " + wanted + ": ";
         auto *dialog = qobject_cast<QFileDialog *>(window);
-        if (!dialog) {
-            window->close();
-            return;
+        if (!dialog)
+            return fail(window, choosing + "expected a file dialog, saw " + describe(window));
+        if (dialogSeen)
+            *dialogSeen
+                = {dialog->windowTitle(), dialog->acceptMode(), dialog->directory().absolutePath()};
+        // selectFile() leaves the name field as it is while the field has focus (it keeps what
+        // a user is typing), and whether it has focus yet depends on timing. So the field is
+        // filled here directly, in the file's own folder, whatever has focus.
+        auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+        if (!name)
+            return fail(window, choosing + "the file dialog has no file-name field (native?)");
+        dialog->setDirectory(QFileInfo(wanted).absolutePath());
+        name->setText(wanted);
+
+        QStringList chosen;
+        const QMetaObject::Connection noting
+            = connect(dialog, &QFileDialog::filesSelected,
+                      [&chosen](const QStringList &files) { chosen = files; });
+        QVector<Seen> asked;
+        {
+            // The dialog's own question runs inside accept(), while this step holds the timer.
+            ModalScript question;
+            BoxSeen ignored;
+            question.then(noteBox(replaceQuestion ? replaceQuestion : &ignored, QMessageBox::Yes));
+            static_cast<QDialog *>(dialog)->accept(); // public in QDialog, virtual
+            asked = question.seen();
         }
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept(); // public in QDialog, virtual
+        disconnect(noting);
+
+        QString saw;
+        if (dialog->isVisible())
+            saw = "the file dialog stayed open with \"" + name->text() + "\" in its name field";
+        else if (dialog->result() != QDialog::Accepted)
+            saw = "the file dialog was rejected";
+        else if (chosen.size() != 1 || cleanAbsolute(chosen.first()) != wanted)
+            saw = "the file dialog chose \"" + chosen.join("\", \"") + "\"";
+        if (saw.isEmpty())
+            return;
+        for (const Seen &question : asked)
+            saw += QString(", after it asked %1 \"%2\"").arg(question.className, question.text);
+        fail(window, choosing + saw);
     });
 }
 
@@ -65,7 +139,12 @@ ModalScript &ModalScript::pressEscape()
 
 bool ModalScript::finished() const
 {
-    return nextStep == steps.size();
+    return nextStep == steps.size() && failed.isEmpty();
+}
+
+QStringList ModalScript::failures() const
+{
+    return failed;
 }
 
 const QVector<ModalScript::Seen> &ModalScript::seen() const
@@ -81,6 +160,15 @@ int ModalScript::unexpected() const
 bool ModalScript::waitFinished(int timeoutMs)
 {
     return QTest::qWaitFor([this] { return finished(); }, timeoutMs);
+}
+
+void ModalScript::fail(QWidget *window, const QString &what)
+{
+    const QString line = QString("step %1: %2").arg(nextStep).arg(what);
+    failed << line;
+    qWarning("ModalScript %s", qPrintable(line));
+    if (window->isVisible())
+        closeWindow(window);
 }
 
 void ModalScript::poll()
@@ -102,7 +190,7 @@ void ModalScript::poll()
     if (auto *box = qobject_cast<QMessageBox *>(window))
         seen.text = box->text();
     seenWindows.append(seen);
-    if (finished()) {
+    if (nextStep == steps.size()) {
         ++unexpectedCount;
         closeWindow(window);
         return;

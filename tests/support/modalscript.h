@@ -2,14 +2,36 @@
 #define MODALSCRIPT_H
 
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QVector>
 
 #include <functional>
+
+// What a message box showed when a script step answered it.
+struct BoxSeen
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// What a file dialog offered when a script step answered it.
+struct FileDialogSeen
+{
+    QString title;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QString directory;
+};
+
+// A ModalScript step that notes the message box and clicks answer on it.
+std::function<void(QWidget *)> noteBox(BoxSeen *seen, QMessageBox::StandardButton answer);
 
 // Answers the modal windows (file dialogs, message boxes, dialogs) that the code under test
 // opens, one step per window in the order they appear. A timer polls for the active modal
@@ -31,8 +53,13 @@ public:
 
     // A step of its own; it receives the modal widget.
     ModalScript &then(std::function<void(QWidget *)> step);
-    // Types the path into a QFileDialog and accepts it.
-    ModalScript &chooseFile(const QString &path);
+    // Chooses path in a QFileDialog: fills its file-name field, accepts, and checks that the
+    // dialog closed with exactly that file. If the dialog asks whether to replace an existing
+    // file, the answer is Yes (the question noted in replaceQuestion). Notes the dialog in
+    // dialogSeen. Anything else counts as a failed step (see failures()), and the window is
+    // closed at once.
+    ModalScript &chooseFile(const QString &path, FileDialogSeen *dialogSeen = nullptr,
+                            BoxSeen *replaceQuestion = nullptr);
     // Rejects whatever dialog is shown (Cancel on a file dialog).
     ModalScript &cancel();
     // Clicks a standard button of a QMessageBox.
@@ -40,8 +67,10 @@ public:
     // Sends Escape to the modal window.
     ModalScript &pressEscape();
 
-    // Every step has run.
+    // Every step has run and none failed.
     bool finished() const;
+    // What went wrong in the steps, one line each: what a step expected and what it saw.
+    QStringList failures() const;
     // Every modal window the script saw, answered or not.
     const QVector<Seen> &seen() const;
     // Windows that appeared after the last step, or that a step left open for long: the
@@ -51,8 +80,13 @@ public:
     // Processes events until every step has run or the timeout passes.
     bool waitFinished(int timeoutMs = 5000);
 
+    // A one-line description of a window: class, title and a message box's text.
+    static QString describe(const QWidget *window);
+
 private:
     void poll();
+    // Notes a failed step and closes its window, so exec() returns now.
+    void fail(QWidget *window, const QString &what);
     static void closeWindow(QWidget *window);
 
     static constexpr int stuckTimeoutMs = 15000;
@@ -61,6 +95,7 @@ private:
     QVector<std::function<void(QWidget *)>> steps;
     int nextStep = 0;
     int unexpectedCount = 0;
+    QStringList failed;
     QVector<Seen> seenWindows;
     QPointer<QWidget> lastHandled;
     QElapsedTimer sinceHandled;

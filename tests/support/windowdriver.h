@@ -14,32 +14,6 @@
 
 #include <functional>
 
-// What a message box showed when a script step answered it.
-struct BoxSeen
-{
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-};
-
-// A ModalScript step that notes the message box and clicks answer on it.
-inline std::function<void(QWidget *)> noteBox(BoxSeen *seen, QMessageBox::StandardButton answer)
-{
-    return [seen, answer](QWidget *window) {
-        auto *box = qobject_cast<QMessageBox *>(window);
-        if (!box) {
-            window->close();
-            return;
-        }
-        *seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
-        if (QAbstractButton *button = box->button(answer))
-            button->click();
-        else
-            box->close();
-    };
-}
-
 // The real main window, shown, worked the way a user works it: menus, buttons, cells, and
 // the modal windows answered by a ModalScript. Widgets are found by object name.
 class WindowDriver
@@ -132,7 +106,16 @@ private:
         ModalScript script;
         script.chooseFile(path);
         trigger(action);
-        return script.finished() && script.seen().size() == 1 && model();
+        if (script.finished() && script.seen().size() == 1 && model())
+            return true;
+        // A failed step has said what went wrong already; this names what the window did.
+        QStringList saw;
+        for (const ModalScript::Seen &seen : script.seen())
+            saw << QString("%1 \"%2\" %3").arg(seen.className, seen.title, seen.text);
+        if (!model())
+            saw << "no table model";
+        qWarning("%s %s: %s", action, qPrintable(path), qPrintable(saw.join("; ")));
+        return false;
     }
 };
 
