@@ -4,14 +4,12 @@
 #include "dbaccess.h"
 #include "faultsupport.h"
 #include "faultvfs.h"
-#include "modalscript.h"
 #include "openfiles.h"
 #include "sqlitefile.h"
 #include "traintablemodel.h"
 #include "watchedmodel.h"
 
 #include <QAbstractItemModel>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QTableView>
 #include <QtTest>
@@ -21,36 +19,6 @@
 namespace {
 
 enum class Action { Edit, New, Delete };
-
-// New Database on path through the window, answering Yes when the dialog asks whether to
-// replace a file that is there; the texts of the "ERROR" boxes that followed.
-QStringList createReplacing(WindowDriver &window, const QString &path)
-{
-    QStringList errors;
-    ModalScript script;
-    script.then([&](QWidget *dialog) {
-        auto *files = qobject_cast<QFileDialog *>(dialog);
-        if (!files) {
-            dialog->close();
-            return;
-        }
-        files->selectFile(path);
-        // The dialog's own question runs inside accept().
-        ModalScript replace;
-        replace.press(QMessageBox::Yes);
-        static_cast<QDialog *>(files)->accept();
-    });
-    script.then([&](QWidget *box) {
-        if (auto *message = qobject_cast<QMessageBox *>(box))
-            errors << message->text();
-        box->close();
-    });
-    window.trigger("actionNew_Database");
-    QCoreApplication::processEvents();
-    if (script.unexpected() != 0)
-        errors << "an unexpected window";
-    return errors;
-}
 
 } // namespace
 
@@ -447,7 +415,7 @@ void TestFaultsIo::failedNewDatabase()
 
     Window window;
     FaultVfs::arm(fault, 1);
-    const QStringList errors = createReplacing(window, path);
+    const QStringList errors = window.create(path);
     QVERIFY(FaultVfs::hit());
     FaultVfs::disarm();
     QCOMPARE(errors, QStringList {message});
@@ -460,7 +428,7 @@ void TestFaultsIo::failedNewDatabase()
         QCOMPARE(contents(path), bytesBefore);
 
     // The name can be used again at once.
-    QCOMPARE(createReplacing(window, path), QStringList());
+    QCOMPARE(window.create(path), QStringList());
     QVERIFY(window.model());
 }
 
