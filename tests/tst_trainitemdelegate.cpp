@@ -83,6 +83,7 @@ private slots:
     void pastedText();
     void refusedInput_data();
     void refusedInput();
+    void typingSurvivesRefresh();
     void plainDigitsInEveryLocale_data();
     void plainDigitsInEveryLocale();
 
@@ -325,6 +326,27 @@ void TestTrainItemDelegate::refusedInput()
     QCOMPARE(storedTrains(path), before);
     QCOMPARE(driver.row(1).at(column), QString("60"));
     QCOMPARE(driver.cost(), QString("$150"));
+}
+
+void TestTrainItemDelegate::typingSurvivesRefresh()
+{
+    makeCatalogue(path, trainsWith(Cost, 60));
+    WindowDriver driver;
+    QVERIFY(driver.open(path));
+    WatchedModel watch(driver.model());
+    QWidget *editor = driver.openEditor(1, Cost);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "77");
+
+    // The cell changes under the open editor, as when the table follows the file.
+    QVERIFY(driver.model()->setData(driver.model()->index(1, Cost), 5));
+    QCOMPARE(storedTrains(path).at(1).at(4), QVariant(5LL));
+    QCOMPARE(editorText(editor), QString("77"));
+
+    QVERIFY(driver.pressEnter(1, Cost));
+    QCOMPARE(storedTrains(path).at(1).at(4), QVariant(77LL));
+    QCOMPARE(driver.cost(), QString("$167"));
 }
 
 void TestTrainItemDelegate::plainDigitsInEveryLocale_data()
