@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing Consistra need, and
 # only those that are missing. Uses sudo when not run as root.
+#
+# While another program holds apt's or dpkg's lock (automatic updates on a desktop, another
+# install), it says who holds it and waits, up to CONSISTRA_LOCK_TIMEOUT seconds (default
+# 1800), instead of failing.
 set -euo pipefail
 
 packages=(
@@ -15,10 +19,18 @@ packages=(
 if [ "${1:-}" = "--run-only" ]; then
   packages=(cmake make g++ qtbase5-dev libsqlite3-dev)
 fi
+lock_timeout=${CONSISTRA_LOCK_TIMEOUT:-1800}
+
+# Where apt keeps its state and dpkg its database, as apt is configured.
+status='' lists='' archives=''
+eval "$(apt-config shell status Dir::State::status/f lists Dir::State::lists/d \
+  archives Dir::Cache::archives/d)"
+admindir=$(dirname "$status")
 
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+  if ! dpkg-query --admindir="$admindir" -W -f='${Status}' "$package" 2>/dev/null \
+    | grep -q 'install ok installed'; then
     missing+=("$package")
   fi
 done
@@ -26,6 +38,75 @@ done
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+# The programs that hold one of the locks apt-get takes, one "name (process N)" a line; none
+# when all are free. Locks are matched by device and inode, which lslocks shows even for
+# other users' processes.
+lock_holders()
+{
+  local file keys=()
+  for file in "$admindir/lock-frontend" "$admindir/lock" "${lists%/}/lock" "${archives%/}/lock"; do
+    [ -e "$file" ] && keys+=("$(stat -L -c '%Hd:%Ld %i' "$file")")
+  done
+  [ ${#keys[@]} -eq 0 ] && return 0
+  lslocks --noheadings --raw --output COMMAND,PID,MAJ:MIN,INODE 2>/dev/null \
+    | while read -r command pid device inode; do
+      for key in "${keys[@]}"; do
+        if [ "$device $inode" = "$key" ]; then
+          echo "$command (process $pid)"
+        fi
+      done
+    done | sort -u
+}
+
+# Returns once no program holds a lock, saying who holds it while it waits; gives up after
+# lock_timeout seconds.
+waited=0
+wait_for_lock()
+{
+  local holders said=""
+  while holders=$(lock_holders) && [ -n "$holders" ]; do
+    if [ "$waited" -ge "$lock_timeout" ]; then
+      echo "Gave up after ${lock_timeout}s waiting for the package lock, still held by" \
+        "${holders//$'\n'/, }" >&2
+      exit 1
+    fi
+    if [ "$holders" != "$said" ] || [ $((waited % 30)) -eq 0 ]; then
+      echo "Waiting for the package lock, held by ${holders//$'\n'/, } (${waited}s so far)" >&2
+      said=$holders
+    fi
+    sleep 1
+    waited=$((waited + 1))
+  done
+}
+
+# apt-get once the locks are free. dpkg's lock it waits for itself (DPkg::Lock::Timeout); the
+# package lists' lock it does not, so when another program took a lock between the look and
+# apt-get's own, apt-get runs again.
+apt_get()
+{
+  local errors result
+  errors=$(mktemp)
+  while :; do
+    wait_for_lock
+    result=0
+    # Its errors go to the terminal as they come and into a file to look at.
+    {
+      "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get -o DPkg::Lock::Timeout="$lock_timeout" "$@" 2>&1 1>&3 3>&- | tee "$errors" >&2
+    } 3>&1 || result=$?
+    if [ $result -ne 0 ] && grep -q -e 'Could not get lock' -e 'Unable to lock' "$errors" \
+      && [ "$waited" -lt "$lock_timeout" ]; then
+      echo "Another program took the package lock first; waiting for it" >&2
+      sleep 1
+      waited=$((waited + 1))
+      continue
+    fi
+    rm -f "$errors"
+    return $result
+  done
+}
+
 echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -31,23 +31,23 @@ void TestTrainRecord::nullTextsAreEmpty()
 
 void TestTrainRecord::costKeepsLow16Bits_data()
 {
-    QTest::addColumn<qint64>("wide");
+    QTest::addColumn<int>("wide");
     QTest::addColumn<int>("held");
-    QTest::newRow("65535") << qint64(65535) << 65535;
-    QTest::newRow("65536") << qint64(65536) << 0;
-    QTest::newRow("-1") << qint64(-1) << 65535;
-    QTest::newRow("70000") << qint64(70000) << 70000 - 65536;
+    QTest::newRow("65535") << 65535 << 65535;
+    QTest::newRow("65536") << 65536 << 0;
+    QTest::newRow("-1") << -1 << 65535;
+    QTest::newRow("70000") << 70000 << 70000 - 65536;
 }
 
 void TestTrainRecord::costKeepsLow16Bits()
 {
-    QFETCH(qint64, wide);
+    QFETCH(int, wide);
     QFETCH(int, held);
-    // Narrowed the way the data store and the model hand a wider number in.
-    TrainRecord record(1, "A", 0, "B", static_cast<uint16_t>(wide), "C");
+    // The int a column read or a typed value gives, as it is: the record itself keeps 16 bits.
+    TrainRecord record(1, "A", 0, "B", wide, "C");
     QCOMPARE(int(record.getCost()), held);
     record.setCost(0);
-    record.setCost(static_cast<uint16_t>(wide));
+    record.setCost(wide);
     QCOMPARE(int(record.getCost()), held);
 }
 

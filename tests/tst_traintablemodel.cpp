@@ -221,7 +221,6 @@ void TestTrainTableModel::flagsAndParentsOnTheModel()
     WatchedModel watched(&model);
 
     const int editable = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
-    QCOMPARE(editable, 0x23);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 5; ++column)
             QCOMPARE(int(model.flags(model.index(row, column))), editable);

@@ -86,8 +86,12 @@ QStringList Window::run(const std::function<void()> &action, const QStringList &
     // Boxes for failures found inside a model call come through the event queue.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     QCoreApplication::processEvents();
-    if (!script.finished())
-        fail("an expected window did not appear");
+    if (!script.finished()) {
+        // A failed step has said what it saw instead of the window it expected.
+        const QStringList failures = script.failures();
+        fail(failures.isEmpty() ? QString("an expected window did not appear")
+                                : failures.join("; "));
+    }
     QStringList errors;
     for (int i = answers.size(); i < script.seen().size(); ++i) {
         const ModalScript::Seen &seen = script.seen().at(i);

@@ -324,6 +324,7 @@ void TestFaultsFiles::hostileText()
                    {3, "BN", 12, "Tank", 40, "c"}});
     Window window;
     QCOMPARE(window.open(path), QStringList());
+    QVERIFY2(window.model(), qPrintable("no table after opening " + path));
     window.checkMatchesFile(path);
     QCOMPARE(window.model()->data(window.model()->index(1, 4)).toString(),
              QString::fromUtf8(stored.constData()));

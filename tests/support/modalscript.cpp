@@ -20,17 +20,19 @@ std::function<void(QWidget *)> noteBox(BoxSeen *seen, QMessageBox::StandardButto
 {
     return [seen, answer](QWidget *window) {
         auto *box = qobject_cast<QMessageBox *>(window);
-        if (!box) {
-            window->close();
-            return;
-        }
+        if (!box)
+            return ModalScript::stepFailed(
+                window, "expected a message box, saw " + ModalScript::describe(window));
         *seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
-        if (QAbstractButton *button = box->button(answer))
-            button->click();
-        else
-            box->close();
+        QAbstractButton *button = box->button(answer);
+        if (!button)
+            return ModalScript::stepFailed(window,
+                                           "no such button on " + ModalScript::describe(window));
+        button->click();
     };
 }
+
+ModalScript *ModalScript::running = nullptr;
 
 void ModalScript::closeWindow(QWidget *window)
 {
@@ -123,18 +125,18 @@ ModalScript &ModalScript::cancel()
 ModalScript &ModalScript::press(QMessageBox::StandardButton button)
 {
     return then([button](QWidget *window) {
-        auto *box = qobject_cast<QMessageBox *>(window);
-        QAbstractButton *target = box ? box->button(button) : nullptr;
-        if (target)
-            target->click();
-        else
-            window->close();
+        BoxSeen ignored;
+        noteBox(&ignored, button)(window);
     });
 }
 
 ModalScript &ModalScript::pressEscape()
 {
-    return then([](QWidget *window) { QTest::keyClick(window, Qt::Key_Escape); });
+    return then([](QWidget *window) {
+        QTest::keyClick(window, Qt::Key_Escape);
+        if (window->isVisible())
+            stepFailed(window, "Escape left " + describe(window) + " open");
+    });
 }
 
 bool ModalScript::finished() const
@@ -162,6 +164,16 @@ bool ModalScript::waitFinished(int timeoutMs)
     return QTest::qWaitFor([this] { return finished(); }, timeoutMs);
 }
 
+void ModalScript::stepFailed(QWidget *window, const QString &what)
+{
+    if (running) {
+        running->fail(window, what);
+    } else {
+        qWarning("ModalScript: %s (outside any step)", qPrintable(what));
+        closeWindow(window);
+    }
+}
+
 void ModalScript::fail(QWidget *window, const QString &what)
 {
     const QString line = QString("step %1: %2").arg(nextStep).arg(what);
@@ -180,7 +192,10 @@ void ModalScript::poll()
         // A step that did not close its window would leave the test waiting forever.
         if (sinceHandled.elapsed() > stuckTimeoutMs) {
             ++unexpectedCount;
-            closeWindow(window);
+            fail(window,
+                 QString("%1 was still open %2 s after its step")
+                     .arg(describe(window))
+                     .arg(stuckTimeoutMs / 1000));
         }
         return;
     }
@@ -197,5 +212,8 @@ void ModalScript::poll()
     }
     // Taken before it runs: a step may open the next modal window itself.
     std::function<void(QWidget *)> step = steps[nextStep++];
+    ModalScript *outer = running;
+    running = this;
     step(window);
+    running = outer;
 }

@@ -30,7 +30,8 @@ struct FileDialogSeen
     QString directory;
 };
 
-// A ModalScript step that notes the message box and clicks answer on it.
+// A ModalScript step that notes the message box and clicks answer on it; the step fails on
+// any other window or when the box has no such button.
 std::function<void(QWidget *)> noteBox(BoxSeen *seen, QMessageBox::StandardButton answer);
 
 // Answers the modal windows (file dialogs, message boxes, dialogs) that the code under test
@@ -62,9 +63,9 @@ public:
                             BoxSeen *replaceQuestion = nullptr);
     // Rejects whatever dialog is shown (Cancel on a file dialog).
     ModalScript &cancel();
-    // Clicks a standard button of a QMessageBox.
+    // Clicks a standard button of a QMessageBox; fails on any other window.
     ModalScript &press(QMessageBox::StandardButton button);
-    // Sends Escape to the modal window.
+    // Sends Escape to the modal window; fails if the window stays open.
     ModalScript &pressEscape();
 
     // Every step has run and none failed.
@@ -73,8 +74,8 @@ public:
     QStringList failures() const;
     // Every modal window the script saw, answered or not.
     const QVector<Seen> &seen() const;
-    // Windows that appeared after the last step, or that a step left open for long: the
-    // script closed them so the test goes on.
+    // Windows that appeared after the last step, or that a step left open for long (also a
+    // failure): the script closed them so the test goes on.
     int unexpected() const;
 
     // Processes events until every step has run or the timeout passes.
@@ -82,10 +83,12 @@ public:
 
     // A one-line description of a window: class, title and a message box's text.
     static QString describe(const QWidget *window);
+    // For a step's own code: the step that is running failed (what it expected and what it
+    // saw); its window is closed at once, so exec() returns instead of waiting.
+    static void stepFailed(QWidget *window, const QString &what);
 
 private:
     void poll();
-    // Notes a failed step and closes its window, so exec() returns now.
     void fail(QWidget *window, const QString &what);
     static void closeWindow(QWidget *window);
 
@@ -99,6 +102,8 @@ private:
     QVector<Seen> seenWindows;
     QPointer<QWidget> lastHandled;
     QElapsedTimer sinceHandled;
+    // The script whose step is running; scripts nest when a step's window asks a question.
+    static ModalScript *running;
 };
 
 #endif // MODALSCRIPT_H

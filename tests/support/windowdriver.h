@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -22,9 +23,21 @@ public:
     WindowDriver() : window(nullptr)
     {
         window.show();
+        activate();
+    }
+
+    // Makes the main window the active one, as a user's window manager does when a modal
+    // dialog has closed; the offscreen platform leaves no window active then, so no widget
+    // has the keyboard focus.
+    bool activate()
+    {
+        if (window.isActiveWindow())
+            return true;
         window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            qWarning("the main window did not become active");
+        if (QTest::qWaitForWindowActive(&window))
+            return true;
+        qWarning("the main window did not become active");
+        return false;
     }
 
     template<typename T = QWidget> T *find(const char *name) const
@@ -61,46 +74,73 @@ public:
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, modifiers, cell.center());
     }
 
-    // Opens the view's own editor of the cell by a double-click, as a user does; null when
-    // none came up.
+    // Opens the view's own editor of the cell by a double-click in the active window, as a
+    // user does. Null, with a warning that says why, when no editor came up or the keyboard
+    // focus is not in it: keys typed then would go elsewhere.
     QWidget *openEditor(int row, int column)
     {
+        if (!activate())
+            return nullptr;
         const QModelIndex index = model()->index(row, column);
         table()->scrollTo(index);
         // QTest's double-click is only the second half of one.
         clickCell(row, column);
         const QRect cell = table()->visualRect(index);
         QTest::mouseDClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        return table()->indexWidget(index);
+        QWidget *editor = table()->indexWidget(index);
+        const QString failure = editor ? focusOutside(editor) : "no editor came up";
+        if (failure.isEmpty())
+            return editor;
+        qWarning("openEditor(%d, %d): %s", row, column, qPrintable(failure));
+        return nullptr;
     }
 
-    // Presses Enter in the cell's open editor. True once the editor has closed.
+    // Presses Enter where a user's keys go, in the cell's open editor. True once the editor
+    // has closed; false, with a warning that says why, otherwise.
     bool pressEnter(int row, int column)
     {
         const QModelIndex index = model()->index(row, column);
         QWidget *editor = table()->indexWidget(index);
-        if (!editor)
-            return false;
-        QTest::keyClick(editor, Qt::Key_Return);
-        // The delegate commits and closes the editor from a queued call.
-        return QTest::qWaitFor([&] { return !table()->indexWidget(index); });
+        QString failure = editor ? focusOutside(editor) : "no editor is open";
+        if (failure.isEmpty()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            // The delegate commits and closes the editor from a queued call.
+            if (!QTest::qWaitFor([&] { return !table()->indexWidget(index); }))
+                failure = "the editor stayed open after Enter";
+        }
+        if (failure.isEmpty())
+            return true;
+        qWarning("pressEnter(%d, %d): %s", row, column, qPrintable(failure));
+        return false;
     }
 
-    // Types text into the cell through the view's own editor, opened by a double-click and
-    // closed with Enter. False when no editor came up or it stayed open.
+    // Types text into the cell through the view's own editor, opened by a double-click in the
+    // active window and closed with Enter, the keys going where a user's go: to the widget
+    // with the keyboard focus, which must be the editor. False, with a warning that says why,
+    // when no editor came up, it had no focus or it stayed open.
     bool editCell(int row, int column, const QString &text)
     {
-        QWidget *editor = openEditor(row, column);
-        if (!editor)
+        if (!openEditor(row, column))
             return false;
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, text);
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focus, text);
         return pressEnter(row, column);
     }
 
     Consistra window;
 
 private:
+    // Empty when the keyboard focus is in the editor; otherwise where it is.
+    static QString focusOutside(const QWidget *editor)
+    {
+        const QWidget *focus = QApplication::focusWidget();
+        if (focus && (focus == editor || editor->isAncestorOf(focus)))
+            return QString();
+        return QString("the keyboard focus is on %1, not on the editor")
+            .arg(focus ? focus->metaObject()->className() : "no widget");
+    }
+
     bool choose(const char *action, const QString &path)
     {
         ModalScript script;
