@@ -10,6 +10,7 @@
 
 namespace {
 
+// Numbered as the table model numbers its columns.
 const int roadNumberColumn = 1;
 const int costColumn = 2;
 
