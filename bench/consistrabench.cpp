@@ -20,6 +20,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -316,6 +318,122 @@ void editBareUpdate(benchmark::State &state, int rows)
     sqlite3_close(db);
 }
 
+// The floor of the figure above against one UPDATE of one column in its own write
+// transaction.
+void editBareTransaction(benchmark::State &state, int rows)
+{
+    const QString path = workingCopy(catalogue(rows), "transaction");
+    sqlite3 *db = nullptr;
+    sqliteOk(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db,
+             "open");
+    sqlite3_stmt *update = nullptr;
+    int value = 0;
+    for (auto _ : state) {
+        sqliteOk(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
+        sqliteOk(sqlite3_prepare_v2(db, "UPDATE Trains SET Cost = ? WHERE train_id = ?", -1,
+                                    &update, nullptr),
+                 db, "prepare");
+        sqliteOk(sqlite3_bind_int(update, 1, (++value) & 0xffff), db, "bind");
+        sqliteOk(sqlite3_bind_int(update, 2, rows / 2), db, "bind");
+        const int result = sqlite3_step(update);
+        sqlite3_finalize(update);
+        check(result == SQLITE_DONE, QString("update: %1").arg(sqlite3_errmsg(db)));
+        sqliteOk(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    }
+    sqlite3_close(db);
+}
+
+// --- following another program ------------------------------------------------------------
+
+// One tick of the window's follow timer, run at once: the follow and the totals refresh.
+void followTick(OpenWindow &open)
+{
+    auto *timer = open.window.findChild<QTimer *>("followTimer");
+    check(timer, "the window has no follow timer");
+    QMetaObject::invokeMethod(timer, "timeout");
+}
+
+void execOk(sqlite3 *db, const char *sql)
+{
+    sqliteOk(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
+
+// Another connection adds one row; the window follows it. Against the open of as many rows.
+void followInsert(benchmark::State &state, int rows)
+{
+    OpenWindow &open = windowFor(QString("follow-%1").arg(rows),
+                                 [rows] { return workingCopy(catalogue(rows), "follow"); });
+    static sqlite3 *other = nullptr;
+    static QString otherPath;
+    const QString path = catalogueDir + QString("/work-follow-trains-%1.db").arg(rows);
+    if (otherPath != path) {
+        sqlite3_close(other);
+        other = nullptr;
+        sqliteOk(sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                 other, "open");
+        otherPath = path;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int before = open.model()->rowCount();
+        execOk(other, "INSERT INTO Trains (Reporting_Mark) VALUES ('ELSEWHERE')");
+        state.ResumeTiming();
+        followTick(open);
+        state.PauseTiming();
+        check(open.model()->rowCount() == before + 1, "the insert was not followed");
+        state.ResumeTiming();
+    }
+}
+
+// A tick with nothing committed elsewhere.
+void followNothing(benchmark::State &state, int rows)
+{
+    OpenWindow &open = windowFor(QString("view-%1").arg(rows), [rows] { return catalogue(rows); });
+    for (auto _ : state)
+        followTick(open);
+}
+
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The window left alone with a catalogue open and nothing changing: CPU time of the whole
+// process (getrusage) over a stretch of real timer ticks.
+struct IdleCost
+{
+    double cpu = 0;
+    double wall = 0;
+    int ticks = 0;
+};
+
+IdleCost idleCost(int rows, int milliseconds)
+{
+    current.reset();
+    OpenWindow open(catalogue(rows));
+    auto *timer = open.window.findChild<QTimer *>("followTimer");
+    check(timer, "the window has no follow timer");
+    IdleCost cost;
+    QObject::connect(timer, &QTimer::timeout, [&cost] { ++cost.ticks; });
+    // Past the first paint and whatever the open left queued.
+    QEventLoop warmUp;
+    QTimer::singleShot(1000, &warmUp, &QEventLoop::quit);
+    warmUp.exec();
+    cost.ticks = 0;
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    const double start = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    loop.exec();
+    cost.cpu = cpuSeconds() - start;
+    cost.wall = wall.elapsed() / 1000.0;
+    return cost;
+}
+
 // New Record and Delete Selected change the catalogue: each run gets a fresh copy, and its
 // fixed iteration count changes the row count by at most a tenth.
 void newRecord(benchmark::State &state, int rows)
@@ -537,6 +655,9 @@ void registerBenchmarks()
     }
     add("edit/setData", editCell, 100000)->MinWarmUpTime(0.3);
     add("edit/bare_update_count_sum", editBareUpdate, 100000)->MinWarmUpTime(0.3);
+    add("edit/bare_update_transaction", editBareTransaction, 100000)->MinWarmUpTime(0.3);
+    add("follow/insert_elsewhere", followInsert, 100000)->Iterations(20);
+    add("follow/nothing_changed", followNothing, 100000)->MinWarmUpTime(0.3);
     for (int rows : {1000, 100000}) {
         add("new_record", newRecord, rows)->Iterations(100);
         add("delete_selected", deleteSelected, rows)->Iterations(100);
@@ -631,6 +752,8 @@ int main(int argc, char **argv)
     const double peakRss = peakRssAfterOpening(catalogue(1000000));
     const CallCounts counts = countCalls(100000);
 
+    const IdleCost idle = idleCost(100000, 10000);
+
     registerBenchmarks();
     CollectingReporter results;
     benchmark::RunSpecifiedBenchmarks(&results);
@@ -661,6 +784,12 @@ int main(int argc, char **argv)
                      2.0);
     printTimeRow(results, "cell edit + totals at 100k (floor: 1 UPDATE+COUNT+SUM)",
                  "edit/setData/100k", "edit/bare_update_count_sum/100k", 1.5);
+    printTimeRow(results, "cell edit + totals at 100k (floor: 1 UPDATE transaction)",
+                 "edit/setData/100k", "edit/bare_update_transaction/100k", 1.2);
+    printTimeRow(results, "follow 1 insert elsewhere + totals at 100k (floor: open)",
+                 "follow/insert_elsewhere/100k", "open/DBAccess/100k", 1.2);
+    printTimeRow(results, "follow tick, nothing changed, at 100k (floor: open)",
+                 "follow/nothing_changed/100k", "open/DBAccess/100k", 0);
     printTimeRow(results, "New Record + totals at 100k (floor: 1k)", "new_record/100k",
                  "new_record/1k", 2.0);
     printTimeRow(results, "Delete Selected + totals at 100k (floor: 1k)", "delete_selected/100k",
@@ -670,7 +799,13 @@ int main(int argc, char **argv)
     printRow("peak RSS after opening 1M (floor: file size)",
              peakRss < 0 ? "n/a" : QString::number(peakRss / 1048576.0, 'f', 1) + " MiB",
              QString::number(fileSize / 1048576.0, 'f', 1) + " MiB",
-             peakRss < 0 ? -1 : peakRss / fileSize, 3.0);
+             peakRss < 0 ? -1 : peakRss / fileSize, 2.2);
+
+    std::printf("\nIdle, 100k rows open, nothing changing (getrusage, whole process):\n"
+                "  %.3f s CPU over %.1f s wall and %d follow ticks: %.1f us per tick, %.3f%% of "
+                "one core\n",
+                idle.cpu, idle.wall, idle.ticks, idle.ticks ? idle.cpu / idle.ticks * 1e6 : 0.0,
+                idle.wall > 0 ? idle.cpu / idle.wall * 100 : 0.0);
 
     std::printf("\nView questions at 100k rows (model calls):\n"
                 "  model set, layout and first paint:  rowCount %ld, data %ld\n"

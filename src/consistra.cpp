@@ -47,12 +47,19 @@ void removeCreated(const QStringList &fileNames, bool createdNow)
 
 } // namespace
 
-Consistra::Consistra(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::Consistra>())
+Consistra::Consistra(QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::Consistra>()), followTimer(this)
 {
     ui->setupUi(this);
     ui->totalCost->setText("0");
     ui->numberOfTrains->setText("0");
     installEditors();
+    // Often enough that another program's change shows within about a second; an idle
+    // tick costs one PRAGMA.
+    followTimer.setObjectName("followTimer");
+    followTimer.setInterval(500);
+    connect(&followTimer, &QTimer::timeout, this, &Consistra::followFile);
+    followTimer.start();
 }
 
 Consistra::~Consistra()
@@ -91,6 +98,7 @@ void Consistra::on_pushButton_clicked()
 {
     if (!db)
         return;
+    followFile();
     try {
         db->newRecord();
         model->newRecordAdded();
@@ -102,6 +110,9 @@ void Consistra::on_pushButton_clicked()
 
 void Consistra::on_deleteButton_clicked()
 {
+    // The selection moves with its record through a follow, and a record deleted elsewhere
+    // leaves it: each follow comes before the selection is read.
+    followFile();
     // Without a database or a selection there is nothing to ask about.
     if (!db || !ui->trainTable->selectionModel()
         || ui->trainTable->selectionModel()->selection().isEmpty())
@@ -110,6 +121,9 @@ void Consistra::on_deleteButton_clicked()
     if (QMessageBox::question(this, "Delete?", "Are you sure you want to delete this record?",
                               QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
+        return;
+    followFile();
+    if (!model)
         return;
     const QModelIndexList selected = ui->trainTable->selectionModel()->selection().indexes();
     if (selected.isEmpty())
@@ -126,7 +140,8 @@ void Consistra::db_updated(const QModelIndex &, const QModelIndex &)
     try {
         refreshTotals();
     } catch (const DBException &e) {
-        showErrorLater(QString::fromUtf8(e.getMessage()));
+        if (!following)
+            showErrorLater(QString::fromUtf8(e.getMessage()));
     }
 }
 
@@ -173,6 +188,7 @@ void Consistra::db_opened()
     connect(model.get(), SIGNAL(dataChanged(const QModelIndex &, const QModelIndex &)), this,
             SLOT(db_updated(const QModelIndex &, const QModelIndex &)));
     connect(model.get(), &TrainTableModel::writeFailed, this, &Consistra::showErrorLater);
+    connect(model.get(), &TrainTableModel::followed, this, &Consistra::followedFile);
     ui->trainTable->setColumnWidth(0, 120);
     ui->trainTable->setColumnWidth(4, 400);
 }
@@ -215,4 +231,40 @@ void Consistra::showErrorLater(const QString &message)
 {
     QMetaObject::invokeMethod(
         this, [this, message] { showError(message); }, Qt::QueuedConnection);
+}
+
+void Consistra::followFile()
+{
+    // An open editor keeps its row and what is typed in it: the follow waits until it closes.
+    if (!model || cellEditorOpen())
+        return;
+    QTableView *table = ui->trainTable;
+    // The current cell and the selection move with their records by themselves; the scroll
+    // position is kept on the record at the top.
+    const QPersistentModelIndex top = table->indexAt(QPoint(0, 0));
+    const int topRow = top.row();
+    following = true;
+    const bool changed = model->follow();
+    following = false;
+    if (changed && top.isValid() && top.row() != topRow)
+        table->scrollTo(top, QAbstractItemView::PositionAtTop);
+}
+
+bool Consistra::cellEditorOpen() const
+{
+    // The view keeps its cell editors as children of its viewport, and nothing else there.
+    const auto editors = ui->trainTable->viewport()->findChildren<QWidget *>(
+        QString(), Qt::FindDirectChildrenOnly);
+    return std::any_of(editors.begin(), editors.end(),
+                       [](const QWidget *editor) { return editor->isVisible(); });
+}
+
+void Consistra::followedFile()
+{
+    // The totals of the rows the table now shows. A follow is nobody's command: a failure
+    // leaves them as they were until the next one.
+    try {
+        refreshTotals();
+    } catch (const DBException &) {
+    }
 }

@@ -2,6 +2,7 @@
 #define CONSISTRA_H
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <memory>
 
@@ -42,11 +43,20 @@ private:
     void installEditors();
     void showNewRecord();
     void showRecordToDelete();
+    // Shows what other programs committed to the file since it was last read.
+    void followFile();
+    void followedFile();
+    bool cellEditorOpen() const;
 
     // Declared in this order so that the model goes before the data store it reads.
     std::unique_ptr<Ui::Consistra> ui;
     std::unique_ptr<DBAccess> db;
     std::unique_ptr<TrainTableModel> model;
+    // Runs followFile while the window is idle.
+    QTimer followTimer;
+    // Set while a follow announces changes: a totals query that fails then is not the
+    // user's command failing, and nothing is shown.
+    bool following = false;
 };
 
 #endif // CONSISTRA_H

@@ -1,5 +1,6 @@
 #include "dbaccess.h"
 
+#include "listchanges.h"
 #include "statement.h"
 
 #include <QDebug>
@@ -8,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -31,6 +33,30 @@ DBException notUnique(int32_t id)
 {
     return failure("Can't execute prepared statement: %1",
                    QString("train_id %1 is not unique in the file").arg(id));
+}
+
+// Fixed texts chosen by the field; nothing from outside reaches the SQL.
+const char *updateSql(TrainField field)
+{
+    switch (field) {
+    case TrainField::ReportingMark:
+        return "UPDATE Trains SET Reporting_Mark = ? WHERE train_id = ?";
+    case TrainField::RoadNumber:
+        return "UPDATE Trains SET Road_Num = ? WHERE train_id = ?";
+    case TrainField::Type:
+        return "UPDATE Trains SET Type = ? WHERE train_id = ?";
+    case TrainField::Cost:
+        return "UPDATE Trains SET Cost = ? WHERE train_id = ?";
+    case TrainField::Notes:
+        break;
+    }
+    return "UPDATE Trains SET Notes = ? WHERE train_id = ?";
+}
+
+bool isTextField(TrainField field)
+{
+    return field == TrainField::ReportingMark || field == TrainField::Type
+        || field == TrainField::Notes;
 }
 
 bool fitsInt32(int64_t value)
@@ -83,6 +109,12 @@ DBException sqliteFailure(const char *format, sqlite3 *db)
     return failure(format, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
+DBException rowGone(int32_t id)
+{
+    return failure("Can't execute prepared statement: %1",
+                   QString("the row with train_id %1 is no longer in the file").arg(id));
+}
+
 DBAccess::DBAccess(const char *path, bool create)
 {
     const int flags = create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
@@ -99,6 +131,7 @@ DBAccess::DBAccess(const char *path, bool create)
         execute("BEGIN");
         loadedCount = getRecordCount();
         load();
+        listVersion = dataVersion;
         // An I/O error that the totals stepped around may have ended it already.
         if (!sqlite3_get_autocommit(db))
             execute("COMMIT");
@@ -117,21 +150,122 @@ DBAccess::~DBAccess()
 
 void DBAccess::load()
 {
-    records.reserve(static_cast<size_t>(std::max(loadedCount, 0)));
+    ListChanges changes(records);
+    changes.added().reserve(static_cast<size_t>(std::max(loadedCount, 0)));
+    int64_t costSum;
+    bool costExact;
+    if (readRows(changes, loadedCount, &costSum, &costExact) != loadedCount)
+        throw sqliteFailure("Can't read from database: %1", db);
+    records = std::move(changes.added());
+    // The count was asked in the same transaction; the sum comes with the rows.
+    if (countKnown)
+        keepTotals(dataVersion, loadedCount, costSum, costExact);
+}
+
+int DBAccess::readRows(ListChanges &changes, int limit, int64_t *costSum, bool *costExact)
+{
     Statement query(db, "SELECT train_id, Reporting_Mark, Road_Num, Type, Cost, Notes FROM Trains");
+    *costSum = 0;
+    *costExact = true;
+    int rows = 0;
     int result;
     while ((result = query.step()) == SQLITE_ROW) {
-        if (static_cast<int>(records.size()) >= loadedCount)
+        if (rows >= limit)
             throw sqliteFailure("Can't read from database: %1", db);
         // A wider id would be cut and make edits and deletes reach another row.
         const int64_t id = query.columnInt64(0);
         if (!fitsInt32(id))
             throw failure("Can't read from database: %1",
                           QString("train_id %1 does not fit in 32 bits").arg(id));
-        records.push_back(recordFromRow(query, static_cast<int32_t>(id), true));
+        const int costType = query.columnType(4);
+        if (costType == SQLITE_INTEGER)
+            *costExact
+                = *costExact && !__builtin_add_overflow(*costSum, query.columnInt64(4), costSum);
+        else if (costType != SQLITE_NULL)
+            *costExact = false;
+        changes.take({static_cast<int32_t>(id), query.columnTextView(1), query.columnInt(2),
+                      query.columnTextView(3), static_cast<uint16_t>(query.columnInt(4)),
+                      query.columnTextView(5)});
+        ++rows;
     }
-    if (result != SQLITE_DONE || static_cast<int>(records.size()) != loadedCount)
+    if (result != SQLITE_DONE)
         throw sqliteFailure("Can't read from database: %1", db);
+    changes.finish();
+    return rows;
+}
+
+bool DBAccess::follow(FollowListener &listener)
+{
+    const int64_t version = readDataVersion();
+    if (version == listVersion)
+        return false;
+    ListChanges changes(records);
+    // One read transaction, so that the rows come from one moment of the file; a commit
+    // after the version was read only makes the next follow look again.
+    execute("BEGIN");
+    int rows;
+    int64_t costSum;
+    bool costExact;
+    try {
+        rows = readRows(changes, std::numeric_limits<int>::max(), &costSum, &costExact);
+        execute("COMMIT");
+    } catch (...) {
+        if (!sqlite3_get_autocommit(db))
+            execute("ROLLBACK");
+        throw;
+    }
+    applyChanges(changes, listener);
+    listVersion = version;
+    // The totals of the rows just read, which the table now shows.
+    keepTotals(version, rows, costSum, costExact);
+    return true;
+}
+
+void DBAccess::keepTotals(int64_t version, int rows, int64_t costSum, bool costExact)
+{
+    // Rows newer than version only make the next check ask the file again.
+    dataVersion = version;
+    count = rows;
+    countKnown = true;
+    cost = costSum;
+    costKnown = costExact;
+}
+
+void DBAccess::applyChanges(ListChanges &changes, FollowListener &listener)
+{
+    // From the back, so that the positions of the runs still to go keep their meaning.
+    const auto &runs = changes.removedRuns();
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        listener.aboutToRemove(run->first, run->second);
+        records.erase(records.begin() + run->first, records.begin() + run->second + 1);
+        listener.removed();
+    }
+
+    std::vector<std::pair<int, int>> changedRuns;
+    size_t runsBefore = 0;
+    int shift = 0;
+    for (auto &[position, values] : changes.changed()) {
+        for (; runsBefore < runs.size() && runs[runsBefore].second < position; ++runsBefore)
+            shift += runs[runsBefore].second - runs[runsBefore].first + 1;
+        const int now = position - shift;
+        // In place: whoever borrowed the record keeps a valid pointer.
+        *records[static_cast<size_t>(now)] = std::move(values);
+        if (!changedRuns.empty() && changedRuns.back().second == now - 1)
+            changedRuns.back().second = now;
+        else
+            changedRuns.emplace_back(now, now);
+    }
+    for (const auto &run : changedRuns)
+        listener.changed(run.first, run.second);
+
+    ListChanges::List &added = changes.added();
+    if (added.empty())
+        return;
+    const int first = getListSize();
+    records.reserve(records.size() + added.size());
+    listener.aboutToAppend(first, first + static_cast<int>(added.size()) - 1);
+    std::move(added.begin(), added.end(), std::back_inserter(records));
+    listener.appended();
 }
 
 TrainRecord *DBAccess::getRecord(int index)
@@ -148,16 +282,18 @@ int DBAccess::getListSize() const
     return static_cast<int>(records.size());
 }
 
+int64_t DBAccess::readDataVersion()
+{
+    Statement query(db, "PRAGMA data_version");
+    query.stepExpecting(SQLITE_ROW);
+    return query.columnInt64(0);
+}
+
 bool DBAccess::refreshDataVersion()
 {
     int64_t version;
     try {
-        Statement query(db, "PRAGMA data_version");
-        if (query.step() != SQLITE_ROW) {
-            forgetTotals();
-            return false;
-        }
-        version = query.columnInt64(0);
+        version = readDataVersion();
     } catch (const DBException &) {
         forgetTotals();
         return false;
@@ -287,10 +423,8 @@ void DBAccess::updateRecord(TrainRecord *record)
         auto number = [](int value) { return [value](Statement &s) { s.bindInt(1, value); }; };
 
         update("UPDATE Trains SET Reporting_Mark = ? WHERE train_id = ?", text(texts[0]));
-        // Without its row the edit would vanish while the user is told it was saved.
         if (changes == 0)
-            throw failure("Can't execute prepared statement: %1",
-                          QString("the row with train_id %1 is no longer in the file").arg(id));
+            throw rowGone(id);
         update("UPDATE Trains SET Road_Num = ? WHERE train_id = ?", number(numbers[0]));
         update("UPDATE Trains SET Type = ? WHERE train_id = ?", text(texts[1]));
         update("UPDATE Trains SET Cost = ? WHERE train_id = ?", number(numbers[1]));
@@ -300,6 +434,66 @@ void DBAccess::updateRecord(TrainRecord *record)
 
     int64_t newTotal;
     if (oldCostKnown && costKnown && !__builtin_add_overflow(cost, numbers[1] - oldCost, &newTotal))
+        cost = newTotal;
+    else
+        costKnown = false;
+}
+
+void DBAccess::updateText(TrainRecord *record, TrainField field, const std::string &value)
+{
+    Q_ASSERT(isTextField(field));
+    updateField(record, field, [&value](Statement &update) { update.bindText(1, value); });
+}
+
+void DBAccess::updateNumber(TrainRecord *record, TrainField field, int32_t value)
+{
+    Q_ASSERT(!isTextField(field));
+    updateField(record, field, [value](Statement &update) { update.bindInt(1, value); });
+}
+
+template<typename Bind> void DBAccess::updateField(TrainRecord *record, TrainField field, Bind bind)
+{
+    if (!record)
+        return;
+    const int32_t id = record->getId();
+    std::unique_ptr<TrainRecord> stored;
+    int64_t oldCost = 0;
+    int64_t newCost = 0;
+    bool costDeltaKnown = false;
+
+    inWriteTransaction([&]() -> int64_t {
+        const bool costChanges = field == TrainField::Cost;
+        const bool oldCostKnown = costChanges && costKnown && readStoredCost(id, &oldCost);
+        Statement update(db, updateSql(field));
+        bind(update);
+        update.bindInt(2, id);
+        update.stepExpecting(SQLITE_DONE);
+        const int changed = sqlite3_changes(db);
+        // Without its row the edit would vanish while the user is told it was saved.
+        if (changed == 0)
+            throw rowGone(id);
+        if (changed > 1)
+            throw notUnique(id);
+        // The record is to show the row as stored, with what others wrote to its other
+        // columns.
+        Statement readBack(db,
+                           "SELECT train_id, Reporting_Mark, Road_Num, Type, Cost, Notes FROM "
+                           "Trains WHERE train_id = ?");
+        readBack.bindInt(1, id);
+        readBack.stepExpecting(SQLITE_ROW);
+        stored = recordFromRow(readBack, id, true);
+        const int costType = readBack.columnType(4);
+        newCost = readBack.columnInt64(4);
+        costDeltaKnown = !costChanges
+            || (oldCostKnown && (costType == SQLITE_INTEGER || costType == SQLITE_NULL));
+        return changed;
+    });
+
+    *record = std::move(*stored);
+    int64_t newTotal;
+    if (field != TrainField::Cost)
+        return;
+    if (costDeltaKnown && costKnown && !__builtin_add_overflow(cost, newCost - oldCost, &newTotal))
         cost = newTotal;
     else
         costKnown = false;

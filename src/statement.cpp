@@ -73,8 +73,13 @@ bool Statement::columnIsNull(int column) const
 
 std::string Statement::columnText(int column) const
 {
+    return std::string(columnTextView(column));
+}
+
+std::string_view Statement::columnTextView(int column) const
+{
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
     if (!text)
-        return std::string();
-    return std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+        return std::string_view();
+    return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -35,6 +36,8 @@ public:
     bool columnIsNull(int column) const;
     // The column's whole text, or empty for NULL.
     std::string columnText(int column) const;
+    // The same without a copy, valid until the next step.
+    std::string_view columnTextView(int column) const;
 
 private:
     sqlite3 *db;

@@ -15,19 +15,19 @@ public:
 
     int32_t getId() const;
 
-    std::string getReportingMark() const;
+    const std::string &getReportingMark() const;
     void setReportingMark(std::string value);
 
     uint32_t getRoadNumber() const;
     void setRoadNumber(int32_t value);
 
-    std::string getType() const;
+    const std::string &getType() const;
     void setType(std::string value);
 
     uint16_t getCost() const;
     void setCost(uint16_t value);
 
-    std::string getNotes() const;
+    const std::string &getNotes() const;
     void setNotes(std::string value);
 
 private:

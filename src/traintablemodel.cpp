@@ -26,12 +26,9 @@ TrainTableModel::~TrainTableModel() = default;
 
 int TrainTableModel::rowCount(const QModelIndex &) const
 {
-    try {
-        return db->getRecordCount();
-    } catch (const DBException &) {
-        // Views ask on every paint; an exception must not reach Qt's event handling.
-        return db->getListSize();
-    }
+    // The rows announced so far: rows another program added or deleted count once a follow
+    // has announced them, so no row is shown empty and no record is out of reach.
+    return db->getListSize();
 }
 
 int TrainTableModel::columnCount(const QModelIndex &) const
@@ -70,39 +67,51 @@ bool TrainTableModel::setData(const QModelIndex &index, const QVariant &value, i
     TrainRecord *record = index.isValid() ? db->getRecord(index.row()) : nullptr;
     if (!record)
         return false;
+    QPersistentModelIndex edited(index);
     if (role == Qt::EditRole) {
-        const TrainRecord previous = *record;
-        switch (index.column()) {
-        case ReportingMark:
-            record->setReportingMark(value.toString().toStdString());
-            break;
-        case RoadNumber:
-            record->setRoadNumber(static_cast<int32_t>(static_cast<uint32_t>(value.toLongLong())));
-            break;
-        case Cost:
-            record->setCost(static_cast<uint16_t>(value.toInt()));
-            break;
-        case Type:
-            record->setType(value.toString().toStdString());
-            break;
-        case Notes:
-            record->setNotes(value.toString().toStdString());
-            break;
-        default:
-            break;
-        }
+        // The edit is meant for the record the user sees in that row; the follow may move it
+        // or take it away, and the index moves with it.
+        const int32_t id = record->getId();
+        follow();
+        record = edited.isValid() ? db->getRecord(edited.row()) : nullptr;
         try {
-            db->updateRecord(record);
+            if (!record)
+                throw rowGone(id);
+            writeCell(record, index.column(), value);
         } catch (const DBException &e) {
-            // The file kept the old row, so memory and the cell must show it too.
-            *record = previous;
+            // The record is only changed once the file holds the change.
             qDebug() << e.getMessage();
             emit writeFailed(QString::fromUtf8(e.getMessage()));
             return false;
         }
     }
-    emit dataChanged(index, index);
+    emit dataChanged(edited, edited);
     return true;
+}
+
+void TrainTableModel::writeCell(TrainRecord *record, int column, const QVariant &value)
+{
+    // Only the edited column is written; the rest of the row stays as the file holds it.
+    switch (column) {
+    case ReportingMark:
+        db->updateText(record, TrainField::ReportingMark, value.toString().toStdString());
+        break;
+    case RoadNumber:
+        db->updateNumber(record, TrainField::RoadNumber,
+                         static_cast<int32_t>(static_cast<uint32_t>(value.toLongLong())));
+        break;
+    case Cost:
+        db->updateNumber(record, TrainField::Cost, static_cast<uint16_t>(value.toInt()));
+        break;
+    case Type:
+        db->updateText(record, TrainField::Type, value.toString().toStdString());
+        break;
+    case Notes:
+        db->updateText(record, TrainField::Notes, value.toString().toStdString());
+        break;
+    default:
+        break;
+    }
 }
 
 QVariant TrainTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -151,4 +160,42 @@ void TrainTableModel::removeRecord(int row)
     beginRemoveRows(QModelIndex(), row, row);
     endRemoveRows();
     emit dataChanged(QModelIndex(), QModelIndex());
+}
+
+bool TrainTableModel::follow()
+{
+    try {
+        if (!db->follow(*this))
+            return false;
+        emit followed();
+        return true;
+    } catch (const DBException &) {
+        // Shown as last read; the timer or the next command tries again.
+        return false;
+    }
+}
+
+void TrainTableModel::aboutToRemove(int first, int last)
+{
+    beginRemoveRows(QModelIndex(), first, last);
+}
+
+void TrainTableModel::removed()
+{
+    endRemoveRows();
+}
+
+void TrainTableModel::changed(int first, int last)
+{
+    emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+}
+
+void TrainTableModel::aboutToAppend(int first, int last)
+{
+    beginInsertRows(QModelIndex(), first, last);
+}
+
+void TrainTableModel::appended()
+{
+    endInsertRows();
 }

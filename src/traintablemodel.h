@@ -1,13 +1,18 @@
 #ifndef TRAINTABLEMODEL_H
 #define TRAINTABLEMODEL_H
 
+#include "listchanges.h"
+
 #include <QAbstractTableModel>
 
 class DBAccess;
+class TrainRecord;
 
 // Presents the records of one open DBAccess as five editable columns. Holds no data of
-// its own: every answer is read from the data store when asked.
-class TrainTableModel : public QAbstractTableModel
+// its own: every answer is read from the data store when asked. The rows are the data
+// store's list, which changes only under an announcement of this model; other programs'
+// commits reach it through follow.
+class TrainTableModel : public QAbstractTableModel, private FollowListener
 {
     Q_OBJECT
 
@@ -29,12 +34,27 @@ public:
     // Deletes the record shown in row; a DBException reaches the caller and nothing is
     // announced.
     void removeRecord(int row);
+    // Shows what other programs committed since the last read, announcing exactly the rows
+    // removed, changed and added. True when the file had changed. A file that cannot be
+    // read just now keeps the rows as they are, and the next follow tries again.
+    bool follow();
 
 signals:
     // A cell edit could not be written; the record and the cell keep their old value.
     void writeFailed(const QString &message);
+    // A follow read what other programs committed, visible in the rows or not (a value no
+    // record can hold, as in a cost beyond 16 bits).
+    void followed();
 
 private:
+    void aboutToRemove(int first, int last) override;
+    void removed() override;
+    void changed(int first, int last) override;
+    void aboutToAppend(int first, int last) override;
+    void appended() override;
+
+    void writeCell(TrainRecord *record, int column, const QVariant &value);
+
     DBAccess *db;
 };
 

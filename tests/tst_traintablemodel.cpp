@@ -122,6 +122,8 @@ private slots:
     void rowWithoutRecord();
     void edit_data();
     void edit();
+    void editKeepsOtherColumns_data();
+    void editKeepsOtherColumns();
     void newRecordAnnounced();
     void removeRecordAtRow_data();
     void removeRecordAtRow();
@@ -279,17 +281,19 @@ void TestTrainTableModel::otherRolesLogNothing()
     DBAccess db(path.toUtf8().constData(), false);
     TrainTableModel model(&db, nullptr);
     WatchedModel watched(&model);
+    const QModelIndex last = model.index(2, 2);
     {
-        // Another program adds a row: the model counts it, the list does not hold it.
+        // Another program deletes the last row; after the follow a plain index that a view
+        // kept points past the list.
         SqliteFile other(path);
-        QVERIFY(other.exec("INSERT INTO Trains (train_id, Reporting_Mark) VALUES (20, 'CN')"));
+        QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 12"));
     }
-    QCOMPARE(model.rowCount(), 4);
-    QCOMPARE(db.getListSize(), 3);
+    QVERIFY(model.follow());
+    QCOMPARE(db.getListSize(), 2);
 
     DebugCapture capture;
     for (int role : {int(Qt::DecorationRole), int(Qt::ToolTipRole), int(Qt::SizeHintRole)}) {
-        for (const QModelIndex &index : {model.index(0, 0), model.index(3, 2), QModelIndex()})
+        for (const QModelIndex &index : {model.index(0, 0), last, QModelIndex()})
             QVERIFY(!model.data(index, role).isValid());
     }
     QCOMPARE(debugLines, QStringList());
@@ -301,15 +305,29 @@ void TestTrainTableModel::rowWithoutRecord()
     DBAccess db(path.toUtf8().constData(), false);
     TrainTableModel model(&db, nullptr);
     WatchedModel watched(&model);
+    const QModelIndex pastTheList = model.index(2, 2);
     {
         SqliteFile other(path);
         QVERIFY(other.exec("INSERT INTO Trains (train_id, Reporting_Mark) VALUES (20, 'CN')"));
         QVERIFY(other.exec(countWritesSql));
     }
+    // Until a follow has announced it, the row added elsewhere is not counted: no row is
+    // without a record.
+    QCOMPARE(model.rowCount(), 3);
+    {
+        SqliteFile other(path);
+        QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 12"));
+    }
+    QVERIFY(model.follow());
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.index(2, 0).data().toString(), QString("CN"));
+    {
+        SqliteFile other(path);
+        QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 20"));
+    }
+    QVERIFY(model.follow());
+    QCOMPARE(model.rowCount(), 2);
     const QVector<QVariantList> before = storedTrains(path);
-    QCOMPARE(model.rowCount(), 4);
-    const QModelIndex pastTheList = model.index(3, 2);
-    QVERIFY(pastTheList.isValid());
 
     {
         DebugCapture capture;
@@ -318,8 +336,8 @@ void TestTrainTableModel::rowWithoutRecord()
         QVERIFY(!model.data(QModelIndex()).isValid());
         // The data store's line comes first, then the model's with the row.
         QCOMPARE(debugLines,
-                 QStringList({"RETURN NULL", "ERROR: TrainRecord NULL.  Row  3", "RETURN NULL",
-                              "ERROR: TrainRecord NULL.  Row  3", "RETURN NULL",
+                 QStringList({"RETURN NULL", "ERROR: TrainRecord NULL.  Row  2", "RETURN NULL",
+                              "ERROR: TrainRecord NULL.  Row  2", "RETURN NULL",
                               "ERROR: TrainRecord NULL.  Row  -1"}));
     }
 
@@ -428,8 +446,8 @@ void TestTrainTableModel::edit()
     }
 
     SqliteFile check(path);
-    // Five UPDATEs, one per column, for a write of the whole record.
-    QCOMPARE(check.value("SELECT COUNT(*) FROM Writes").toLongLong(), written ? 5LL : 0LL);
+    // One UPDATE, of the edited column only.
+    QCOMPARE(check.value("SELECT COUNT(*) FROM Writes").toLongLong(), written ? 1LL : 0LL);
     if (written) {
         const int fileColumn[] = {1, 2, 4, 3, 5};
         expected[row][fileColumn[column]] = stored;
@@ -441,6 +459,78 @@ void TestTrainTableModel::edit()
     }
     QCOMPARE(storedTrains(path), expected);
     EXPECT_AGREEMENT(model, db, path);
+}
+
+void TestTrainTableModel::editKeepsOtherColumns_data()
+{
+    QTest::addColumn<QString>("otherChange");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("stored");
+
+    // Row 5 starts with values that no record can hold: a wide road number, a wide cost,
+    // NULL texts. Another program then changes the row after the load, and the user edits
+    // one cell of the stale row.
+    const struct
+    {
+        const char *name;
+        const char *sql;
+    } others[] = {
+        {"nothing", ""},
+        {"Notes elsewhere",
+         "UPDATE Trains SET Notes = 'secretary: sold to Bob' WHERE train_id = 5"},
+        {"Cost 12.25 elsewhere", "UPDATE Trains SET Cost = 12.25 WHERE train_id = 5"},
+        {"Road_Num 'abc' elsewhere", "UPDATE Trains SET Road_Num = 'abc' WHERE train_id = 5"},
+        {"Type NULL, mark elsewhere",
+         "UPDATE Trains SET Type = NULL, Reporting_Mark = 'SP' WHERE train_id = 5"},
+    };
+    const struct
+    {
+        const char *name;
+        int column;
+        QVariant value;
+        QVariant stored;
+    } edits[] = {
+        {"mark", 0, QVariant("CSX"), QVariant(QByteArray("CSX"))},
+        {"road number", 1, QVariant(77u), QVariant(77LL)},
+        {"cost", 2, QVariant(4464), QVariant(4464LL)},
+        {"type", 3, QVariant("Gondola"), QVariant(QByteArray("Gondola"))},
+        {"notes", 4, QVariant(QString()), QVariant(QByteArray(""))},
+    };
+    for (const auto &other : others)
+        for (const auto &edit : edits)
+            QTest::addRow("%s, edit %s", other.name, edit.name)
+                << QString(other.sql) << edit.column << edit.value << edit.stored;
+}
+
+void TestTrainTableModel::editKeepsOtherColumns()
+{
+    QFETCH(QString, otherChange);
+    QFETCH(int, column);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, stored);
+
+    makeCatalogue(path,
+                  {{3, "ATSF", 1, "Boxcar", 10, "first"},
+                   {5, "UP", 4000000000LL, QVariant(), 70000, QVariant()}});
+    DBAccess db(path.toUtf8().constData(), false);
+    TrainTableModel model(&db, nullptr);
+    WatchedModel watched(&model);
+    {
+        SqliteFile other(path);
+        if (!otherChange.isEmpty())
+            QVERIFY(other.exec(otherChange));
+    }
+    QVector<QVariantList> expected = storedTrains(path);
+
+    QVERIFY(model.setData(model.index(1, column), value, Qt::EditRole));
+
+    const int fileColumn[] = {1, 2, 4, 3, 5};
+    expected[1][fileColumn[column]] = stored;
+    QCOMPARE(storedTrains(path), expected);
+    // The record, and so the row shown, is the row as the file now holds it.
+    QCOMPARE(image(*db.getRecord(1)), asLoaded(expected[1]));
+    QCOMPARE(cells(model, 1), shown(asLoaded(expected[1])));
 }
 
 void TestTrainTableModel::newRecordAnnounced()

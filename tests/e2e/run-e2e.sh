@@ -133,7 +133,7 @@ xdotool type --delay 40 250
 xdotool key Return
 wait_until_idle
 expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
-2|'NEW'|0|''|250|''
+2|'NEW'|NULL|NULL|250|NULL
 3|'NEW'|NULL|NULL|NULL|NULL"
 shot cost-entered
 
@@ -153,7 +153,7 @@ xdotool key y
 wait_until_gone "Delete?"
 wait_until_idle
 expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
-2|'NEW'|0|''|250|''"
+2|'NEW'|NULL|NULL|250|NULL"
 shot record-deleted
 
 step "About, About This Program"
@@ -188,7 +188,7 @@ step "check the file with sqlite3"
 [ "$(query 'PRAGMA integrity_check')" = ok ] || xdriver_fail "the file fails sqlite3's integrity check"
 [ ! -e "$catalogue-journal" ] || xdriver_fail "a rollback journal was left beside the file"
 expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
-2|'NEW'|0|''|250|''"
+2|'NEW'|NULL|NULL|250|NULL"
 leftovers=$(find "$tmp/work" -mindepth 1 ! -path "$catalogue")
 [ -z "$leftovers" ] || xdriver_fail "the program left other files beside the catalogue: $leftovers"
 

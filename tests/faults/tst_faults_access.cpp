@@ -323,20 +323,18 @@ void TestFaultsAccess::goneWhileOpen()
         QCOMPARE(shownRows(window.model()), shown);
         QCOMPARE(QFileInfo(path).size(), 0);
     } else {
-        // SQLite reads the new content; the edit reaches the row with the same train_id,
-        // the new row follows the largest one and the delete takes train_id 1, which the
-        // new content lacks. No other row is touched.
+        // SQLite reads the new content and the edit's follow shows it: row 1 is now
+        // train_id 9 and row 0 train_id 2, whose Notes the edit then reaches; the new row
+        // follows the largest id and the delete takes the record shown in row 0.
         QCOMPARE(edit, QStringList());
         QCOMPARE(added, QStringList());
         QCOMPARE(deleted, QStringList());
         const QVector<QVariantList> rows = storedTrains(path);
-        QCOMPARE(rows.size(), 3);
-        QCOMPARE(rows[0],
-                 (QVariantList {2LL, QByteArray("UP"), 11LL, QByteArray("Hopper"), 60LL,
-                                QByteArray("edited")}));
-        QCOMPARE(rows[1], otherRows[1]);
-        QCOMPARE(rows[2][0].toLongLong(), 10LL);
-        QCOMPARE(rows[2][1].toByteArray(), QByteArray("NEW"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0], otherRows[1]);
+        QCOMPARE(rows[1][0].toLongLong(), 10LL);
+        QCOMPARE(rows[1][1].toByteArray(), QByteArray("NEW"));
+        window.checkMatchesFile(path);
     }
     if (QFileInfo(path).size() > 0) {
         SqliteFile file(path);

@@ -260,22 +260,22 @@ void TestFaultsFiles::numbersOutOfRange()
     QCOMPARE(window.cost(), QString("$70039"));
     window.checkMatchesFile(path);
 
-    // An edit writes the whole record: the edited cell as typed, the others as the record
-    // holds them, so the cut values replace the wide ones of that row only.
+    // An edit writes the edited cell only: the wide values that no record can hold stay in
+    // the other columns.
     QCOMPARE(window.editCell(0, 2, 100), QStringList());
     QCOMPARE(window.editCell(1, 1, 4294967295U), QStringList());
     const QVector<QVariantList> rows = allRows(path);
     QCOMPARE(rows[0],
-             (QVariantList {1LL, QByteArray("ATSF"), 705032704LL, QByteArray("Boxcar"), 100LL,
+             (QVariantList {1LL, QByteArray("ATSF"), 5000000000LL, QByteArray("Boxcar"), 100LL,
                             QByteArray("wide")}));
     QCOMPARE(rows[1],
-             (QVariantList {2LL, QByteArray("UP"), -1LL, QByteArray("Hopper"), 65535LL,
+             (QVariantList {2LL, QByteArray("UP"), -1LL, QByteArray("Hopper"), -1LL,
                             QByteArray("negative")}));
     QCOMPARE(rows[2],
              (QVariantList {3LL, QByteArray("BN"), 12LL, QByteArray("Tank"), 40LL,
                             QByteArray("plain")}));
     window.checkMatchesFile(path);
-    QCOMPARE(window.cost(), QString("$65675"));
+    QCOMPARE(window.cost(), QString("$139"));
 }
 
 void TestFaultsFiles::costSumOverflows()

@@ -10,8 +10,11 @@
 #include "watchedmodel.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -42,6 +45,9 @@ private slots:
     void lockTakenMidway();
     void failedNewDatabase_data();
     void failedNewDatabase();
+    void followFails_data();
+    void followFails();
+    void windowFollowsAfterLock();
 
 private:
     QTemporaryDir dir;
@@ -430,6 +436,86 @@ void TestFaultsIo::failedNewDatabase()
     // The name can be used again at once.
     QCOMPARE(window.create(path), QStringList());
     QVERIFY(window.model());
+}
+
+void TestFaultsIo::followFails_data()
+{
+    QTest::addColumn<FaultVfs::Fault>("fault");
+    QTest::newRow("failing read") << FaultVfs::Fault::FailRead;
+    QTest::newRow("lock refused") << FaultVfs::Fault::BusyFrom;
+}
+
+void TestFaultsIo::followFails()
+{
+    QFETCH(FaultVfs::Fault, fault);
+    const QString path = dir.filePath(QString("follow-%1.db").arg(int(fault)));
+    QVector<TrainRow> rows;
+    for (int id = 1; id <= 40; ++id)
+        rows << TrainRow {id, "MARK", id, "Type", id, QString(200, QChar('a' + id % 26))};
+    makeCatalogue(path, rows);
+    DBAccess db(QFile::encodeName(path).constData(), false);
+    TrainTableModel model(&db, nullptr);
+    WatchedModel watched(&model);
+    SqliteFile other(path);
+
+    int failures = 0;
+    for (int n = 1;; ++n) {
+        QVERIFY2(n < 100, "the follow never got through");
+        // Each round another program deletes a row, changes one and adds one.
+        QVERIFY(other.exec(QString("BEGIN; DELETE FROM Trains WHERE train_id = %1;"
+                                   "UPDATE Trains SET Notes = 'round %1' WHERE train_id = %2;"
+                                   "INSERT INTO Trains (Reporting_Mark, Cost) VALUES ('R%1', %1);"
+                                   "COMMIT")
+                               .arg(n)
+                               .arg(n + 20)));
+        const QVector<QVariantList> before = shownRows(&model);
+        const int recordsBefore = db.getListSize();
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        FaultVfs::arm(fault, n);
+        const bool followed = model.follow();
+        const bool hit = FaultVfs::hit();
+        FaultVfs::disarm();
+        if (!followed) {
+            // Nothing written, nothing announced: the table shows what was last read.
+            QVERIFY(hit);
+            QCOMPARE(db.getListSize(), recordsBefore);
+            QCOMPARE(shownRows(&model), before);
+            QCOMPARE(removed.size() + inserted.size() + changed.size(), 0);
+            ++failures;
+            // The next try gets through.
+            QVERIFY(model.follow());
+        }
+        checkModelMatchesFile(&model, path);
+        QVERIFY(other.integrityOk());
+        if (!hit)
+            break;
+    }
+    QVERIFY(failures > 0);
+    qInfo("%d follows failed and were tried again", failures);
+}
+
+void TestFaultsIo::windowFollowsAfterLock()
+{
+    const QString path = dir.filePath("follow-window.db");
+    makeCatalogue(path, {{1, "ATSF", 10, "Boxcar", 50, "first"}, {2, "UP", 11, "Hopper", 60, "x"}});
+    Window window;
+    QCOMPARE(window.open(path), QStringList());
+    const QVector<QVariantList> before = shownRows(window.model());
+    SqliteFile other(path);
+    QVERIFY(other.exec("INSERT INTO Trains VALUES (3, 'BN', 12, 'Tank', 40, 'third')"));
+    // Another program keeps the file locked over several ticks of the follow.
+    QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+    QSignalSpy ticks(window.window.findChild<QTimer *>("followTimer"), &QTimer::timeout);
+    QVERIFY(QTest::qWaitFor([&] { return ticks.size() >= 3; }));
+    QCOMPARE(shownRows(window.model()), before);
+    QCOMPARE(window.count(), QString("2"));
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(other.exec("ROLLBACK"));
+    QVERIFY(QTest::qWaitFor([&] { return window.model()->rowCount() == 3; }));
+    window.checkMatchesFile(path);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 QTEST_MAIN(TestFaultsIo)

@@ -1,6 +1,7 @@
 // A long seeded run of edits, additions and deletions through the table model, some of them
-// while another connection locks the file, checked after every step against a shadow of
-// what memory and the file must hold.
+// while another connection locks the file, interleaved with another connection's own
+// inserts, deletes and updates, checked after every step against a shadow of what memory
+// and the file must hold.
 
 #include "dbaccess.h"
 #include "faultsupport.h"
@@ -11,6 +12,8 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <QMap>
 
 #include <algorithm>
 #include <iterator>
@@ -26,8 +29,9 @@ struct Record
     QByteArray type;
     quint16 cost;
     QByteArray notes;
-    // A new row keeps NULL in its other columns until its first write-back.
-    bool written;
+    // Of a new row only Reporting_Mark is stored; each edit stores its own column, and the
+    // others keep NULL. Bits by table column.
+    unsigned written;
 };
 
 QVariantList inMemory(const TrainRecord *r)
@@ -50,9 +54,15 @@ QVariantList shown(const Record &r)
 
 QVariantList stored(const Record &r)
 {
-    if (!r.written)
-        return {r.id, r.mark, QVariant(), QVariant(), QVariant(), QVariant()};
-    return {r.id, r.mark, qlonglong(qint32(r.road)), r.type, qlonglong(r.cost), r.notes};
+    auto ifWritten = [&r](int column, const QVariant &value) {
+        return r.written & (1u << column) ? value : QVariant();
+    };
+    return {r.id,
+            r.mark,
+            ifWritten(1, qlonglong(qint32(r.road))),
+            ifWritten(3, r.type),
+            ifWritten(2, qlonglong(r.cost)),
+            ifWritten(4, r.notes)};
 }
 
 } // namespace
@@ -72,11 +82,14 @@ void TestFaultsRandom::longRandomUse()
 {
     const QString path = dir.filePath("random.db");
     QVector<TrainRow> rows;
-    QVector<Record> shadow;
+    // The file by train_id, and the ids of the table's rows in order.
+    QMap<qlonglong, Record> file;
+    QVector<qlonglong> list;
     for (int id = 1; id <= 6; ++id) {
         const QByteArray mark = "M" + QByteArray::number(id);
         rows << TrainRow {id, mark, id * 7, "T", id * 3, "N"};
-        shadow << Record {id, mark, quint32(id * 7), "T", quint16(id * 3), "N", true};
+        file.insert(id, Record {id, mark, quint32(id * 7), "T", quint16(id * 3), "N", 0x1f});
+        list << id;
     }
     makeCatalogue(path, rows);
 
@@ -100,23 +113,76 @@ void TestFaultsRandom::longRandomUse()
             word += QChar(random.bounded(0x20, 0x250));
         return word;
     };
+    // What a follow does to the table's rows: records whose row is gone leave, rows that
+    // no record holds come last, in train_id order.
+    auto followed = [&] {
+        QVector<qlonglong> now;
+        for (qlonglong id : list)
+            if (file.contains(id))
+                now << id;
+        for (auto row = file.cbegin(); row != file.cend(); ++row)
+            if (!list.contains(row.key()))
+                now << row.key();
+        list = now;
+    };
 
     const int steps = 2000;
     int failed = 0;
-    int edits = 0, adds = 0, deletes = 0;
+    int edits = 0, adds = 0, deletes = 0, otherChanges = 0;
     for (int step = 0; step < steps; ++step) {
         const bool edit = random.bounded(100) < 76;
         // Adds and deletes keep the table between 3 and 8 rows.
-        const bool add = shadow.size() < 3 || (shadow.size() < 8 && random.bounded(2));
+        const bool add = file.size() < 3 || (file.size() < 8 && random.bounded(2));
         const bool locked = random.bounded(100) < 8;
+
+        // The other writer commits first: the table has not followed it yet when the user's
+        // command comes.
+        if (random.bounded(100) < 30) {
+            const int kind = file.size() < 3 ? 0 : file.size() > 8 ? 1 : random.bounded(3);
+            const qlonglong id = file.isEmpty() ? 0 : file.keys().at(random.bounded(file.size()));
+            if (kind == 0) {
+                const qlonglong newId
+                    = (file.isEmpty() ? 0 : file.lastKey()) + 1 + random.bounded(3);
+                const int cost = random.bounded(65536);
+                const int road = int(random.generate());
+                const QByteArray word = "O" + QByteArray::number(step);
+                QVERIFY(other.exec(QString("INSERT INTO Trains VALUES (%1, '%2', %3, 'T%2', "
+                                           "%4, 'N%2')")
+                                       .arg(newId)
+                                       .arg(QString(word))
+                                       .arg(road)
+                                       .arg(cost)));
+                file.insert(newId,
+                            Record {newId, word, quint32(road), "T" + word, quint16(cost),
+                                    "N" + word, 0x1f});
+            } else if (kind == 1) {
+                QVERIFY(other.exec(QString("DELETE FROM Trains WHERE train_id = %1").arg(id)));
+                file.remove(id);
+            } else {
+                const int cost = random.bounded(65536);
+                QVERIFY(other.exec(QString("UPDATE Trains SET Cost = %1, Notes = 'other %2' "
+                                           "WHERE train_id = %3")
+                                       .arg(cost)
+                                       .arg(step)
+                                       .arg(id)));
+                Record &r = file[id];
+                r.cost = quint16(cost);
+                r.notes = "other " + QByteArray::number(step);
+                r.written |= (1u << 2) | (1u << 4);
+            }
+            ++otherChanges;
+        }
         if (locked)
             QVERIFY(other.exec("BEGIN EXCLUSIVE"));
 
-        if (edit && !shadow.isEmpty()) {
-            const int row = random.bounded(shadow.size());
+        if (edit && !list.isEmpty()) {
+            // The edit is for the record shown in the row, which the follow inside setData
+            // may move or take away.
+            const int row = random.bounded(list.size());
+            const qlonglong id = list[row];
             const int column = random.bounded(5);
             QVariant value;
-            Record changed = shadow[row];
+            Record changed = file.value(id);
             if (column == 1) {
                 value = QVariant(uint(random.generate()));
                 changed.road = quint32(value.toInt());
@@ -128,35 +194,48 @@ void TestFaultsRandom::longRandomUse()
                 const QByteArray bytes = QByteArray::fromStdString(value.toString().toStdString());
                 (column == 0 ? changed.mark : column == 3 ? changed.type : changed.notes) = bytes;
             }
-            QCOMPARE(model.setData(model.index(row, column), value), !locked);
+            const bool exists = file.contains(id);
+            QCOMPARE(model.setData(model.index(row, column), value), !locked && exists);
             if (!locked) {
-                changed.written = true;
-                shadow[row] = changed;
-                ++edits;
+                followed();
+                if (exists) {
+                    changed.written |= 1u << column;
+                    file[id] = changed;
+                    ++edits;
+                }
             }
         } else if (add) {
-            qlonglong id = 1;
-            for (const Record &r : shadow)
-                id = std::max(id, r.id + 1);
+            // As the window does: follow first, then add.
+            if (model.follow())
+                followed();
+            const qlonglong id = (file.isEmpty() ? 0 : file.lastKey()) + 1;
             try {
                 db.newRecord();
                 QVERIFY(!locked);
                 watched.detach();
                 model.newRecordAdded();
                 watched.attach();
-                shadow << Record {id, "NEW", 0, QByteArray(), 0, QByteArray(), false};
+                file.insert(id, Record {id, "NEW", 0, QByteArray(), 0, QByteArray(), 1u});
+                list << id;
                 ++adds;
             } catch (const DBException &e) {
                 QVERIFY2(locked, e.getMessage());
             }
-        } else {
-            const int row = random.bounded(shadow.size());
+        } else if (!list.isEmpty()) {
+            // As the window does: the selected record keeps its row through the follow.
+            const qlonglong id = list[random.bounded(list.size())];
+            if (model.follow())
+                followed();
+            const int row = list.indexOf(id);
             watched.detach();
             try {
-                model.removeRecord(row);
-                QVERIFY(!locked);
-                shadow.removeAt(row);
-                ++deletes;
+                if (row >= 0) {
+                    model.removeRecord(row);
+                    QVERIFY(!locked);
+                    file.remove(id);
+                    list.removeAt(row);
+                    ++deletes;
+                }
             } catch (const DBException &e) {
                 QVERIFY2(locked, e.getMessage());
             }
@@ -166,22 +245,29 @@ void TestFaultsRandom::longRandomUse()
             QVERIFY(other.exec("ROLLBACK"));
             ++failed;
         }
+        // The window's timer.
+        if (model.follow())
+            followed();
 
-        QCOMPARE(model.rowCount(), shadow.size());
-        QCOMPARE(db.getListSize(), shadow.size());
+        QCOMPARE(model.rowCount(), list.size());
+        QCOMPARE(db.getListSize(), list.size());
         QVector<QVariantList> expectedShown, expectedStored;
         qlonglong cost = 0;
-        for (int i = 0; i < shadow.size(); ++i) {
-            QCOMPARE(inMemory(db.getRecord(i)), held(shadow[i]));
-            expectedShown << shown(shadow[i]);
-            expectedStored << stored(shadow[i]);
-            cost += shadow[i].written ? shadow[i].cost : 0;
+        for (int i = 0; i < list.size(); ++i) {
+            const Record &r = file[list[i]];
+            QCOMPARE(qlonglong(db.getRecord(i)->getId()), r.id);
+            QCOMPARE(inMemory(db.getRecord(i)), held(r));
+            expectedShown << shown(r);
+        }
+        for (const Record &r : file) {
+            expectedStored << stored(r);
+            cost += r.written & (1u << 2) ? r.cost : 0;
         }
         QCOMPARE(storedTrains(path), expectedStored);
-        // Every cell asks the file for the row count, so the whole table is read less often.
         if (step % 20 == 0)
             QCOMPARE(shownRows(&model), expectedShown);
         QCOMPARE(db.getTotalCost(), cost);
+        QCOMPARE(db.getRecordCount(), file.size());
         if (step % 100 == 0)
             QVERIFY(other.integrityOk());
         if (QTest::currentTestFailed()) {
@@ -191,9 +277,10 @@ void TestFaultsRandom::longRandomUse()
     }
     QVERIFY(other.integrityOk());
     QVERIFY(failed > 0);
-    qInfo("%d edits, %d additions and %d deletions went through; %d steps under a lock changed "
-          "nothing",
-          edits, adds, deletes, failed);
+    QVERIFY(otherChanges > 0);
+    qInfo("%d edits, %d additions and %d deletions went through, %d changes of another "
+          "program were followed; %d steps under a lock changed nothing",
+          edits, adds, deletes, otherChanges, failed);
 }
 
 QTEST_MAIN(TestFaultsRandom)

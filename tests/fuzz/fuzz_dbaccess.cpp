@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes, taken as a catalogue file, go through the load, the totals,
-// a cell edit, an added and a deleted record. The data store may refuse them with
-// DBException; anything else (a crash, a sanitizer report) is a fault.
+// a follow of another connection's change, a cell edit, an added and a deleted record. The data
+// store may refuse them with DBException; anything else (a crash, a sanitizer report) is a fault.
 
 #include "dbaccess.h"
 #include "trainrecord.h"
@@ -74,6 +74,18 @@ void checkTotals(DBAccess &db, bool soundFile)
     }
 }
 
+// Another program changes the file: the first row's Notes and a new row. Either may fail.
+void changeElsewhere()
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        sqlite3_exec(db,
+                     "UPDATE Trains SET Notes = 'elsewhere' WHERE rowid = (SELECT MIN(rowid) "
+                     "FROM Trains); INSERT INTO Trains (Reporting_Mark, Cost) VALUES ('O', 7)",
+                     nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+}
+
 template<typename Step> void attempt(Step step)
 {
     try {
@@ -110,6 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         DBAccess db(path.c_str(), false);
         TrainTableModel model(&db, nullptr);
+        checkTotals(db, soundFile);
+        changeElsewhere();
+        // Followed, the list is the file's rows, and the kept totals are theirs.
+        if (model.follow() && soundFile) {
+            sqlite3_int64 rows = 0;
+            if (freshValue("SELECT COUNT(*) FROM Trains", &rows) && rows != db.getListSize())
+                std::abort();
+        }
         checkTotals(db, soundFile);
         for (int row = 0; row < db.getListSize(); ++row)
             for (int column = 0; column < model.columnCount(); ++column)

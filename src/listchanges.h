@@ -1,0 +1,75 @@
+#ifndef LISTCHANGES_H
+#define LISTCHANGES_H
+
+#include "trainrecord.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// One Trains row as a record would hold it, read straight from a statement's columns.
+struct RowImage
+{
+    int32_t id;
+    std::string_view reportingMark;
+    int32_t roadNumber;
+    std::string_view type;
+    uint16_t cost;
+    std::string_view notes;
+};
+
+// What brings a record list in line with the file's rows: fed the file's rows one by one,
+// it finds each row's record by train_id and notes the records that are gone, the ones
+// whose values differ and the rows that no record holds yet. Only rows that differ are
+// copied. The list is not changed here.
+class ListChanges
+{
+public:
+    using List = std::vector<std::unique_ptr<TrainRecord>>;
+
+    explicit ListChanges(const List &list);
+
+    void take(const RowImage &row);
+    // Call once after the last row.
+    void finish();
+
+    bool isEmpty() const;
+    // Positions in the list as it was, ascending, as runs of [first, last].
+    const std::vector<std::pair<int, int>> &removedRuns() const;
+    // New values by position in the list as it was, ascending; none of them is removed.
+    std::vector<std::pair<int, TrainRecord>> &changed();
+    // Rows no record holds, in the file's order.
+    List &added();
+
+private:
+    int findUnseen(int32_t id);
+
+    const List &list;
+    std::vector<bool> seen;
+    size_t cursor = 0;
+    int32_t largestId = 0;
+    // train_id and position, sorted, built only when the rows come out of the list's order.
+    std::vector<std::pair<int32_t, int>> byId;
+
+    std::vector<std::pair<int, int>> removed;
+    std::vector<std::pair<int, TrainRecord>> changes;
+    List additions;
+};
+
+// Told of each step while a record list takes on changes, with rows as list positions, so
+// that views can be told exactly what moved.
+class FollowListener
+{
+public:
+    virtual ~FollowListener() = default;
+    virtual void aboutToRemove(int first, int last) = 0;
+    virtual void removed() = 0;
+    // The records of these rows hold new values.
+    virtual void changed(int first, int last) = 0;
+    virtual void aboutToAppend(int first, int last) = 0;
+    virtual void appended() = 0;
+};
+
+#endif // LISTCHANGES_H
