@@ -117,19 +117,18 @@ void Consistra::on_deleteButton_clicked()
     if (!db || !ui->trainTable->selectionModel()
         || ui->trainTable->selectionModel()->selection().isEmpty())
         return;
-    showRecordToDelete();
+    // The question is about this record; it moves with it through the follows, and if
+    // another program deletes it meanwhile, no other selected record takes its place.
+    const QPersistentModelIndex toDelete = showRecordToDelete();
     if (QMessageBox::question(this, "Delete?", "Are you sure you want to delete this record?",
                               QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
     followFile();
-    if (!model)
-        return;
-    const QModelIndexList selected = ui->trainTable->selectionModel()->selection().indexes();
-    if (selected.isEmpty())
+    if (!model || !toDelete.isValid())
         return;
     try {
-        model->removeRecord(selected.first().row());
+        model->removeRecord(toDelete.row());
     } catch (const DBException &e) {
         showError(QString::fromUtf8(e.getMessage()));
     }
@@ -205,15 +204,16 @@ void Consistra::showNewRecord()
     ui->trainTable->scrollTo(added);
 }
 
-void Consistra::showRecordToDelete()
+QModelIndex Consistra::showRecordToDelete()
 {
-    // The record that the question is about: the first listed index, as the delete takes it.
+    // The record that the question is about: the first listed index of the selection.
     const QModelIndexList selected = ui->trainTable->selectionModel()->selection().indexes();
     if (selected.isEmpty())
-        return;
+        return QModelIndex();
     const QModelIndex first = selected.first();
     ui->trainTable->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
     ui->trainTable->scrollTo(first);
+    return first;
 }
 
 void Consistra::refreshTotals()

@@ -42,7 +42,7 @@ private:
     void refreshTotals();
     void installEditors();
     void showNewRecord();
-    void showRecordToDelete();
+    QModelIndex showRecordToDelete();
     // Shows what other programs committed to the file since it was last read.
     void followFile();
     void followedFile();

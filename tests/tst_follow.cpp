@@ -82,6 +82,7 @@ private slots:
     void editorOnRowDeletedElsewhere();
     void selectionStaysOnRecord();
     void deleteAfterCommitTakesSelectedRecord();
+    void recordOfQuestionDeletedElsewhere();
     void scrollStaysOnRecord();
 
 private:
@@ -402,6 +403,27 @@ void TestFollow::deleteAfterCommitTakesSelectedRecord()
     QVERIFY(script.finished());
     const QVector<QVariantList> ids = other.rows("SELECT train_id FROM Trains ORDER BY train_id");
     QCOMPARE(ids, (QVector<QVariantList> {{4LL}, {5LL}}));
+    window.checkMatchesFile(path);
+}
+
+void TestFollow::recordOfQuestionDeletedElsewhere()
+{
+    Window window;
+    QCOMPARE(window.open(path), QStringList());
+    window.clickCell(1, 0);
+    window.clickCell(3, 0, Qt::ControlModifier);
+    SqliteFile other(path);
+    // The question is about UP, the first selected record; another program deletes it while
+    // the user reads the question. CN, also selected, was not asked about and stays.
+    ModalScript script;
+    script.then([&](QWidget *box) {
+        QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 2"));
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+    });
+    window.click("deleteButton");
+    QVERIFY(script.finished());
+    const QVector<QVariantList> ids = other.rows("SELECT train_id FROM Trains ORDER BY train_id");
+    QCOMPARE(ids, (QVector<QVariantList> {{1LL}, {3LL}, {4LL}, {5LL}}));
     window.checkMatchesFile(path);
 }
 
