@@ -2,10 +2,13 @@
 
 #include "aboutdialog.h"
 #include "dbaccess.h"
+#include "trainitemdelegate.h"
 #include "traintablemodel.h"
 #include "ui_consistra.h"
 
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
 
@@ -14,12 +17,43 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+
+// The catalogue and the rollback journal that SQLite keeps beside it during a change.
+QStringList catalogueFiles(const QString &fileName)
+{
+    return {fileName, fileName + "-journal"};
+}
+
+bool noneExists(const QStringList &fileNames)
+{
+    // A link counts as there even when it leads nowhere: SQLite would create its target,
+    // which removing the name would not reach.
+    return std::none_of(fileNames.cbegin(), fileNames.cend(), [](const QString &name) {
+        const QFileInfo info(name);
+        return info.exists() || info.isSymLink();
+    });
+}
+
+// After a failed New Database: what it created goes, and only that, so the folder is as it
+// was. A file that was there before is the user's and stays, whatever happened to it.
+void removeCreated(const QStringList &fileNames, bool createdNow)
+{
+    if (!createdNow)
+        return;
+    for (const QString &name : fileNames)
+        QFile::remove(name);
+}
+
+} // namespace
+
 Consistra::Consistra(QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::Consistra>()), followTimer(this)
 {
     ui->setupUi(this);
     ui->totalCost->setText("0");
     ui->numberOfTrains->setText("0");
+    installEditors();
     // Often enough that another program's change shows within about a second; an idle
     // tick costs one PRAGMA.
     followTimer.setObjectName("followTimer");
@@ -68,6 +102,7 @@ void Consistra::on_pushButton_clicked()
     try {
         db->newRecord();
         model->newRecordAdded();
+        showNewRecord();
     } catch (const DBException &e) {
         showError(QString::fromUtf8(e.getMessage()));
     }
@@ -82,18 +117,18 @@ void Consistra::on_deleteButton_clicked()
     if (!db || !ui->trainTable->selectionModel()
         || ui->trainTable->selectionModel()->selection().isEmpty())
         return;
+    // The question is about this record; it moves with it through the follows, and if
+    // another program deletes it meanwhile, no other selected record takes its place.
+    const QPersistentModelIndex toDelete = showRecordToDelete();
     if (QMessageBox::question(this, "Delete?", "Are you sure you want to delete this record?",
                               QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
     followFile();
-    if (!model)
-        return;
-    const QModelIndexList selected = ui->trainTable->selectionModel()->selection().indexes();
-    if (selected.isEmpty())
+    if (!model || !toDelete.isValid())
         return;
     try {
-        model->removeRecord(selected.first().row());
+        model->removeRecord(toDelete.row());
     } catch (const DBException &e) {
         showError(QString::fromUtf8(e.getMessage()));
     }
@@ -112,12 +147,16 @@ void Consistra::db_updated(const QModelIndex &, const QModelIndex &)
 void Consistra::openDatabase(const QString &fileName, bool create)
 {
     closeDatabase();
+    const QStringList files = catalogueFiles(fileName);
+    const bool createdNow = create && noneExists(files);
     try {
         db = std::make_unique<DBAccess>(fileName.toStdString().c_str(), create);
     } catch (const DBException &e) {
+        removeCreated(files, createdNow);
         showError(QString::fromUtf8(e.getMessage()));
         return;
     } catch (...) {
+        removeCreated(files, createdNow);
         showError("Dunno lol");
         return;
     }
@@ -151,6 +190,30 @@ void Consistra::db_opened()
     connect(model.get(), &TrainTableModel::followed, this, &Consistra::followedFile);
     ui->trainTable->setColumnWidth(0, 120);
     ui->trainTable->setColumnWidth(4, 400);
+}
+
+void Consistra::installEditors()
+{
+    ui->trainTable->setItemDelegate(new TrainItemDelegate(ui->trainTable));
+}
+
+void Consistra::showNewRecord()
+{
+    const QModelIndex added = model->index(model->rowCount() - 1, 0);
+    ui->trainTable->setCurrentIndex(added);
+    ui->trainTable->scrollTo(added);
+}
+
+QModelIndex Consistra::showRecordToDelete()
+{
+    // The record that the question is about: the first listed index of the selection.
+    const QModelIndexList selected = ui->trainTable->selectionModel()->selection().indexes();
+    if (selected.isEmpty())
+        return QModelIndex();
+    const QModelIndex first = selected.first();
+    ui->trainTable->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    ui->trainTable->scrollTo(first);
+    return first;
 }
 
 void Consistra::refreshTotals()

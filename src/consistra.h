@@ -40,6 +40,9 @@ private:
     void closeDatabase();
     void db_opened();
     void refreshTotals();
+    void installEditors();
+    void showNewRecord();
+    QModelIndex showRecordToDelete();
     // Shows what other programs committed to the file since it was last read.
     void followFile();
     void followedFile();

@@ -5,13 +5,6 @@
 
 namespace {
 
-bool holds(const TrainRecord &record, const RowImage &row)
-{
-    return record.getRoadNumber() == static_cast<uint32_t>(row.roadNumber)
-        && record.getCost() == row.cost && record.getReportingMark() == row.reportingMark
-        && record.getType() == row.type && record.getNotes() == row.notes;
-}
-
 std::unique_ptr<TrainRecord> recordOf(const RowImage &row)
 {
     auto record = std::make_unique<TrainRecord>(row.id, nullptr, row.roadNumber, nullptr, row.cost,
@@ -23,6 +16,13 @@ std::unique_ptr<TrainRecord> recordOf(const RowImage &row)
 }
 
 } // namespace
+
+bool ListChanges::holds(const TrainRecord &record, const RowImage &row)
+{
+    return record.roadNumber == static_cast<uint32_t>(row.roadNumber) && record.cost == row.cost
+        && record.reportingMark == row.reportingMark && record.type == row.type
+        && record.notes == row.notes;
+}
 
 ListChanges::ListChanges(const List &list) : list(list), seen(list.size(), false)
 {

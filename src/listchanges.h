@@ -44,6 +44,7 @@ public:
     List &added();
 
 private:
+    static bool holds(const TrainRecord &record, const RowImage &row);
     int findUnseen(int32_t id);
 
     const List &list;

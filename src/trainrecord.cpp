@@ -27,7 +27,7 @@ int32_t TrainRecord::getId() const
     return id;
 }
 
-const std::string &TrainRecord::getReportingMark() const
+std::string TrainRecord::getReportingMark() const
 {
     return reportingMark;
 }
@@ -47,7 +47,7 @@ void TrainRecord::setRoadNumber(int32_t value)
     roadNumber = static_cast<uint32_t>(value);
 }
 
-const std::string &TrainRecord::getType() const
+std::string TrainRecord::getType() const
 {
     return type;
 }
@@ -67,7 +67,7 @@ void TrainRecord::setCost(uint16_t value)
     cost = value;
 }
 
-const std::string &TrainRecord::getNotes() const
+std::string TrainRecord::getNotes() const
 {
     return notes;
 }

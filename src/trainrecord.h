@@ -15,22 +15,28 @@ public:
 
     int32_t getId() const;
 
-    const std::string &getReportingMark() const;
+    // Texts come out as copies: the data store may update a record in place (when another
+    // program changed its row) while a caller still holds what it read.
+    std::string getReportingMark() const;
     void setReportingMark(std::string value);
 
     uint32_t getRoadNumber() const;
     void setRoadNumber(int32_t value);
 
-    const std::string &getType() const;
+    std::string getType() const;
     void setType(std::string value);
 
     uint16_t getCost() const;
     void setCost(uint16_t value);
 
-    const std::string &getNotes() const;
+    std::string getNotes() const;
     void setNotes(std::string value);
 
 private:
+    // Compares a whole table of records with the file's rows, where a copy of every text
+    // would cost more than the reading itself.
+    friend class ListChanges;
+
     std::string reportingMark;
     uint32_t roadNumber;
     std::string type;

@@ -97,7 +97,8 @@ void TrainTableModel::writeCell(TrainRecord *record, int column, const QVariant 
         db->updateText(record, TrainField::ReportingMark, value.toString().toStdString());
         break;
     case RoadNumber:
-        db->updateNumber(record, TrainField::RoadNumber, value.toInt());
+        db->updateNumber(record, TrainField::RoadNumber,
+                         static_cast<int32_t>(static_cast<uint32_t>(value.toLongLong())));
         break;
     case Cost:
         db->updateNumber(record, TrainField::Cost, static_cast<uint16_t>(value.toInt()));

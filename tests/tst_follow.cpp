@@ -62,15 +62,6 @@ QString cellText(const QAbstractItemModel *model, int row, int column)
     return model->index(row, column).data().toString();
 }
 
-// Opens the view's editor on the cell with a double-click and leaves it open.
-QWidget *openEditor(Window &window, const QModelIndex &index)
-{
-    window.clickCell(index.row(), index.column());
-    QTest::mouseDClick(window.table()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                       window.table()->visualRect(index).center());
-    return window.table()->indexWidget(index);
-}
-
 } // namespace
 
 class TestFollow : public QObject
@@ -92,6 +83,7 @@ private slots:
     void editorOnRowDeletedElsewhere();
     void selectionStaysOnRecord();
     void deleteAfterCommitTakesSelectedRecord();
+    void recordOfQuestionDeletedElsewhere();
     void scrollStaysOnRecord();
 
 private:
@@ -311,7 +303,7 @@ void TestFollow::openEditorSurvives()
 
     // An editor on the Notes of train_id 3, with text typed and not yet entered.
     const QModelIndex index = window.model()->index(2, 4);
-    QWidget *editor = openEditor(window, index);
+    QWidget *editor = window.openEditor(index.row(), index.column());
     QVERIFY(editor);
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, "typed while another program commits");
@@ -345,7 +337,7 @@ void TestFollow::editorOnRowDeletedElsewhere()
     Window window;
     QCOMPARE(window.open(path), QStringList());
     const QModelIndex index = window.model()->index(1, 4);
-    QWidget *editor = openEditor(window, index);
+    QWidget *editor = window.openEditor(index.row(), index.column());
     QVERIFY(editor);
     QTest::keyClicks(editor, " and more");
     {
@@ -414,6 +406,27 @@ void TestFollow::deleteAfterCommitTakesSelectedRecord()
     QVERIFY(script.finished());
     const QVector<QVariantList> ids = other.rows("SELECT train_id FROM Trains ORDER BY train_id");
     QCOMPARE(ids, (QVector<QVariantList> {{4LL}, {5LL}}));
+    window.checkMatchesFile(path);
+}
+
+void TestFollow::recordOfQuestionDeletedElsewhere()
+{
+    Window window;
+    QCOMPARE(window.open(path), QStringList());
+    window.clickCell(1, 0);
+    window.clickCell(3, 0, Qt::ControlModifier);
+    SqliteFile other(path);
+    // The question is about UP, the first selected record; another program deletes it while
+    // the user reads the question. CN, also selected, was not asked about and stays.
+    ModalScript script;
+    script.then([&](QWidget *box) {
+        QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 2"));
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+    });
+    window.click("deleteButton");
+    QVERIFY(script.finished());
+    const QVector<QVariantList> ids = other.rows("SELECT train_id FROM Trains ORDER BY train_id");
+    QCOMPARE(ids, (QVector<QVariantList> {{1LL}, {3LL}, {4LL}, {5LL}}));
     window.checkMatchesFile(path);
 }
 

@@ -18,6 +18,26 @@ const QVector<TrainRow> threeTrains = {{1, "ATSF", 10, "Boxcar", 50, "a"},
 const QString deleteQuestion = "Are you sure you want to delete this record?";
 const QString lockedMessage = "Can't execute prepared statement: database is locked";
 
+// A catalogue of rows rows (train_id, mark "M<id>", road number and cost from the id), made
+// in one statement through a second connection.
+void makeLargeCatalogue(const QString &path, int rows)
+{
+    makeCatalogue(path);
+    SqliteFile file(path);
+    file.exec(
+        QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO Trains (train_id, Reporting_Mark, Road_Num, Type, Cost, Notes) "
+                "SELECT i, 'M' || i, i, 'Boxcar', i % 100, 'note ' || i FROM n")
+            .arg(rows));
+}
+
+// The whole cell can be seen in the table's viewport.
+bool inView(const QTableView *table, const QModelIndex &index)
+{
+    const QRect cell = table->visualRect(index);
+    return cell.isValid() && table->viewport()->rect().contains(cell);
+}
+
 // Nothing but the dialog appeared while the action ran, and no box is left to come.
 bool nothingShownBy(const std::function<void()> &action)
 {
@@ -41,9 +61,12 @@ private slots:
     void secondOpenActsOnNewFile();
     void newRecordAppends();
     void newRecordWithoutDatabase();
+    void newRecordShownAndCurrent();
     void deleteAnswerNotYes_data();
     void deleteAnswerNotYes();
     void deleteTakesFirstListedRow();
+    void deleteShowsRowFirst_data();
+    void deleteShowsRowFirst();
     void deleteOnlyRecord();
     void deleteWithNothingToDelete_data();
     void deleteWithNothingToDelete();
@@ -176,6 +199,31 @@ void TestRecordCommands::newRecordWithoutDatabase()
     QCOMPARE(driver.cost(), QString("0"));
 }
 
+void TestRecordCommands::newRecordShownAndCurrent()
+{
+    const QString large = folder->filePath("large.db");
+    makeLargeCatalogue(large, 200000);
+    WindowDriver driver;
+    QVERIFY(driver.open(large));
+    QCOMPARE(driver.count(), QString("200000"));
+    driver.clickCell(2, 3);
+    QVERIFY(!inView(driver.table(), driver.model()->index(199999, 0)));
+
+    driver.click("pushButton");
+    QCOMPARE(driver.model()->rowCount(), 200001);
+    QCOMPARE(driver.count(), QString("200001"));
+    const QModelIndex added = driver.model()->index(200000, 0);
+    QCOMPARE(added.data().toString(), QString("NEW"));
+    QCOMPARE(driver.table()->currentIndex(), added);
+    QCOMPARE(driver.table()->selectionModel()->selectedIndexes(), QModelIndexList({added}));
+    QVERIFY(inView(driver.table(), added));
+    // Still so once the view has laid out the new row.
+    QCoreApplication::processEvents();
+    QVERIFY(inView(driver.table(), added));
+    QCOMPARE(SqliteFile(large).value("SELECT Reporting_Mark FROM Trains WHERE train_id = 200001"),
+             QVariant(QByteArray("NEW")));
+}
+
 void TestRecordCommands::deleteAnswerNotYes_data()
 {
     QTest::addColumn<QString>("answer");
@@ -252,6 +300,73 @@ void TestRecordCommands::deleteTakesFirstListedRow()
     QCOMPARE(driver.row(1).first(), QString("UP"));
     QCOMPARE(driver.count(), QString("2"));
     QCOMPARE(driver.cost(), QString("$110"));
+}
+
+void TestRecordCommands::deleteShowsRowFirst_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+
+    // Ctrl moves the current cell to the end and the view after it; the selection stays.
+    QTest::newRow("Ctrl+End") << "Ctrl+End" << 0 << 0;
+    QTest::newRow("a whole column, seen from the bottom") << "column" << 0 << 2;
+    QTest::newRow("a cell, then scrolled away") << "cell" << 3 << 1;
+}
+
+void TestRecordCommands::deleteShowsRowFirst()
+{
+    QFETCH(QString, selection);
+    QFETCH(int, row);
+    QFETCH(int, column);
+
+    const QString large = folder->filePath("large.db");
+    makeLargeCatalogue(large, 1000);
+    WindowDriver driver;
+    QVERIFY(driver.open(large));
+    QTableView *table = driver.table();
+    if (selection == "Ctrl+End") {
+        driver.clickCell(row, column);
+        QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(table->currentIndex(), driver.model()->index(999, 4));
+    } else if (selection == "column") {
+        table->scrollToBottom();
+        QHeaderView *header = table->horizontalHeader();
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        QCOMPARE(table->selectionModel()->selectedIndexes().size(), 1000);
+    } else {
+        driver.clickCell(row, column);
+        table->scrollToBottom();
+    }
+    const QModelIndex target = driver.model()->index(row, column);
+    QCOMPARE(table->selectionModel()->selection().indexes().first(), target);
+    QVERIFY(!inView(table, target));
+
+    QModelIndex currentAsked;
+    bool shownAsked = false;
+    BoxSeen question;
+    ModalScript script;
+    script.then([&](QWidget *window) {
+        currentAsked = table->currentIndex();
+        shownAsked = inView(table, target);
+        noteBox(&question, QMessageBox::Yes)(window);
+    });
+    driver.click("deleteButton");
+    QVERIFY(script.finished());
+    QCOMPARE(script.unexpected(), 0);
+    QCOMPARE(question.text, deleteQuestion);
+    QCOMPARE(currentAsked, target);
+    QVERIFY(shownAsked);
+
+    // The record that was shown is the one that went.
+    SqliteFile file(large);
+    QCOMPARE(file.value("SELECT COUNT(*) FROM Trains").toLongLong(), 999);
+    QCOMPARE(file.value(QString("SELECT COUNT(*) FROM Trains WHERE train_id = %1").arg(row + 1))
+                 .toLongLong(),
+             0);
+    QCOMPARE(driver.count(), QString("999"));
 }
 
 void TestRecordCommands::deleteOnlyRecord()

@@ -376,6 +376,14 @@ void TestTrainTableModel::edit_data()
         << 0 << 1 << edit << QVariant("twelve") << true << QVariant(0u) << QVariant(0LL) << true;
     QTest::newRow("road number 4294967295") << 0 << 1 << edit << QVariant(4294967295u) << true
                                             << QVariant(4294967295u) << QVariant(-1LL) << true;
+    QTest::newRow("road number 4000000000")
+        << 0 << 1 << edit << QVariant(4000000000u) << true << QVariant(4000000000u)
+        << QVariant(-294967296LL) << true;
+    QTest::newRow("road number 4000000000 as text")
+        << 0 << 1 << edit << QVariant("4000000000") << true << QVariant(4000000000u)
+        << QVariant(-294967296LL) << true;
+    QTest::newRow("road number -1 as text") << 0 << 1 << edit << QVariant("-1") << true
+                                            << QVariant(4294967295u) << QVariant(-1LL) << true;
     QTest::newRow("reporting mark in UTF-8")
         << 1 << 0 << edit << QVariant(zurich) << true << QVariant(zurich)
         << QVariant(QByteArray("Z\xc3\xbcrich")) << true;

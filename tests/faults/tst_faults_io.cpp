@@ -4,6 +4,7 @@
 #include "dbaccess.h"
 #include "faultsupport.h"
 #include "faultvfs.h"
+#include "openfiles.h"
 #include "sqlitefile.h"
 #include "traintablemodel.h"
 #include "watchedmodel.h"
@@ -42,6 +43,8 @@ private slots:
     void commitMidway();
     void lockTakenMidway_data();
     void lockTakenMidway();
+    void failedNewDatabase_data();
+    void failedNewDatabase();
     void followFails_data();
     void followFails();
     void windowFollowsAfterLock();
@@ -369,6 +372,70 @@ void TestFaultsIo::failingReads()
     }
     QVERIFY(failures > 0);
     qInfo("%d opens refused, %d got around the failed read", failures, survived);
+}
+
+void TestFaultsIo::failedNewDatabase_data()
+{
+    QTest::addColumn<FaultVfs::Fault>("fault");
+    QTest::addColumn<QString>("name");
+    // Empty: no file there before; otherwise what the file holds.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("message");
+
+    const QString full = "Can't create database: database or disk is full";
+    const QString failed = "Can't create database: disk I/O error";
+    QTest::newRow("disk full, new file") << FaultVfs::Fault::DiskFull << "fresh.db"
+                                         << "" << full;
+    QTest::newRow("disk full, new file beyond ASCII")
+        << FaultVfs::Fault::DiskFull << QString::fromUtf8("Güterwagen – Ölzüge.db") << "" << full;
+    QTest::newRow("write error, new file") << FaultVfs::Fault::FailWrite << "fresh.db"
+                                           << "" << failed;
+    QTest::newRow("sync error, new file") << FaultVfs::Fault::FailSync << "fresh.db"
+                                          << "" << failed;
+    QTest::newRow("journal not deleted, new file") << FaultVfs::Fault::FailDelete << "fresh.db"
+                                                   << "" << failed;
+    QTest::newRow("disk full, empty file there") << FaultVfs::Fault::DiskFull << "empty.db"
+                                                 << "empty" << full;
+    QTest::newRow("disk full, other SQLite file there") << FaultVfs::Fault::DiskFull << "owners.db"
+                                                        << "owners" << full;
+}
+
+void TestFaultsIo::failedNewDatabase()
+{
+    QFETCH(FaultVfs::Fault, fault);
+    QFETCH(QString, name);
+    QFETCH(QString, before);
+    QFETCH(QString, message);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    if (before == "empty") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (before == "owners") {
+        SqliteFile other(path);
+        QVERIFY(other.exec("CREATE TABLE Owners (name TEXT); INSERT INTO Owners VALUES ('Ann')"));
+    }
+    const QStringList filesBefore = QDir(folder.path()).entryList(QDir::Files);
+    const QByteArray bytesBefore = contents(path);
+
+    Window window;
+    FaultVfs::arm(fault, 1);
+    const QStringList errors = window.create(path);
+    QVERIFY(FaultVfs::hit());
+    FaultVfs::disarm();
+    QCOMPARE(errors, QStringList {message});
+    QVERIFY(!window.model());
+    QCOMPARE(descriptorsInto(folder.path()), QStringList());
+
+    // What New Database made is gone; what was there stays as it was.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), filesBefore);
+    if (!before.isEmpty())
+        QCOMPARE(contents(path), bytesBefore);
+
+    // The name can be used again at once.
+    QCOMPARE(window.create(path), QStringList());
+    QVERIFY(window.model());
 }
 
 void TestFaultsIo::followFails_data()

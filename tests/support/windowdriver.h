@@ -74,44 +74,73 @@ public:
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, modifiers, cell.center());
     }
 
-    // Types text into the cell through the view's own editor, opened by a double-click in the
-    // active window and closed with Enter, the keys going where a user's go: to the widget
-    // with the keyboard focus, which must be the editor. False, with a warning that says why,
-    // when no editor came up, it had no focus or it stayed open.
-    bool editCell(int row, int column, const QString &text)
+    // Opens the view's own editor of the cell by a double-click in the active window, as a
+    // user does. Null, with a warning that says why, when no editor came up or the keyboard
+    // focus is not in it: keys typed then would go elsewhere.
+    QWidget *openEditor(int row, int column)
     {
         if (!activate())
-            return false;
+            return nullptr;
         const QModelIndex index = model()->index(row, column);
+        table()->scrollTo(index);
         // QTest's double-click is only the second half of one.
         clickCell(row, column);
         const QRect cell = table()->visualRect(index);
         QTest::mouseDClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         QWidget *editor = table()->indexWidget(index);
-        QWidget *focus = QApplication::focusWidget();
-        QString failure;
-        if (!editor)
-            failure = "no editor came up";
-        else if (!focus || (focus != editor && !editor->isAncestorOf(focus)))
-            failure = QString("the keyboard focus is on %1, not on the editor")
-                          .arg(focus ? focus->metaObject()->className() : "no widget");
+        const QString failure = editor ? focusOutside(editor) : "no editor came up";
+        if (failure.isEmpty())
+            return editor;
+        qWarning("openEditor(%d, %d): %s", row, column, qPrintable(failure));
+        return nullptr;
+    }
+
+    // Presses Enter where a user's keys go, in the cell's open editor. True once the editor
+    // has closed; false, with a warning that says why, otherwise.
+    bool pressEnter(int row, int column)
+    {
+        const QModelIndex index = model()->index(row, column);
+        QWidget *editor = table()->indexWidget(index);
+        QString failure = editor ? focusOutside(editor) : "no editor is open";
         if (failure.isEmpty()) {
-            QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(focus, text);
-            QTest::keyClick(focus, Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             // The delegate commits and closes the editor from a queued call.
             if (!QTest::qWaitFor([&] { return !table()->indexWidget(index); }))
                 failure = "the editor stayed open after Enter";
         }
         if (failure.isEmpty())
             return true;
-        qWarning("editCell(%d, %d): %s", row, column, qPrintable(failure));
+        qWarning("pressEnter(%d, %d): %s", row, column, qPrintable(failure));
         return false;
+    }
+
+    // Types text into the cell through the view's own editor, opened by a double-click in the
+    // active window and closed with Enter, the keys going where a user's go: to the widget
+    // with the keyboard focus, which must be the editor. False, with a warning that says why,
+    // when no editor came up, it had no focus or it stayed open.
+    bool editCell(int row, int column, const QString &text)
+    {
+        if (!openEditor(row, column))
+            return false;
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focus, text);
+        return pressEnter(row, column);
     }
 
     Consistra window;
 
 private:
+    // Empty when the keyboard focus is in the editor; otherwise where it is.
+    static QString focusOutside(const QWidget *editor)
+    {
+        const QWidget *focus = QApplication::focusWidget();
+        if (focus && (focus == editor || editor->isAncestorOf(focus)))
+            return QString();
+        return QString("the keyboard focus is on %1, not on the editor")
+            .arg(focus ? focus->metaObject()->className() : "no widget");
+    }
+
     bool choose(const char *action, const QString &path)
     {
         ModalScript script;

@@ -1,0 +1,26 @@
+#ifndef TRAINITEMDELEGATE_H
+#define TRAINITEMDELEGATE_H
+
+#include <QStyledItemDelegate>
+
+// The cell editors of the catalogue table. Road Number and Cost take plain digits over the
+// whole range of their record field and nothing else; the texts take any length. An editor
+// that the user closes without having typed writes nothing, and one whose text is not
+// acceptable is never committed, so a cell only changes by what the user typed.
+class TrainItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit TrainItemDelegate(QObject *parent);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+    // Numbers as plain digits, the way the editors take them, in every locale.
+    QString displayText(const QVariant &value, const QLocale &locale) const override;
+};
+
+#endif // TRAINITEMDELEGATE_H

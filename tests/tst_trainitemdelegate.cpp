@@ -1,0 +1,387 @@
+// The table's cell editors, driven through the real window: what a user can type into each
+// column, what an editor writes when the user types nothing, and what it refuses.
+
+#include "sqlitefile.h"
+#include "watchedmodel.h"
+#include "windowdriver.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+enum Column { ReportingMark, RoadNumber, Cost, Type, Notes };
+// Where each table column lives in a storedTrains row.
+const int fileColumn[] = {1, 2, 4, 3, 5};
+
+// n characters of text beyond ASCII, none of them outside the Basic Multilingual Plane, so
+// that n is both the count of characters and of QChars.
+QString longText(int n)
+{
+    const QString piece = QString::fromUtf8("Güterwagen Ölzug 貨車 ");
+    return piece.repeated(n / piece.size() + 1).left(n);
+}
+
+// The row under test is the middle one; the others show that nothing else is touched.
+QVector<TrainRow> trainsWith(int column, const QVariant &stored)
+{
+    QVector<TrainRow> rows = {{1, "ATSF", 10, "Boxcar", 50, "a"},
+                              {2, "UP", 11, "Hopper", 60, "b"},
+                              {3, "BN", 12, "Tank", 40, "c"}};
+    TrainRow &row = rows[1];
+    QVariant *fields[] = {&row.reportingMark, &row.roadNumber, &row.cost, &row.type, &row.notes};
+    *fields[column] = stored;
+    return rows;
+}
+
+// Types text into the editor key by key, characters beyond Latin-1 included.
+void type(QWidget *editor, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// The text an editor shows, whatever kind of widget it is.
+QString editorText(QWidget *editor)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        return line->text();
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
+        return spin->text();
+    return editor ? editor->metaObject()->userProperty().read(editor).toString() : QString();
+}
+
+// What the view paints in the cell.
+QString painted(const WindowDriver &driver, int row, int column)
+{
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(driver.table()->itemDelegate());
+    if (!delegate)
+        return QString();
+    return delegate->displayText(driver.model()->index(row, column).data(),
+                                 driver.table()->locale());
+}
+
+} // namespace
+
+class TestTrainItemDelegate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void storedValues_data();
+    void storedValues();
+    void pastedText_data();
+    void pastedText();
+    void refusedInput_data();
+    void refusedInput();
+    void typingSurvivesRefresh();
+    void plainDigitsInEveryLocale_data();
+    void plainDigitsInEveryLocale();
+
+private:
+    std::unique_ptr<QTemporaryDir> folder;
+    QString path;
+};
+
+void TestTrainItemDelegate::init()
+{
+    folder = std::make_unique<QTemporaryDir>();
+    path = folder->filePath("catalogue.db");
+}
+
+void TestTrainItemDelegate::cleanup()
+{
+    QLocale::setDefault(QLocale::c());
+    QApplication::clipboard()->clear();
+}
+
+void TestTrainItemDelegate::storedValues_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("shown");
+    // Typed over the whole text when it is a number, after the end when it is a text.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("written");
+
+    // Road numbers go to the file as the signed 32-bit integer with the same bits, however
+    // another program wrote them.
+    QTest::newRow("road 0") << int(RoadNumber) << QVariant(0LL) << "0"
+                            << "4294967295" << QVariant(-1LL);
+    QTest::newRow("road 2147483647") << int(RoadNumber) << QVariant(2147483647LL) << "2147483647"
+                                     << "2147483648" << QVariant(-2147483648LL);
+    QTest::newRow("road 2147483648") << int(RoadNumber) << QVariant(2147483648LL) << "2147483648"
+                                     << "2147483647" << QVariant(2147483647LL);
+    QTest::newRow("road 4000000000") << int(RoadNumber) << QVariant(4000000000LL) << "4000000000"
+                                     << "4000000000" << QVariant(-294967296LL);
+    QTest::newRow("road 4294967295") << int(RoadNumber) << QVariant(4294967295LL) << "4294967295"
+                                     << "0" << QVariant(0LL);
+    QTest::newRow("road 4294967295 stored as -1")
+        << int(RoadNumber) << QVariant(-1LL) << "4294967295"
+        << "3000000000" << QVariant(-1294967296LL);
+    QTest::newRow("cost 0") << int(Cost) << QVariant(0LL) << "0"
+                            << "65535" << QVariant(65535LL);
+    QTest::newRow("cost 65535") << int(Cost) << QVariant(65535LL) << "65535"
+                                << "0" << QVariant(0LL);
+
+    for (int length : {32767, 32768, 200000}) {
+        const QString text = longText(length);
+        QTest::newRow(qPrintable(QString("notes of %1").arg(length)))
+            << int(Notes) << QVariant(text) << text << "!" << QVariant((text + "!").toUtf8());
+    }
+    const QString mark = longText(32768);
+    QTest::newRow("reporting mark of 32768")
+        << int(ReportingMark) << QVariant(mark) << mark << "X" << QVariant((mark + "X").toUtf8());
+    const QString kind = longText(200000);
+    QTest::newRow("type of 200000")
+        << int(Type) << QVariant(kind) << kind << "." << QVariant((kind + ".").toUtf8());
+}
+
+void TestTrainItemDelegate::storedValues()
+{
+    QFETCH(int, column);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, written);
+
+    makeCatalogue(path, trainsWith(column, stored));
+    const QVector<QVariantList> before = storedTrains(path);
+    WindowDriver driver;
+    QVERIFY(driver.open(path));
+    WatchedModel watch(driver.model());
+    QCOMPARE(driver.row(1).at(column), shown);
+    QCOMPARE(painted(driver, 1, column), shown);
+
+    // Opened and closed with Enter: the editor starts from the value shown and the file
+    // keeps what it holds.
+    QWidget *editor = driver.openEditor(1, column);
+    QVERIFY(editor);
+    QCOMPARE(editorText(editor), shown);
+    QVERIFY(driver.pressEnter(1, column));
+    QCOMPARE(storedTrains(path), before);
+    QCOMPARE(driver.row(1).at(column), shown);
+
+    // Opened and left by clicking another cell.
+    QVERIFY(driver.openEditor(1, column));
+    driver.clickCell(0, 0);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !driver.table()->indexWidget(driver.model()->index(1, column)); }));
+    QCOMPARE(storedTrains(path), before);
+
+    // Typed and committed with Enter.
+    editor = driver.openEditor(1, column);
+    QVERIFY(editor);
+    if (column == RoadNumber || column == Cost) {
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, typed);
+    } else {
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, typed);
+    }
+    QVERIFY(driver.pressEnter(1, column));
+    const QString shownNow = column == RoadNumber || column == Cost ? typed : shown + typed;
+    QCOMPARE(driver.row(1).at(column), shownNow);
+    QVector<QVariantList> expected = before;
+    expected[1][fileColumn[column]] = written;
+    QCOMPARE(storedTrains(path), expected);
+
+    // And read back so from the file.
+    QVERIFY(driver.open(path));
+    QCOMPARE(driver.row(1).at(column), shownNow);
+}
+
+void TestTrainItemDelegate::pastedText_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("102400 into notes") << int(Notes) << longText(102400);
+    QTest::newRow("200000 into notes") << int(Notes) << longText(200000);
+    QTest::newRow("32768 into reporting mark") << int(ReportingMark) << longText(32768);
+    QTest::newRow("line breaks and tabs into type")
+        << int(Type) << QString("first line\nsecond\tline\r\nthird");
+}
+
+void TestTrainItemDelegate::pastedText()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+
+    makeCatalogue(path, trainsWith(column, "short"));
+    const QVector<QVariantList> before = storedTrains(path);
+    WindowDriver driver;
+    QVERIFY(driver.open(path));
+    WatchedModel watch(driver.model());
+
+    QApplication::clipboard()->setText(text);
+    QWidget *editor = driver.openEditor(1, column);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(driver.pressEnter(1, column));
+
+    QVector<QVariantList> expected = before;
+    expected[1][fileColumn[column]] = text.toUtf8();
+    QCOMPARE(storedTrains(path), expected);
+    QCOMPARE(driver.row(1).at(column), text);
+}
+
+void TestTrainItemDelegate::refusedInput_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+
+    const QLocale locales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                               QLocale(QLocale::French, QLocale::France)};
+    const struct
+    {
+        Column column;
+        const char *typed;
+    } inputs[] = {
+        {Cost, "65536"},
+        {Cost, "99999"},
+        {Cost, "-5"},
+        {Cost, "+5"},
+        {Cost, "3,25"},
+        {Cost, "1.5"},
+        {Cost, "1.000"},
+        {Cost, "1,000"},
+        {Cost, "1 000"},
+        {Cost, "1\u00a0000"},
+        {Cost, "1\u202f000"},
+        {Cost, "12a"},
+        {Cost, "abc"},
+        {Cost, ""},
+        {RoadNumber, "4294967296"},
+        {RoadNumber, "99999999999999999999999"},
+        {RoadNumber, "-1"},
+        {RoadNumber, "4,000,000,000"},
+        {RoadNumber, "4.000.000.000"},
+        {RoadNumber, "1.5"},
+        {RoadNumber, "0x10"},
+        {RoadNumber, "1e3"},
+        {RoadNumber, "twelve"},
+        {RoadNumber, ""},
+    };
+    for (const QLocale &locale : locales) {
+        for (const auto &input : inputs) {
+            const QString typed = QString::fromUtf8(input.typed);
+            QTest::newRow(qPrintable(
+                QString("%1 %2 '%3'")
+                    .arg(locale.name(), input.column == Cost ? "cost" : "road number", typed)))
+                << locale << int(input.column) << typed;
+        }
+    }
+}
+
+void TestTrainItemDelegate::refusedInput()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+
+    QLocale::setDefault(locale);
+    makeCatalogue(path, trainsWith(column, 60));
+    const QVector<QVariantList> before = storedTrains(path);
+    WindowDriver driver;
+    QVERIFY(driver.open(path));
+    WatchedModel watch(driver.model());
+    const QModelIndex index = driver.model()->index(1, column);
+
+    QWidget *editor = driver.openEditor(1, column);
+    QVERIFY(editor);
+    QCOMPARE(editor->locale(), locale);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    type(editor, typed);
+    // Shown as typed: no character dropped, no digits joined into another number.
+    QCOMPARE(editorText(editor), typed);
+
+    // Enter does not take it: the editor stays, so the user sees it was not accepted.
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(driver.table()->indexWidget(index), editor);
+    QCOMPARE(storedTrains(path), before);
+
+    // Nor does Tab, which commits an acceptable editor.
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(storedTrains(path), before);
+    // Nor Page Down, which the editor leaves to the view: the view moves to another cell and
+    // closes the editor on the way.
+    QCOMPARE(driver.table()->indexWidget(index), editor);
+    QTest::keyClick(editor, Qt::Key_PageDown);
+    QVERIFY(QTest::qWaitFor([&] { return !driver.table()->indexWidget(index); }));
+    QCOMPARE(storedTrains(path), before);
+    QCOMPARE(driver.row(1).at(column), QString("60"));
+    QCOMPARE(driver.cost(), QString("$150"));
+}
+
+void TestTrainItemDelegate::typingSurvivesRefresh()
+{
+    makeCatalogue(path, trainsWith(Cost, 60));
+    WindowDriver driver;
+    QVERIFY(driver.open(path));
+    WatchedModel watch(driver.model());
+    QWidget *editor = driver.openEditor(1, Cost);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "77");
+
+    // The cell changes under the open editor, as when the table follows the file.
+    QVERIFY(driver.model()->setData(driver.model()->index(1, Cost), 5));
+    QCOMPARE(storedTrains(path).at(1).at(4), QVariant(5LL));
+    QCOMPARE(editorText(editor), QString("77"));
+
+    QVERIFY(driver.pressEnter(1, Cost));
+    QCOMPARE(storedTrains(path).at(1).at(4), QVariant(77LL));
+    QCOMPARE(driver.cost(), QString("$167"));
+}
+
+void TestTrainItemDelegate::plainDigitsInEveryLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    QTest::newRow("French") << QLocale(QLocale::French, QLocale::France);
+    QTest::newRow("English, United States") << QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+void TestTrainItemDelegate::plainDigitsInEveryLocale()
+{
+    QFETCH(QLocale, locale);
+
+    QLocale::setDefault(locale);
+    QVector<TrainRow> rows = trainsWith(RoadNumber, 4000000000LL);
+    makeCatalogue(path, rows);
+    WindowDriver driver;
+    QVERIFY(driver.open(path));
+    WatchedModel watch(driver.model());
+    QCOMPARE(driver.table()->locale(), locale);
+
+    // The cells show the digits that the editors start from and take, with no separators.
+    QCOMPARE(painted(driver, 1, RoadNumber), QString("4000000000"));
+    QWidget *editor = driver.openEditor(1, RoadNumber);
+    QVERIFY(editor);
+    QCOMPARE(editorText(editor), QString("4000000000"));
+    QVERIFY(driver.pressEnter(1, RoadNumber));
+
+    QVERIFY(driver.editCell(1, Cost, "65535"));
+    QCOMPARE(painted(driver, 1, Cost), QString("65535"));
+    QCOMPARE(storedTrains(path).at(1).at(4), QVariant(65535LL));
+    QCOMPARE(driver.cost(), QString("$65625"));
+}
+
+QTEST_MAIN(TestTrainItemDelegate)
+#include "tst_trainitemdelegate.moc"
