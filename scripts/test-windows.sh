@@ -47,6 +47,7 @@ export DISPLAY=":$(head -n 1 "$display_file")"
 
 # One wine server for all tests, and wine's services started here: a service that the first
 # test started would hold CTest's output pipe open, and CTest would wait for it forever.
+mkdir -p "$WINEPREFIX"
 wineserver -p
 [ -f "$WINEPREFIX/system.reg" ] || echo "test-windows: making the wine prefix $WINEPREFIX"
 wineboot --init </dev/null >/dev/null 2>&1
