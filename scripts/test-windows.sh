@@ -51,11 +51,14 @@ mkdir -p "$WINEPREFIX"
 wineserver -p
 [ -f "$WINEPREFIX/system.reg" ] || echo "test-windows: making the wine prefix $WINEPREFIX"
 wineboot --init </dev/null >/dev/null 2>&1
+# Wine hands its windows to the window manager and, on hiding one, waits up to 2 s for the
+# manager to withdraw it. This display has no window manager, so every closed dialog and
+# window cost 2 s; unmanaged windows are hidden at once.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 
 # Built for Windows but not run under wine, each for the reason given.
 not_under_wine=(
     "tst_faults_io: a delete on a vanished disk runs past QtTest's 5-minute limit under wine"
-    "tst_trainitemdelegate: waits under wine without showing a window; not looked into yet"
 )
 skip=()
 for entry in "${not_under_wine[@]}"; do
