@@ -56,16 +56,6 @@ wineboot --init </dev/null >/dev/null 2>&1
 # window cost 2 s; unmanaged windows are hidden at once.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 
-# Built for Windows but not run under wine, each for the reason given.
-not_under_wine=(
-    "tst_faults_io: a delete on a vanished disk runs past QtTest's 5-minute limit under wine"
-)
-skip=()
-for entry in "${not_under_wine[@]}"; do
-    echo "test-windows: not run under wine: $entry"
-    skip+=("^${entry%%:*}\$")
-done
-
 cd "$build"
 # One test at a time: the window tests make their windows active on the one display.
-ctest --output-on-failure --timeout 600 -E "$(IFS='|'; echo "${skip[*]}")" "$@"
+ctest --output-on-failure --timeout 600 "$@"
