@@ -82,8 +82,8 @@ private slots:
     void openEditorSurvives();
     void editorOnRowDeletedElsewhere();
     void selectionStaysOnRecord();
-    void deleteAfterCommitTakesSelectedRecord();
-    void recordOfQuestionDeletedElsewhere();
+    void deleteWhileOthersCommit_data();
+    void deleteWhileOthersCommit();
     void scrollStaysOnRecord();
 
 private:
@@ -387,46 +387,49 @@ void TestFollow::selectionStaysOnRecord()
     window.checkMatchesFile(path);
 }
 
-void TestFollow::deleteAfterCommitTakesSelectedRecord()
+void TestFollow::deleteWhileOthersCommit_data()
 {
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
-    window.table()->selectionModel()->select(window.model()->index(2, 0),
-                                             QItemSelectionModel::ClearAndSelect);
-    SqliteFile other(path);
-    // Another program takes row 0 away right before the command and again while the user
-    // reads the question: the rows move twice under the selection.
-    QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 1"));
-    ModalScript script;
-    script.then([&](QWidget *box) {
-        QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 2"));
-        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
-    });
-    window.click("deleteButton");
-    QVERIFY(script.finished());
-    const QVector<QVariantList> ids = other.rows("SELECT train_id FROM Trains ORDER BY train_id");
-    QCOMPARE(ids, (QVector<QVariantList> {{4LL}, {5LL}}));
-    window.checkMatchesFile(path);
+    QTest::addColumn<QList<int>>("selectedRows");
+    QTest::addColumn<QString>("beforeCommand");
+    QTest::addColumn<QString>("duringQuestion");
+    QTest::addColumn<QList<qlonglong>>("remaining");
+    // Rows above the selection go right before the command and again while the user reads
+    // the question: the rows move twice under the selection.
+    QTest::newRow("rows move twice")
+        << QList<int> {2} << "DELETE FROM Trains WHERE train_id = 1"
+        << "DELETE FROM Trains WHERE train_id = 2" << QList<qlonglong> {4, 5};
+    // The question is about UP, the first selected record, and another program deletes it
+    // meanwhile: CN, also selected but not asked about, stays.
+    QTest::newRow("asked-about record gone")
+        << QList<int> {1, 3} << QString() << "DELETE FROM Trains WHERE train_id = 2"
+        << QList<qlonglong> {1, 3, 4, 5};
 }
 
-void TestFollow::recordOfQuestionDeletedElsewhere()
+void TestFollow::deleteWhileOthersCommit()
 {
+    QFETCH(QList<int>, selectedRows);
+    QFETCH(QString, beforeCommand);
+    QFETCH(QString, duringQuestion);
+    QFETCH(QList<qlonglong>, remaining);
     Window window;
     QCOMPARE(window.open(path), QStringList());
-    window.clickCell(1, 0);
-    window.clickCell(3, 0, Qt::ControlModifier);
+    window.clickCell(selectedRows.first(), 0);
+    for (int row : selectedRows.mid(1))
+        window.clickCell(row, 0, Qt::ControlModifier);
     SqliteFile other(path);
-    // The question is about UP, the first selected record; another program deletes it while
-    // the user reads the question. CN, also selected, was not asked about and stays.
+    if (!beforeCommand.isEmpty())
+        QVERIFY(other.exec(beforeCommand));
     ModalScript script;
     script.then([&](QWidget *box) {
-        QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 2"));
+        QVERIFY(other.exec(duringQuestion));
         qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
     });
     window.click("deleteButton");
     QVERIFY(script.finished());
-    const QVector<QVariantList> ids = other.rows("SELECT train_id FROM Trains ORDER BY train_id");
-    QCOMPARE(ids, (QVector<QVariantList> {{1LL}, {3LL}, {4LL}, {5LL}}));
+    QVector<QVariantList> expected;
+    for (qlonglong id : remaining)
+        expected << QVariantList {id};
+    QCOMPARE(other.rows("SELECT train_id FROM Trains ORDER BY train_id"), expected);
     window.checkMatchesFile(path);
 }
 
