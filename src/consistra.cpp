@@ -37,9 +37,9 @@ bool noneExists(const QStringList &fileNames)
 
 // After a failed New Database: what it created goes, and only that, so the folder is as it
 // was. A file that was there before is the user's and stays, whatever happened to it.
-void removeCreated(const QStringList &fileNames, bool createdNow)
+void removeCreated(const QStringList &fileNames, bool absentBefore)
 {
-    if (!createdNow)
+    if (!absentBefore)
         return;
     for (const QString &name : fileNames)
         QFile::remove(name);
@@ -148,15 +148,15 @@ void Consistra::openDatabase(const QString &fileName, bool create)
 {
     closeDatabase();
     const QStringList files = catalogueFiles(fileName);
-    const bool createdNow = create && noneExists(files);
+    const bool absentBefore = create && noneExists(files);
     try {
         db = std::make_unique<DBAccess>(fileName.toStdString().c_str(), create);
     } catch (const DBException &e) {
-        removeCreated(files, createdNow);
+        removeCreated(files, absentBefore);
         showError(QString::fromUtf8(e.getMessage()));
         return;
     } catch (...) {
-        removeCreated(files, createdNow);
+        removeCreated(files, absentBefore);
         showError("Dunno lol");
         return;
     }
