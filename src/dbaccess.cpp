@@ -22,17 +22,12 @@ const char createTableSql[] = "CREATE TABLE \"Trains\" (train_id INTEGER PRIMARY
                               " Cost INTEGER,\n"
                               " Notes TEXT )";
 
-DBException failure(const char *format, const QString &detail)
-{
-    return DBException(QString::fromUtf8(format).arg(detail).toStdString());
-}
-
 // Rows are found by train_id; where another tool made it no key, one id may name several
 // rows, and a change meant for one record would reach them all.
 DBException notUnique(int32_t id)
 {
     return failure("Can't execute prepared statement: %1",
-                   QString("train_id %1 is not unique in the file").arg(id));
+                   "train_id " + std::to_string(id) + " is not unique in the file");
 }
 
 // Fixed texts chosen by the field; nothing from outside reaches the SQL.
@@ -51,12 +46,6 @@ const char *updateSql(TrainField field)
         break;
     }
     return "UPDATE Trains SET Notes = ? WHERE train_id = ?";
-}
-
-bool isTextField(TrainField field)
-{
-    return field == TrainField::ReportingMark || field == TrainField::Type
-        || field == TrainField::Notes;
 }
 
 bool fitsInt32(int64_t value)
@@ -89,31 +78,6 @@ void closeConnection(sqlite3 *db)
 }
 
 } // namespace
-
-DBException::DBException(const char *message) : message(message) { }
-
-DBException::DBException(std::string message) : message(std::move(message)) { }
-
-const char *DBException::getMessage() const
-{
-    return message.c_str();
-}
-
-const char *DBException::what() const noexcept
-{
-    return message.c_str();
-}
-
-DBException sqliteFailure(const char *format, sqlite3 *db)
-{
-    return failure(format, QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
-DBException rowGone(int32_t id)
-{
-    return failure("Can't execute prepared statement: %1",
-                   QString("the row with train_id %1 is no longer in the file").arg(id));
-}
 
 DBAccess::DBAccess(const char *path, bool create)
 {
@@ -176,7 +140,7 @@ int DBAccess::readRows(ListChanges &changes, int limit, int64_t *costSum, bool *
         const int64_t id = query.columnInt64(0);
         if (!fitsInt32(id))
             throw failure("Can't read from database: %1",
-                          QString("train_id %1 does not fit in 32 bits").arg(id));
+                          "train_id " + std::to_string(id) + " does not fit in 32 bits");
         const int costType = query.columnType(4);
         if (costType == SQLITE_INTEGER)
             *costExact
@@ -514,7 +478,7 @@ TrainRecord *DBAccess::newRecord()
         const int64_t changes = sqlite3_changes(db);
         // A trigger may skip the insert; the last insert id is then an older row's.
         if (changes != 1)
-            throw failure("Can't execute prepared statement: %1", QString("no row was added"));
+            throw failure("Can't execute prepared statement: %1", "no row was added");
         const int64_t insertedId = sqlite3_last_insert_rowid(db);
 
         Statement readBack(db,
@@ -525,10 +489,10 @@ TrainRecord *DBAccess::newRecord()
         // SQLite picks a random free id once the largest one is taken.
         if (id != insertedId)
             throw failure("Can't execute prepared statement: %1",
-                          QString("the new row is not the one with the largest train_id"));
+                          "the new row is not the one with the largest train_id");
         if (!fitsInt32(id))
             throw failure("Can't execute prepared statement: %1",
-                          QString("the new train_id %1 does not fit in 32 bits").arg(id));
+                          "the new train_id " + std::to_string(id) + " does not fit in 32 bits");
         record = recordFromRow(readBack, static_cast<int32_t>(id), false);
         // The column's default may give the new row a cost of its own.
         newCostExact = readBack.columnType(4) == SQLITE_INTEGER || readBack.columnIsNull(4);

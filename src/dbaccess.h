@@ -2,39 +2,18 @@
 #define DBACCESS_H
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dbexception.h"
+#include "traincolumns.h"
 #include "trainrecord.h"
 
 class FollowListener;
 class ListChanges;
 
 struct sqlite3;
-
-// The data store's only exception; the message is UTF-8.
-class DBException : public std::exception
-{
-public:
-    explicit DBException(const char *message);
-    explicit DBException(std::string message);
-
-    const char *getMessage() const;
-    const char *what() const noexcept override;
-
-private:
-    std::string message;
-};
-
-// Builds a message by putting SQLite's latest error text for db in place of %1.
-DBException sqliteFailure(const char *format, sqlite3 *db);
-// The refusal of a change to a record whose row is no longer in the file.
-DBException rowGone(int32_t id);
-
-// The data columns of Trains, as a change of one cell names them.
-enum class TrainField { ReportingMark, RoadNumber, Type, Cost, Notes };
 
 // One open catalogue file with every row of Trains loaded as a TrainRecord.
 class DBAccess

@@ -1,6 +1,6 @@
 #include "statement.h"
 
-#include "dbaccess.h"
+#include "dbexception.h"
 
 #include <sqlite3.h>
 

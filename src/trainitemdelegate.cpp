@@ -1,5 +1,6 @@
 #include "trainitemdelegate.h"
 
+#include "traincolumns.h"
 #include "wholenumbervalidator.h"
 
 #include <QLineEdit>
@@ -10,17 +11,13 @@
 
 namespace {
 
-// Numbered as the table model numbers its columns.
-const int roadNumberColumn = 1;
-const int costColumn = 2;
-
 // The largest value of a number column's record field; none for the text columns.
 std::optional<quint64> largestNumber(int column)
 {
     switch (column) {
-    case roadNumberColumn:
+    case RoadNumberColumn:
         return std::numeric_limits<uint32_t>::max();
-    case costColumn:
+    case CostColumn:
         return std::numeric_limits<uint16_t>::max();
     default:
         return std::nullopt;
@@ -91,10 +88,10 @@ void TrainItemDelegate::setModelData(QWidget *widget, QAbstractItemModel *model,
         return;
     const QString text = editor->text();
     switch (index.column()) {
-    case roadNumberColumn:
+    case RoadNumberColumn:
         model->setData(index, QVariant(static_cast<uint>(text.toULongLong())), Qt::EditRole);
         break;
-    case costColumn:
+    case CostColumn:
         model->setData(index, QVariant(static_cast<int>(text.toULongLong())), Qt::EditRole);
         break;
     default:

@@ -1,13 +1,12 @@
 #include "traintablemodel.h"
 
 #include "dbaccess.h"
+#include "traincolumns.h"
 #include "trainrecord.h"
 
 #include <QDebug>
 
 namespace {
-
-enum Column { ReportingMark, RoadNumber, Cost, Type, Notes, ColumnCount };
 
 QString fromRecordText(const std::string &text)
 {
@@ -33,7 +32,7 @@ int TrainTableModel::rowCount(const QModelIndex &) const
 
 int TrainTableModel::columnCount(const QModelIndex &) const
 {
-    return ColumnCount;
+    return TrainColumnCount;
 }
 
 QVariant TrainTableModel::data(const QModelIndex &index, int role) const
@@ -46,15 +45,15 @@ QVariant TrainTableModel::data(const QModelIndex &index, int role) const
         return QVariant();
     }
     switch (index.column()) {
-    case ReportingMark:
+    case ReportingMarkColumn:
         return fromRecordText(record->getReportingMark());
-    case RoadNumber:
+    case RoadNumberColumn:
         return QVariant(static_cast<uint>(record->getRoadNumber()));
-    case Cost:
+    case CostColumn:
         return QVariant(static_cast<int>(record->getCost()));
-    case Type:
+    case TypeColumn:
         return fromRecordText(record->getType());
-    case Notes:
+    case NotesColumn:
         return fromRecordText(record->getNotes());
     default:
         return QVariant();
@@ -93,20 +92,20 @@ void TrainTableModel::writeCell(TrainRecord *record, int column, const QVariant 
 {
     // Only the edited column is written; the rest of the row stays as the file holds it.
     switch (column) {
-    case ReportingMark:
+    case ReportingMarkColumn:
         db->updateText(record, TrainField::ReportingMark, value.toString().toStdString());
         break;
-    case RoadNumber:
+    case RoadNumberColumn:
         db->updateNumber(record, TrainField::RoadNumber,
                          static_cast<int32_t>(static_cast<uint32_t>(value.toLongLong())));
         break;
-    case Cost:
+    case CostColumn:
         db->updateNumber(record, TrainField::Cost, static_cast<uint16_t>(value.toInt()));
         break;
-    case Type:
+    case TypeColumn:
         db->updateText(record, TrainField::Type, value.toString().toStdString());
         break;
-    case Notes:
+    case NotesColumn:
         db->updateText(record, TrainField::Notes, value.toString().toStdString());
         break;
     default:
@@ -119,15 +118,15 @@ QVariant TrainTableModel::headerData(int section, Qt::Orientation orientation, i
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return QVariant();
     switch (section) {
-    case ReportingMark:
+    case ReportingMarkColumn:
         return QStringLiteral("Reporting Mark");
-    case RoadNumber:
+    case RoadNumberColumn:
         return QStringLiteral("Road Number");
-    case Cost:
+    case CostColumn:
         return QStringLiteral("Cost");
-    case Type:
+    case TypeColumn:
         return QStringLiteral("Type");
-    case Notes:
+    case NotesColumn:
         return QStringLiteral("Notes");
     default:
         return QVariant();
@@ -187,7 +186,7 @@ void TrainTableModel::removed()
 
 void TrainTableModel::changed(int first, int last)
 {
-    emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+    emit dataChanged(index(first, 0), index(last, TrainColumnCount - 1));
 }
 
 void TrainTableModel::aboutToAppend(int first, int last)

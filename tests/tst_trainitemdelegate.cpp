@@ -2,6 +2,7 @@
 // column, what an editor writes when the user types nothing, and what it refuses.
 
 #include "sqlitefile.h"
+#include "traincolumns.h"
 #include "watchedmodel.h"
 #include "windowdriver.h"
 
@@ -15,10 +16,6 @@
 #include <memory>
 
 namespace {
-
-enum Column { ReportingMark, RoadNumber, Cost, Type, Notes };
-// Where each table column lives in a storedTrains row.
-const int fileColumn[] = {1, 2, 4, 3, 5};
 
 // n characters of text beyond ASCII, none of them outside the Basic Multilingual Plane, so
 // that n is both the count of characters and of QChars.
@@ -115,35 +112,39 @@ void TestTrainItemDelegate::storedValues_data()
 
     // Road numbers go to the file as the signed 32-bit integer with the same bits, however
     // another program wrote them.
-    QTest::newRow("road 0") << int(RoadNumber) << QVariant(0LL) << "0"
+    QTest::newRow("road 0") << int(RoadNumberColumn) << QVariant(0LL) << "0"
                             << "4294967295" << QVariant(-1LL);
-    QTest::newRow("road 2147483647") << int(RoadNumber) << QVariant(2147483647LL) << "2147483647"
-                                     << "2147483648" << QVariant(-2147483648LL);
-    QTest::newRow("road 2147483648") << int(RoadNumber) << QVariant(2147483648LL) << "2147483648"
-                                     << "2147483647" << QVariant(2147483647LL);
-    QTest::newRow("road 4000000000") << int(RoadNumber) << QVariant(4000000000LL) << "4000000000"
-                                     << "4000000000" << QVariant(-294967296LL);
-    QTest::newRow("road 4294967295") << int(RoadNumber) << QVariant(4294967295LL) << "4294967295"
-                                     << "0" << QVariant(0LL);
+    QTest::newRow("road 2147483647")
+        << int(RoadNumberColumn) << QVariant(2147483647LL) << "2147483647"
+        << "2147483648" << QVariant(-2147483648LL);
+    QTest::newRow("road 2147483648")
+        << int(RoadNumberColumn) << QVariant(2147483648LL) << "2147483648"
+        << "2147483647" << QVariant(2147483647LL);
+    QTest::newRow("road 4000000000")
+        << int(RoadNumberColumn) << QVariant(4000000000LL) << "4000000000"
+        << "4000000000" << QVariant(-294967296LL);
+    QTest::newRow("road 4294967295")
+        << int(RoadNumberColumn) << QVariant(4294967295LL) << "4294967295"
+        << "0" << QVariant(0LL);
     QTest::newRow("road 4294967295 stored as -1")
-        << int(RoadNumber) << QVariant(-1LL) << "4294967295"
+        << int(RoadNumberColumn) << QVariant(-1LL) << "4294967295"
         << "3000000000" << QVariant(-1294967296LL);
-    QTest::newRow("cost 0") << int(Cost) << QVariant(0LL) << "0"
+    QTest::newRow("cost 0") << int(CostColumn) << QVariant(0LL) << "0"
                             << "65535" << QVariant(65535LL);
-    QTest::newRow("cost 65535") << int(Cost) << QVariant(65535LL) << "65535"
+    QTest::newRow("cost 65535") << int(CostColumn) << QVariant(65535LL) << "65535"
                                 << "0" << QVariant(0LL);
 
     for (int length : {32767, 32768, 200000}) {
         const QString text = longText(length);
         QTest::newRow(qPrintable(QString("notes of %1").arg(length)))
-            << int(Notes) << QVariant(text) << text << "!" << QVariant((text + "!").toUtf8());
+            << int(NotesColumn) << QVariant(text) << text << "!" << QVariant((text + "!").toUtf8());
     }
     const QString mark = longText(32768);
-    QTest::newRow("reporting mark of 32768")
-        << int(ReportingMark) << QVariant(mark) << mark << "X" << QVariant((mark + "X").toUtf8());
+    QTest::newRow("reporting mark of 32768") << int(ReportingMarkColumn) << QVariant(mark) << mark
+                                             << "X" << QVariant((mark + "X").toUtf8());
     const QString kind = longText(200000);
     QTest::newRow("type of 200000")
-        << int(Type) << QVariant(kind) << kind << "." << QVariant((kind + ".").toUtf8());
+        << int(TypeColumn) << QVariant(kind) << kind << "." << QVariant((kind + ".").toUtf8());
 }
 
 void TestTrainItemDelegate::storedValues()
@@ -181,7 +182,7 @@ void TestTrainItemDelegate::storedValues()
     // Typed and committed with Enter.
     editor = driver.openEditor(1, column);
     QVERIFY(editor);
-    if (column == RoadNumber || column == Cost) {
+    if (column == RoadNumberColumn || column == CostColumn) {
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(editor, typed);
     } else {
@@ -189,10 +190,11 @@ void TestTrainItemDelegate::storedValues()
         QTest::keyClicks(editor, typed);
     }
     QVERIFY(driver.pressEnter(1, column));
-    const QString shownNow = column == RoadNumber || column == Cost ? typed : shown + typed;
+    const QString shownNow
+        = column == RoadNumberColumn || column == CostColumn ? typed : shown + typed;
     QCOMPARE(driver.row(1).at(column), shownNow);
     QVector<QVariantList> expected = before;
-    expected[1][fileColumn[column]] = written;
+    expected[1][selectIndex(fieldOfColumn(column))] = written;
     QCOMPARE(storedTrains(path), expected);
 
     // And read back so from the file.
@@ -205,11 +207,11 @@ void TestTrainItemDelegate::pastedText_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("102400 into notes") << int(Notes) << longText(102400);
-    QTest::newRow("200000 into notes") << int(Notes) << longText(200000);
-    QTest::newRow("32768 into reporting mark") << int(ReportingMark) << longText(32768);
+    QTest::newRow("102400 into notes") << int(NotesColumn) << longText(102400);
+    QTest::newRow("200000 into notes") << int(NotesColumn) << longText(200000);
+    QTest::newRow("32768 into reporting mark") << int(ReportingMarkColumn) << longText(32768);
     QTest::newRow("line breaks and tabs into type")
-        << int(Type) << QString("first line\nsecond\tline\r\nthird");
+        << int(TypeColumn) << QString("first line\nsecond\tline\r\nthird");
 }
 
 void TestTrainItemDelegate::pastedText()
@@ -231,7 +233,7 @@ void TestTrainItemDelegate::pastedText()
     QVERIFY(driver.pressEnter(1, column));
 
     QVector<QVariantList> expected = before;
-    expected[1][fileColumn[column]] = text.toUtf8();
+    expected[1][selectIndex(fieldOfColumn(column))] = text.toUtf8();
     QCOMPARE(storedTrains(path), expected);
     QCOMPARE(driver.row(1).at(column), text);
 }
@@ -246,40 +248,41 @@ void TestTrainItemDelegate::refusedInput_data()
                                QLocale(QLocale::French, QLocale::France)};
     const struct
     {
-        Column column;
+        TrainColumn column;
         const char *typed;
     } inputs[] = {
-        {Cost, "65536"},
-        {Cost, "99999"},
-        {Cost, "-5"},
-        {Cost, "+5"},
-        {Cost, "3,25"},
-        {Cost, "1.5"},
-        {Cost, "1.000"},
-        {Cost, "1,000"},
-        {Cost, "1 000"},
-        {Cost, "1\u00a0000"},
-        {Cost, "1\u202f000"},
-        {Cost, "12a"},
-        {Cost, "abc"},
-        {Cost, ""},
-        {RoadNumber, "4294967296"},
-        {RoadNumber, "99999999999999999999999"},
-        {RoadNumber, "-1"},
-        {RoadNumber, "4,000,000,000"},
-        {RoadNumber, "4.000.000.000"},
-        {RoadNumber, "1.5"},
-        {RoadNumber, "0x10"},
-        {RoadNumber, "1e3"},
-        {RoadNumber, "twelve"},
-        {RoadNumber, ""},
+        {CostColumn, "65536"},
+        {CostColumn, "99999"},
+        {CostColumn, "-5"},
+        {CostColumn, "+5"},
+        {CostColumn, "3,25"},
+        {CostColumn, "1.5"},
+        {CostColumn, "1.000"},
+        {CostColumn, "1,000"},
+        {CostColumn, "1 000"},
+        {CostColumn, "1\u00a0000"},
+        {CostColumn, "1\u202f000"},
+        {CostColumn, "12a"},
+        {CostColumn, "abc"},
+        {CostColumn, ""},
+        {RoadNumberColumn, "4294967296"},
+        {RoadNumberColumn, "99999999999999999999999"},
+        {RoadNumberColumn, "-1"},
+        {RoadNumberColumn, "4,000,000,000"},
+        {RoadNumberColumn, "4.000.000.000"},
+        {RoadNumberColumn, "1.5"},
+        {RoadNumberColumn, "0x10"},
+        {RoadNumberColumn, "1e3"},
+        {RoadNumberColumn, "twelve"},
+        {RoadNumberColumn, ""},
     };
     for (const QLocale &locale : locales) {
         for (const auto &input : inputs) {
             const QString typed = QString::fromUtf8(input.typed);
-            QTest::newRow(qPrintable(
-                QString("%1 %2 '%3'")
-                    .arg(locale.name(), input.column == Cost ? "cost" : "road number", typed)))
+            QTest::newRow(
+                qPrintable(QString("%1 %2 '%3'")
+                               .arg(locale.name(),
+                                    input.column == CostColumn ? "cost" : "road number", typed)))
                 << locale << int(input.column) << typed;
         }
     }
@@ -330,21 +333,21 @@ void TestTrainItemDelegate::refusedInput()
 
 void TestTrainItemDelegate::typingSurvivesRefresh()
 {
-    makeCatalogue(path, trainsWith(Cost, 60));
+    makeCatalogue(path, trainsWith(CostColumn, 60));
     WindowDriver driver;
     QVERIFY(driver.open(path));
     WatchedModel watch(driver.model());
-    QWidget *editor = driver.openEditor(1, Cost);
+    QWidget *editor = driver.openEditor(1, CostColumn);
     QVERIFY(editor);
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, "77");
 
     // The cell changes under the open editor, as when the table follows the file.
-    QVERIFY(driver.model()->setData(driver.model()->index(1, Cost), 5));
+    QVERIFY(driver.model()->setData(driver.model()->index(1, CostColumn), 5));
     QCOMPARE(storedTrains(path).at(1).at(4), QVariant(5LL));
     QCOMPARE(editorText(editor), QString("77"));
 
-    QVERIFY(driver.pressEnter(1, Cost));
+    QVERIFY(driver.pressEnter(1, CostColumn));
     QCOMPARE(storedTrains(path).at(1).at(4), QVariant(77LL));
     QCOMPARE(driver.cost(), QString("$167"));
 }
@@ -363,7 +366,7 @@ void TestTrainItemDelegate::plainDigitsInEveryLocale()
     QFETCH(QLocale, locale);
 
     QLocale::setDefault(locale);
-    QVector<TrainRow> rows = trainsWith(RoadNumber, 4000000000LL);
+    QVector<TrainRow> rows = trainsWith(RoadNumberColumn, 4000000000LL);
     makeCatalogue(path, rows);
     WindowDriver driver;
     QVERIFY(driver.open(path));
@@ -371,14 +374,14 @@ void TestTrainItemDelegate::plainDigitsInEveryLocale()
     QCOMPARE(driver.table()->locale(), locale);
 
     // The cells show the digits that the editors start from and take, with no separators.
-    QCOMPARE(painted(driver, 1, RoadNumber), QString("4000000000"));
-    QWidget *editor = driver.openEditor(1, RoadNumber);
+    QCOMPARE(painted(driver, 1, RoadNumberColumn), QString("4000000000"));
+    QWidget *editor = driver.openEditor(1, RoadNumberColumn);
     QVERIFY(editor);
     QCOMPARE(editorText(editor), QString("4000000000"));
-    QVERIFY(driver.pressEnter(1, RoadNumber));
+    QVERIFY(driver.pressEnter(1, RoadNumberColumn));
 
-    QVERIFY(driver.editCell(1, Cost, "65535"));
-    QCOMPARE(painted(driver, 1, Cost), QString("65535"));
+    QVERIFY(driver.editCell(1, CostColumn, "65535"));
+    QCOMPARE(painted(driver, 1, CostColumn), QString("65535"));
     QCOMPARE(storedTrains(path).at(1).at(4), QVariant(65535LL));
     QCOMPARE(driver.cost(), QString("$65625"));
 }

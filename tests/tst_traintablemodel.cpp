@@ -2,6 +2,7 @@
 #include "debugcapture.h"
 #include "recordrows.h"
 #include "sqlitefile.h"
+#include "traincolumns.h"
 #include "traintablemodel.h"
 #include "watchedmodel.h"
 
@@ -449,8 +450,7 @@ void TestTrainTableModel::edit()
     // One UPDATE, of the edited column only.
     QCOMPARE(check.value("SELECT COUNT(*) FROM Writes").toLongLong(), written ? 1LL : 0LL);
     if (written) {
-        const int fileColumn[] = {1, 2, 4, 3, 5};
-        expected[row][fileColumn[column]] = stored;
+        expected[row][selectIndex(fieldOfColumn(column))] = stored;
         QCOMPARE(check
                      .value(QString("SELECT COUNT(*) FROM Writes WHERE train_id <> %1")
                                 .arg(expected[row][0].toLongLong()))
@@ -525,8 +525,7 @@ void TestTrainTableModel::editKeepsOtherColumns()
 
     QVERIFY(model.setData(model.index(1, column), value, Qt::EditRole));
 
-    const int fileColumn[] = {1, 2, 4, 3, 5};
-    expected[1][fileColumn[column]] = stored;
+    expected[1][selectIndex(fieldOfColumn(column))] = stored;
     QCOMPARE(storedTrains(path), expected);
     // The record, and so the row shown, is the row as the file now holds it.
     QCOMPARE(image(*db.getRecord(1)), asLoaded(expected[1]));

@@ -3,6 +3,7 @@
 
 #include "faultsupport.h"
 #include "sqlitefile.h"
+#include "traincolumns.h"
 
 #include <QAbstractItemModel>
 #include <QRandomGenerator>
@@ -331,8 +332,7 @@ void TestFaultsFiles::hostileText()
 
     QVector<QVariantList> expected = allRows(path);
     QCOMPARE(window.editCell(1, column, typed), QStringList());
-    const int fileColumn[] = {1, 2, 4, 3, 5};
-    expected[1][fileColumn[column]] = typed.toUtf8();
+    expected[1][selectIndex(fieldOfColumn(column))] = typed.toUtf8();
     QCOMPARE(allRows(path), expected);
     QCOMPARE(window.model()->data(window.model()->index(1, column)).toString(),
              QString::fromUtf8(typed.toUtf8().constData()));

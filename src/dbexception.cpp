@@ -1,0 +1,37 @@
+#include "dbexception.h"
+
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <utility>
+
+DBException::DBException(const char *message) : message(message) { }
+
+DBException::DBException(std::string message) : message(std::move(message)) { }
+
+const char *DBException::getMessage() const
+{
+    return message.c_str();
+}
+
+const char *DBException::what() const noexcept
+{
+    return message.c_str();
+}
+
+DBException failure(const char *format, const std::string &detail)
+{
+    return DBException(QString::fromUtf8(format).arg(QString::fromStdString(detail)).toStdString());
+}
+
+DBException sqliteFailure(const char *format, sqlite3 *db)
+{
+    return failure(format, sqlite3_errmsg(db));
+}
+
+DBException rowGone(int32_t id)
+{
+    return failure("Can't execute prepared statement: %1",
+                   "the row with train_id " + std::to_string(id) + " is no longer in the file");
+}

@@ -1,0 +1,31 @@
+#ifndef DBEXCEPTION_H
+#define DBEXCEPTION_H
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+struct sqlite3;
+
+// The data store's only exception; the message is UTF-8.
+class DBException : public std::exception
+{
+public:
+    explicit DBException(const char *message);
+    explicit DBException(std::string message);
+
+    const char *getMessage() const;
+    const char *what() const noexcept override;
+
+private:
+    std::string message;
+};
+
+// Builds a message by putting SQLite's latest error text for db in place of %1.
+DBException sqliteFailure(const char *format, sqlite3 *db);
+// The same with a text of the program's own in place of %1.
+DBException failure(const char *format, const std::string &detail);
+// The refusal of a change to a record whose row is no longer in the file.
+DBException rowGone(int32_t id);
+
+#endif // DBEXCEPTION_H
