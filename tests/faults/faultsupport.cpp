@@ -17,8 +17,9 @@ void fail(const QString &what)
 
 QString shownText(const QVariant &stored)
 {
-    // The data store keeps every byte; the table shows up to the first zero byte.
-    return stored.isValid() ? QString::fromUtf8(stored.toByteArray().constData()) : QString();
+    // The data store keeps every byte, and the table shows them all.
+    const QByteArray bytes = stored.toByteArray();
+    return stored.isValid() ? QString::fromUtf8(bytes.constData(), bytes.size()) : QString();
 }
 
 } // namespace
@@ -143,11 +144,17 @@ QStringList Window::deleteRow(int row)
 
 void Window::checkMatchesFile(const QString &path) const
 {
-    checkModelMatchesFile(model(), path);
     SqliteFile file(path);
     const QString storedCount = file.value("SELECT COUNT(*) FROM Trains").toString();
     const QString storedCost
         = "$" + file.value("SELECT CAST(COALESCE(SUM(Cost), 0) AS INTEGER) FROM Trains").toString();
+    // What other programs committed reaches the table by the window's own follow timer.
+    const bool followed = QTest::qWaitFor([&] {
+        return count() == storedCount && cost() == storedCost
+            && shownRows(model()) == expectedRows(path);
+    });
+    Q_UNUSED(followed); // the checks below say what differs
+    checkModelMatchesFile(model(), path);
     if (count() != storedCount || cost() != storedCost)
         fail(QString("totals %1 %2, file %3 %4").arg(count(), cost(), storedCount, storedCost));
 }

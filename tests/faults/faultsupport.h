@@ -36,7 +36,8 @@ public:
     QStringList newRecord();
     QStringList deleteRow(int row);
 
-    // The table, both totals and the file agree, and the file is sound.
+    // The table, both totals and the file agree, once the window has followed what other
+    // programs committed, and the file is sound.
     void checkMatchesFile(const QString &path) const;
 
 private:
