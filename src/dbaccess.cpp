@@ -70,20 +70,28 @@ StoredCost storedCost(const Statement &row, int column)
     return {row.columnInt64(column), type == SQLITE_INTEGER || type == SQLITE_NULL};
 }
 
-// A row of the load or of a follow. Texts keep every byte, zero bytes included, so that
-// writing the record back never shortens a value that another tool stored. A wider id
-// would be cut and make edits and deletes reach another row.
-RowImage imageOf(const Statement &row)
+// A row of the load or of a follow, with its stored Cost. Texts keep every byte, zero bytes
+// included, so that writing the record back never shortens a value that another tool
+// stored. A wider id would be cut and make edits and deletes reach another row.
+RowImage imageOf(const Statement &row, StoredCost *cost = nullptr)
 {
     const int64_t id = row.columnInt64(0);
     if (!fitsInt32(id))
         throw failure("Can't read from database: %1",
                       "train_id " + std::to_string(id) + " does not fit in 32 bits");
+    const int costColumn = selectIndex(TrainField::Cost);
+    // An integer cost is read once for both the record and the totals.
+    const int costType = row.columnType(costColumn);
+    const int64_t stored = costType == SQLITE_INTEGER ? row.columnInt64(costColumn)
+        : costType == SQLITE_NULL                     ? 0
+                                                      : row.columnInt(costColumn);
+    if (cost)
+        *cost = {stored, costType == SQLITE_INTEGER || costType == SQLITE_NULL};
     return {static_cast<int32_t>(id),
             row.columnTextView(selectIndex(TrainField::ReportingMark)),
             row.columnInt(selectIndex(TrainField::RoadNumber)),
             row.columnTextView(selectIndex(TrainField::Type)),
-            static_cast<uint16_t>(row.columnInt(selectIndex(TrainField::Cost))),
+            static_cast<uint16_t>(stored),
             row.columnTextView(selectIndex(TrainField::Notes))};
 }
 
@@ -217,9 +225,9 @@ void DBAccess::load()
     while ((result = query.step()) == SQLITE_ROW) {
         if (getListSize() >= loadedCount)
             throw sqliteFailure("Can't read from database: %1", db);
-        const RowImage row = imageOf(query);
-        records.push_back(row.record());
-        read.addRow(storedCost(query, selectIndex(TrainField::Cost)));
+        StoredCost cost;
+        records.push_back(imageOf(query, &cost).record());
+        read.addRow(cost);
     }
     if (result != SQLITE_DONE || getListSize() != loadedCount)
         throw sqliteFailure("Can't read from database: %1", db);
@@ -438,8 +446,9 @@ bool DBAccess::readChunk(FollowRead &read)
         int rows = 0;
         int result;
         while ((result = query->step()) == SQLITE_ROW) {
-            read.changes.take(imageOf(*query));
-            read.totals.addRow(storedCost(*query, selectIndex(TrainField::Cost)));
+            StoredCost cost;
+            read.changes.take(imageOf(*query, &cost));
+            read.totals.addRow(cost);
             if (!read.whole)
                 read.lastRowid = query->columnInt64(6);
             ++rows;
@@ -658,9 +667,10 @@ template<typename Bind> void DBAccess::updateField(TrainRecord *record, TrainFie
                            "Trains WHERE train_id = ?");
         readBack.bindInt(1, id);
         readBack.stepExpecting(SQLITE_ROW);
-        stored = imageOf(readBack).record();
+        StoredCost newCost;
+        stored = imageOf(readBack, &newCost).record();
         if (costChanges)
-            kept.changeCost(oldCost, storedCost(readBack, selectIndex(TrainField::Cost)));
+            kept.changeCost(oldCost, newCost);
         return changed;
     });
 
