@@ -176,11 +176,9 @@ void Consistra::closeDatabase()
 {
     followReadTimer.stop();
     // The table must let go of the model, and the model of the data store, before the
-    // data store is gone: any repaint would otherwise read freed records. The view keeps
-    // the selection models it made, one for each model it was given.
-    QItemSelectionModel *selection = ui->trainTable->selectionModel();
+    // data store is gone: any repaint would otherwise read freed records.
     ui->trainTable->setModel(nullptr);
-    delete selection;
+    dropUnusedSelectionModels();
     model.reset();
     db.reset();
     editors->forgetUnwritten();
@@ -199,10 +197,8 @@ void Consistra::db_opened()
     }
     // openDatabase has already taken the previous model off the table and deleted it.
     model = std::make_unique<TrainTableModel>(db.get(), nullptr);
-    QItemSelectionModel *empty = ui->trainTable->selectionModel();
     ui->trainTable->setModel(model.get());
-    if (empty != ui->trainTable->selectionModel())
-        delete empty;
+    dropUnusedSelectionModels();
     connect(model.get(), SIGNAL(dataChanged(const QModelIndex &, const QModelIndex &)), this,
             SLOT(db_updated(const QModelIndex &, const QModelIndex &)));
     connect(model.get(), &TrainTableModel::writeFailed, this, &Consistra::showWriteFailed,
@@ -210,6 +206,19 @@ void Consistra::db_opened()
     connect(model.get(), &TrainTableModel::followed, this, &Consistra::followedFile);
     ui->trainTable->setColumnWidth(0, 120);
     ui->trainTable->setColumnWidth(4, 400);
+}
+
+void Consistra::dropUnusedSelectionModels()
+{
+    // The table and each of its headers make a selection model for every model they are
+    // given and delete none; only the table's own is in use, shared with the headers.
+    QTableView *table = ui->trainTable;
+    const QItemSelectionModel *inUse[]
+        = {table->selectionModel(), table->horizontalHeader()->selectionModel(),
+           table->verticalHeader()->selectionModel()};
+    for (QItemSelectionModel *selection : table->findChildren<QItemSelectionModel *>())
+        if (std::find(std::begin(inUse), std::end(inUse), selection) == std::end(inUse))
+            delete selection;
 }
 
 void Consistra::installEditors()

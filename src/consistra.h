@@ -48,6 +48,7 @@ private:
     void refreshTotals();
     void showTotals(const Totals &totals);
     void installEditors();
+    void dropUnusedSelectionModels();
     void showNewRecord();
     QModelIndex showRecordToDelete();
     // Shows what other programs committed to the file since it was last read, a bounded

@@ -59,6 +59,7 @@ private slots:
     void columnWidthsAfterEveryOpen_data();
     void columnWidthsAfterEveryOpen();
     void secondOpenActsOnNewFile();
+    void reopeningKeepsOneSelectionModel();
     void newRecordAppends();
     void newRecordWithoutDatabase();
     void newRecordShownAndCurrent();
@@ -122,6 +123,37 @@ void TestRecordCommands::columnWidthsAfterEveryOpen()
 
     QVERIFY(create ? driver.create(second) : driver.open(second));
     QCOMPARE(widths(), fresh);
+}
+
+void TestRecordCommands::reopeningKeepsOneSelectionModel()
+{
+    // The view and its headers make a selection model for every model they are given and
+    // delete none of them: one in use, shared by all three, is all that may be left.
+    WindowDriver driver;
+    auto selectionModels
+        = [&] { return driver.table()->findChildren<QItemSelectionModel *>().size(); };
+    for (int open = 0; open < 3; ++open)
+        QVERIFY(driver.open(three));
+    QCOMPARE(selectionModels(), 1);
+    // A refused open leaves the table empty, with no more of them either.
+    const QString notACatalogue = folder->filePath("plain.db");
+    {
+        SqliteFile plain(notACatalogue);
+        QVERIFY(plain.exec("CREATE TABLE Other (x)"));
+    }
+    {
+        ModalScript script;
+        script.chooseFile(notACatalogue).press(QMessageBox::Ok);
+        driver.trigger("actionOpen_Database");
+        QVERIFY(script.finished());
+    }
+    QVERIFY(!driver.model() || driver.model()->rowCount() == 0);
+    QCOMPARE(selectionModels(), 1);
+    QVERIFY(driver.open(three));
+    QCOMPARE(selectionModels(), 1);
+    QCOMPARE(driver.table()->selectionModel()->model(), driver.model());
+    QCOMPARE(driver.table()->horizontalHeader()->selectionModel(),
+             driver.table()->selectionModel());
 }
 
 void TestRecordCommands::secondOpenActsOnNewFile()
