@@ -1,7 +1,7 @@
 // Another program uses the catalogue while the window has it open: a lock it holds for a
-// moment costs the user nothing, a lock it keeps costs one box and no typed text, a follow
-// never says anything but the status bar's word on a file it cannot follow, and rows that go
-// from many places at once leave the selection and the scroll position on their records.
+// moment costs the user nothing, a lock it keeps costs one box and no typed text, a file the
+// window cannot follow is named in the status bar, and rows that go from many places at once
+// leave the selection and the scroll position on their records.
 
 #include "faultsupport.h"
 #include "modalscript.h"
@@ -105,7 +105,6 @@ private slots:
     void momentaryLock();
     void lockBeyondTheBound_data();
     void lockBeyondTheBound();
-    void followDuringLockSaysNothing();
     void scatteredChangesKeepPlace_data();
     void scatteredChangesKeepPlace();
     void statusWhenNotFollowing_data();
@@ -283,28 +282,6 @@ void TestSharing::lockBeyondTheBound()
     QCOMPARE(check.value("SELECT Cost FROM Trains WHERE train_id = 4").toInt(), 99);
     QCOMPARE(script.seen().size(), 1);
     window.checkMatchesFile(path);
-}
-
-void TestSharing::followDuringLockSaysNothing()
-{
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
-    const QVector<QVariantList> before = shownRows(window.model());
-    SqliteFile other(path);
-    QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 2"));
-    // A change committed, then the file locked before the window could read it.
-    QVERIFY(other.exec("BEGIN EXCLUSIVE; DELETE FROM Trains WHERE train_id = 4"));
-    ModalScript script;
-    QSignalSpy ticks(window.find<QTimer>("followTimer"), &QTimer::timeout);
-    QVERIFY(QTest::qWaitFor([&] { return ticks.size() >= 4; }));
-    QCOMPARE(shownRows(window.model()), before);
-    QCOMPARE(script.seen().size(), 0);
-    QCOMPARE(statusText(window), QString());
-
-    QVERIFY(other.exec("COMMIT"));
-    window.checkMatchesFile(path);
-    QCOMPARE(window.model()->rowCount(), 3);
-    QCOMPARE(script.seen().size(), 0);
 }
 
 void TestSharing::scatteredChangesKeepPlace_data()

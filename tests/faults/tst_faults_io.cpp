@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -512,6 +513,8 @@ void TestFaultsIo::windowFollowsAfterLock()
     QCOMPARE(shownRows(window.model()), before);
     QCOMPARE(window.count(), QString("2"));
     QVERIFY(!QApplication::activeModalWidget());
+    // A lock is no reason to say the file cannot be followed.
+    QCOMPARE(window.find<QStatusBar>("statusBar")->currentMessage(), QString());
     QVERIFY(other.exec("ROLLBACK"));
     QVERIFY(QTest::qWaitFor([&] { return window.model()->rowCount() == 3; }));
     window.checkMatchesFile(path);
