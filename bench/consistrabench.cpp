@@ -305,97 +305,130 @@ void scrollToEnd(benchmark::State &state, int rows)
 
 // --- writes -------------------------------------------------------------------------------
 
-// The edit and its floors write to one working copy, so that they meet the same file.
-QString editFile(int rows)
+void execOk(sqlite3 *db, const char *sql)
 {
-    static std::map<int, QString> files;
-    auto found = files.find(rows);
-    if (found == files.end())
-        found = files.emplace(rows, workingCopy(catalogue(rows), "edit")).first;
-    return found->second;
+    sqliteOk(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
+
+// The column of the window's table whose header reads title.
+int columnTitled(QAbstractItemModel *model, const QString &title)
+{
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() == title)
+            return column;
+    fail("the table has no column " + title);
 }
 
 // The next Cost for the edited row. SQLite leaves a page alone when a row is written back
-// unchanged, and such a commit writes and syncs nothing: every write here, whichever
-// benchmark and repetition makes it, stores a value the row does not hold yet.
+// unchanged, and such a commit writes and syncs nothing: every write here stores a value the
+// row does not hold yet.
 int nextCost()
 {
     static int value = 0;
     return ++value & 0xffff;
 }
 
-// One Cost edit as the view commits it; the window's db_updated refreshes the totals
-// (getRecordCount and getTotalCost) from the dataChanged it announces.
-void editCell(benchmark::State &state, int rows)
+// Seconds per call of op, over a batch of n calls.
+double perCall(int n, const std::function<void()> &op)
 {
-    OpenWindow &open = windowFor(QString("edit-%1").arg(rows), [rows] { return editFile(rows); });
-    TrainTableModel *model = open.model();
-    const QModelIndex cost = model->index(rows / 2, 2);
-    int value = -1;
-    for (auto _ : state) {
-        value = nextCost();
-        if (!model->setData(cost, value, Qt::EditRole))
-            fail("a cell edit failed");
-    }
-    check(model->data(cost, Qt::DisplayRole).toInt() == value, "edit not kept");
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < n; ++i)
+        op();
+    return clock.nsecsElapsed() / 1e9 / n;
 }
 
-// The floor: one UPDATE of that one column, committed by itself, and the two totals asked
-// fresh from the file.
-void editBareUpdate(benchmark::State &state, int rows)
+struct EditFigures
 {
-    // The window lets go of the file: its connection alone would follow these commits.
+    double edit = -1;
+    double transaction = -1;
+    double updateCountSum = -1;
+    int rounds = 0;
+};
+
+// A cell edit against its floors, in rounds that take turns on one file, so that the time a
+// sync takes on a shared disk weighs on all three alike; each figure is its fastest round.
+// The edit is one TrainTableModel::setData of a Cost as the view commits it, the window's
+// db_updated refreshing the totals (getRecordCount and getTotalCost) from its dataChanged.
+// The floors, on a connection of their own: one UPDATE of that column in BEGIN IMMEDIATE ...
+// COMMIT; and one UPDATE committed by itself with COUNT and SUM asked fresh from the file.
+EditFigures editFigures(int rows, int rounds)
+{
     current.reset();
-    const QString path = editFile(rows);
-    sqlite3 *db = nullptr;
-    sqliteOk(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db,
-             "open");
-    auto run = [db](const char *sql, int bound, int id, int expected) {
+    const QString path = workingCopy(catalogue(rows), "edit");
+    OpenWindow open(path);
+    TrainTableModel *model = open.model();
+    const int row = rows / 2;
+    const QModelIndex cost = model->index(row, columnTitled(model, "Cost"));
+    // The generated rows have the ids 1, 2, 3 ... in table order.
+    const int id = row + 1;
+    sqlite3 *bare = nullptr;
+    sqliteOk(sqlite3_open_v2(path.toUtf8().constData(), &bare, SQLITE_OPEN_READWRITE, nullptr),
+             bare, "open");
+    auto run = [bare, id](const char *sql, bool withValues, int expected) {
         sqlite3_stmt *statement = nullptr;
-        sqliteOk(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), db, "prepare");
-        if (bound >= 0) {
-            sqliteOk(sqlite3_bind_int(statement, 1, bound), db, "bind");
-            sqliteOk(sqlite3_bind_int(statement, 2, id), db, "bind");
+        sqliteOk(sqlite3_prepare_v2(bare, sql, -1, &statement, nullptr), bare, "prepare");
+        if (withValues) {
+            sqliteOk(sqlite3_bind_int(statement, 1, nextCost()), bare, "bind");
+            sqliteOk(sqlite3_bind_int(statement, 2, id), bare, "bind");
         }
         const int result = sqlite3_step(statement);
         const int64_t value = sqlite3_column_int64(statement, 0);
         sqlite3_finalize(statement);
-        check(result == expected, QString("%1: %2").arg(sql, sqlite3_errmsg(db)));
+        check(result == expected, QString("%1: %2").arg(sql, sqlite3_errmsg(bare)));
         return value;
     };
+    auto edit
+        = [&] { check(model->setData(cost, nextCost(), Qt::EditRole), "a cell edit failed"); };
+    auto transaction = [&] {
+        execOk(bare, "BEGIN IMMEDIATE");
+        run("UPDATE Trains SET Cost = ? WHERE train_id = ?", true, SQLITE_DONE);
+        execOk(bare, "COMMIT");
+    };
     int64_t total = 0;
-    for (auto _ : state) {
-        run("UPDATE Trains SET Cost = ? WHERE train_id = ?", nextCost(), rows / 2, SQLITE_DONE);
-        total += run("SELECT COUNT( * ) FROM Trains", -1, 0, SQLITE_ROW);
-        total += run("SELECT SUM( Cost ) FROM Trains", -1, 0, SQLITE_ROW);
+    auto updateCountSum = [&] {
+        run("UPDATE Trains SET Cost = ? WHERE train_id = ?", true, SQLITE_DONE);
+        total += run("SELECT COUNT( * ) FROM Trains", false, SQLITE_ROW);
+        total += run("SELECT SUM( Cost ) FROM Trains", false, SQLITE_ROW);
+    };
+    auto storedCost = [&] {
+        sqlite3_stmt *query = nullptr;
+        sqliteOk(sqlite3_prepare_v2(bare, "SELECT Cost FROM Trains WHERE train_id = ?", -1, &query,
+                                    nullptr),
+                 bare, "prepare");
+        const bool read
+            = sqlite3_bind_int(query, 1, id) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW;
+        const int stored = read ? sqlite3_column_int(query, 0) : -1;
+        check(sqlite3_finalize(query) == SQLITE_OK && read, "cannot read the edited row");
+        return stored;
+    };
+    auto best = [](double &kept, double value) {
+        if (kept < 0 || value < kept)
+            kept = value;
+    };
+    EditFigures figures;
+    // The first round only warms up.
+    for (int round = -1; round < rounds; ++round) {
+        // The window reads what the floors committed before its edits, outside the timing:
+        // each edit then runs with nothing else committed.
+        model->follow();
+        settle();
+        const double editTime = perCall(20, edit);
+        check(storedCost() == model->data(cost, Qt::DisplayRole).toInt(),
+              "the edits did not reach the file");
+        settle();
+        const double transactionTime = perCall(20, transaction);
+        const double updateCountSumTime = perCall(5, updateCountSum);
+        if (round < 0)
+            continue;
+        best(figures.edit, editTime);
+        best(figures.transaction, transactionTime);
+        best(figures.updateCountSum, updateCountSumTime);
+        ++figures.rounds;
     }
     benchmark::DoNotOptimize(total);
-    closeOk(db);
-}
-
-// The floor of the figure above against one UPDATE of one column in its own write
-// transaction.
-void editBareTransaction(benchmark::State &state, int rows)
-{
-    current.reset();
-    const QString path = editFile(rows);
-    sqlite3 *db = nullptr;
-    sqliteOk(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db,
-             "open");
-    sqlite3_stmt *update = nullptr;
-    for (auto _ : state) {
-        sqliteOk(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
-        sqliteOk(sqlite3_prepare_v2(db, "UPDATE Trains SET Cost = ? WHERE train_id = ?", -1,
-                                    &update, nullptr),
-                 db, "prepare");
-        sqliteOk(sqlite3_bind_int(update, 1, nextCost()), db, "bind");
-        sqliteOk(sqlite3_bind_int(update, 2, rows / 2), db, "bind");
-        const int result = sqlite3_step(update);
-        sqlite3_finalize(update);
-        check(result == SQLITE_DONE, QString("update: %1").arg(sqlite3_errmsg(db)));
-        sqliteOk(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    }
-    closeOk(db);
+    closeOk(bare);
+    return figures;
 }
 
 // --- following another program ------------------------------------------------------------
@@ -427,11 +460,6 @@ bool runUntil(const std::function<bool()> &done, int milliseconds)
     look.start();
     loop.exec();
     return done();
-}
-
-void execOk(sqlite3 *db, const char *sql)
-{
-    sqliteOk(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
 }
 
 // A second connection on a file, kept open between the calls of one benchmark.
@@ -775,15 +803,6 @@ int writerMode(const char *path, int rows, int period)
     closeOk(db);
     std::printf("%d %d %d %.6f\n", commits, failed, planned, longest);
     return 0;
-}
-
-// The column of the window's table whose header reads title.
-int columnTitled(QAbstractItemModel *model, const QString &title)
-{
-    for (int column = 0; column < model->columnCount(); ++column)
-        if (model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() == title)
-            return column;
-    fail("the table has no column " + title);
 }
 
 // Another connection deletes every hundredth row; timed from its commit and a tick of the
@@ -1249,11 +1268,6 @@ int registerBenchmarks()
             add("window/scroll_to_end", scrollToEnd, rows)->MinWarmUpTime(0.3);
         }
     }
-    if (wants("edit")) {
-        add("edit/setData", editCell, 100000)->MinWarmUpTime(0.3);
-        add("edit/bare_update_count_sum", editBareUpdate, 100000)->MinWarmUpTime(0.3);
-        add("edit/bare_update_transaction", editBareTransaction, 100000)->MinWarmUpTime(0.3);
-    }
     if (wants("follow")) {
         add("follow/insert_elsewhere", followInsert, 100000)->Iterations(20);
         add("follow/insert_elsewhere_tick", followInsertTick, 100000)->Iterations(20);
@@ -1381,6 +1395,7 @@ int main(int argc, char **argv)
     const double peakRss = wants("rss") ? peakRssAfterOpening(catalogue(1000000)) : -1;
     const CallCounts counts = wants("calls") ? countCalls(100000) : CallCounts {};
     const IdleCost idle = wants("idle") ? idleCost(100000, 10000) : IdleCost {};
+    const EditFigures edit = wants("edit") ? editFigures(100000, 15) : EditFigures {};
     const QString statements = wants("statements") ? statementsOf(catalogue(100000)) : QString();
     const int loadedMilliseconds = 4000;
     const SharingFigures sharing
@@ -1397,7 +1412,9 @@ int main(int argc, char **argv)
     // Widgets must go while the application object still exists.
     current.reset();
 
-    std::printf("\nEach time is the fastest of the benchmark's repetitions, per operation.\n");
+    std::printf("\nEach time is the fastest of its repetitions (or rounds), per operation; the "
+                "notes below the table say how the figures outside Google Benchmark were "
+                "taken.\n");
     printTableHead();
     if (wants("open")) {
         for (int rows : {100000, 1000000})
@@ -1422,10 +1439,10 @@ int main(int argc, char **argv)
                          "window/scroll_to_end/100", 2.0);
     }
     if (wants("edit")) {
-        printTimeRow(results, "cell edit + totals at 100k (floor: 1 UPDATE+COUNT+SUM)",
-                     "edit/setData/100k", "edit/bare_update_count_sum/100k", 1.5);
-        printTimeRow(results, "cell edit + totals at 100k (floor: 1 UPDATE in its transaction)",
-                     "edit/setData/100k", "edit/bare_update_transaction/100k", 1.2);
+        printSecondsRow("cell edit + totals at 100k (floor: 1 UPDATE+COUNT+SUM)", edit.edit,
+                        edit.updateCountSum, 1.5);
+        printSecondsRow("cell edit + totals at 100k (floor: 1 UPDATE in its transaction)",
+                        edit.edit, edit.transaction, 1.2);
     }
     if (wants("follow")) {
         printTimeRow(results,
@@ -1470,6 +1487,10 @@ int main(int argc, char **argv)
         for (const QString &run : sharing.runs)
             std::printf("%s\n", qPrintable(run));
     }
+    if (wants("edit"))
+        std::printf("\nCell edit and its floors: fastest of %d rounds taking turns on one file "
+                    "(20 edits, 20 transactions, 5 UPDATE+COUNT+SUM each)\n",
+                    edit.rounds);
     if (wants("scattered"))
         std::printf("\nScattered delete at 1M: fastest of %d (load average %s)\n",
                     scatteredRepetitions, qPrintable(scatteredLoad));
