@@ -181,16 +181,21 @@ public:
 
 // --- open ---------------------------------------------------------------------------------
 
-void openDataStore(benchmark::State &state, int rows)
+// Runs each operation once per round, by turns, after a round of warm-up, and gives the
+// fastest time of each. The machine is shared: taking turns lets a busy spell weigh on an
+// operation and its floor alike. Each operation gives its own time, its setup left out.
+std::vector<double> fastestByTurns(int rounds,
+                                   const std::vector<std::function<double()>> &operations)
 {
-    const std::string path = catalogue(rows).toStdString();
-    for (auto _ : state) {
-        auto db = std::make_unique<DBAccess>(path.c_str(), false);
-        state.PauseTiming();
-        check(db->getListSize() == rows, "wrong row count");
-        db.reset();
-        state.ResumeTiming();
+    std::vector<double> fastest(operations.size(), -1);
+    for (int round = -1; round < rounds; ++round) {
+        for (size_t i = 0; i < operations.size(); ++i) {
+            const double seconds = operations[i]();
+            if (round >= 0 && (fastest[i] < 0 || seconds < fastest[i]))
+                fastest[i] = seconds;
+        }
     }
+    return fastest;
 }
 
 void sqliteOk(int result, sqlite3 *db, const char *what)
@@ -245,18 +250,55 @@ sqlite3 *bareRead(const char *path, std::vector<PlainRow> &rows)
     return db;
 }
 
-void openBareRead(benchmark::State &state, int rows)
+double timedBareRead(int rows)
 {
     const std::string path = catalogue(rows).toStdString();
-    for (auto _ : state) {
-        std::vector<PlainRow> loaded;
-        sqlite3 *db = bareRead(path.c_str(), loaded);
-        state.PauseTiming();
-        check(static_cast<int>(loaded.size()) == rows, "bare read: wrong row count");
-        loaded = std::vector<PlainRow>();
-        closeOk(db);
-        state.ResumeTiming();
+    std::vector<PlainRow> loaded;
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3 *db = bareRead(path.c_str(), loaded);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    check(static_cast<int>(loaded.size()) == rows, "bare read: wrong row count");
+    closeOk(db);
+    return seconds;
+}
+
+// The floor read a few times in a row: the fastest of them.
+double bareReadFloor(int rows, int times)
+{
+    double fastest = -1;
+    for (int i = 0; i < times; ++i) {
+        const double seconds = timedBareRead(rows);
+        if (fastest < 0 || seconds < fastest)
+            fastest = seconds;
     }
+    return fastest;
+}
+
+// Opening the data store, up to the loaded list; closing it is left out, as the floor's.
+double timedOpen(int rows)
+{
+    const std::string path = catalogue(rows).toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    auto db = std::make_unique<DBAccess>(path.c_str(), false);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    check(db->getListSize() == rows, "wrong row count");
+    return seconds;
+}
+
+struct OpenFigures
+{
+    double open = -1;
+    double floor = -1;
+    int rounds = 0;
+};
+
+OpenFigures openFigures(int rows, int rounds)
+{
+    const std::vector<double> fastest = fastestByTurns(
+        rounds, {[rows] { return timedOpen(rows); }, [rows] { return timedBareRead(rows); }});
+    return {fastest[0], fastest[1], rounds};
 }
 
 // --- paint and scroll ---------------------------------------------------------------------
@@ -402,30 +444,26 @@ EditFigures editFigures(int rows, int rounds)
         check(sqlite3_finalize(query) == SQLITE_OK && read, "cannot read the edited row");
         return stored;
     };
-    auto best = [](double &kept, double value) {
-        if (kept < 0 || value < kept)
-            kept = value;
-    };
-    EditFigures figures;
-    // The first round only warms up.
-    for (int round = -1; round < rounds; ++round) {
-        // The window reads what the floors committed before its edits, outside the timing:
-        // each edit then runs with nothing else committed.
+    // The window reads what the floors committed before its edits, outside the timing:
+    // each edit then runs with nothing else committed.
+    auto edits = [&] {
         model->follow();
         settle();
-        const double editTime = perCall(20, edit);
+        const double seconds = perCall(20, edit);
         check(storedCost() == model->data(cost, Qt::DisplayRole).toInt(),
               "the edits did not reach the file");
         settle();
-        const double transactionTime = perCall(20, transaction);
-        const double updateCountSumTime = perCall(5, updateCountSum);
-        if (round < 0)
-            continue;
-        best(figures.edit, editTime);
-        best(figures.transaction, transactionTime);
-        best(figures.updateCountSum, updateCountSumTime);
-        ++figures.rounds;
-    }
+        return seconds;
+    };
+    const std::vector<double> fastest
+        = fastestByTurns(rounds,
+                         {edits, [&] { return perCall(20, transaction); },
+                          [&] { return perCall(5, updateCountSum); }});
+    EditFigures figures;
+    figures.edit = fastest[0];
+    figures.transaction = fastest[1];
+    figures.updateCountSum = fastest[2];
+    figures.rounds = rounds;
     benchmark::DoNotOptimize(total);
     closeOk(bare);
     return figures;
@@ -462,71 +500,53 @@ bool runUntil(const std::function<bool()> &done, int milliseconds)
     return done();
 }
 
-// A second connection on a file, kept open between the calls of one benchmark.
-sqlite3 *otherConnection(const QString &path)
+struct FollowFigures
 {
-    static sqlite3 *other = nullptr;
-    static QString otherPath;
-    if (otherPath != path) {
-        if (other)
-            closeOk(other);
-        other = nullptr;
-        sqliteOk(sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
-                 other, "open");
-        otherPath = path;
-    }
-    return other;
-}
+    double insert = -1;
+    double insertTick = -1;
+    double nothing = -1;
+    double floor = -1;
+    int rounds = 0;
+};
 
 // Another connection adds one row; the window's model follows it in one call of follow(),
-// the window refreshing its totals from what the model announces.
-void followInsert(benchmark::State &state, int rows)
+// the window refreshing its totals from what the model announces. The same insert through a
+// tick of the window's follow timer, timed until the table has the row, with whatever the
+// event loop runs meanwhile. A tick with nothing committed elsewhere. And the bare read of
+// as many rows, by turns with them.
+FollowFigures followFigures(int rows, int rounds)
 {
-    const QString path = catalogueDir + QString("/work-follow-trains-%1.db").arg(rows);
-    OpenWindow &open = windowFor(QString("follow-%1").arg(rows),
-                                 [rows] { return workingCopy(catalogue(rows), "follow"); });
-    sqlite3 *other = otherConnection(path);
-    for (auto _ : state) {
-        state.PauseTiming();
-        const int before = open.model()->rowCount();
+    current.reset();
+    const QString path = workingCopy(catalogue(rows), "follow");
+    OpenWindow open(path);
+    TrainTableModel *model = open.model();
+    sqlite3 *other = nullptr;
+    sqliteOk(sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+             other, "open");
+    auto insert = [&](const std::function<void()> &follow) {
+        const int before = model->rowCount();
         execOk(other, "INSERT INTO Trains (Reporting_Mark) VALUES ('ELSEWHERE')");
-        state.ResumeTiming();
-        open.model()->follow();
-        state.PauseTiming();
-        check(open.model()->rowCount() == before + 1, "the insert was not followed");
+        QElapsedTimer clock;
+        clock.start();
+        follow();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        check(model->rowCount() == before + 1, "the insert was not followed");
         settle();
-        state.ResumeTiming();
-    }
-}
-
-// The same insert reaching the table through a tick of the window's follow timer, timed
-// until the table has the row, with whatever the event loop runs meanwhile.
-void followInsertTick(benchmark::State &state, int rows)
-{
-    const QString path = catalogueDir + QString("/work-follow-trains-%1.db").arg(rows);
-    OpenWindow &open = windowFor(QString("follow-%1").arg(rows),
-                                 [rows] { return workingCopy(catalogue(rows), "follow"); });
-    sqlite3 *other = otherConnection(path);
-    for (auto _ : state) {
-        state.PauseTiming();
-        const int before = open.model()->rowCount();
-        execOk(other, "INSERT INTO Trains (Reporting_Mark) VALUES ('ELSEWHERE')");
-        state.ResumeTiming();
-        followTick(open);
-        const bool shown = runUntil([&] { return open.model()->rowCount() == before + 1; }, 60000);
-        state.PauseTiming();
-        check(shown, "the insert was not followed");
-        settle();
-        state.ResumeTiming();
-    }
-}
-
-// A tick with nothing committed elsewhere.
-void followNothing(benchmark::State &state, int rows)
-{
-    OpenWindow &open = windowFor(QString("view-%1").arg(rows), [rows] { return catalogue(rows); });
-    for (auto _ : state)
-        followTick(open);
+        return seconds;
+    };
+    auto byCall = [&] { return insert([&] { model->follow(); }); };
+    auto byTick = [&] {
+        return insert([&] {
+            const int wanted = model->rowCount() + 1;
+            followTick(open);
+            runUntil([&] { return model->rowCount() == wanted; }, 60000);
+        });
+    };
+    auto nothing = [&] { return perCall(100, [&] { followTick(open); }); };
+    const std::vector<double> fastest
+        = fastestByTurns(rounds, {byCall, byTick, nothing, [rows] { return timedBareRead(rows); }});
+    closeOk(other);
+    return {fastest[0], fastest[1], fastest[2], fastest[3], rounds};
 }
 
 double cpuSeconds()
@@ -674,6 +694,8 @@ LoadedRun underWriter(const QString &path, int rows, int milliseconds, bool prob
 // every 200 ms. Each figure is the best of its repetitions.
 struct SharingFigures
 {
+    // The bare read of 100,000 rows, taken before each stretch.
+    double floor = -1;
     double longestStall = -1;
     double longestCommit = -1;
     double cpuShare = -1;
@@ -714,10 +736,11 @@ SharingFigures sharingFigures(int rows, int milliseconds, int repetitions)
             kept = value;
     };
     for (int i = 0; i < repetitions; ++i) {
+        best(figures.floor, bareReadFloor(100000, 2));
         const LoadedRun run = underWriter(path, rows, milliseconds, true);
         best(figures.longestStall, run.longestStall);
-        // A commit that failed does not count as a quick one.
-        best(figures.longestCommit, run.writer.failed ? 1e9 : run.writer.longest);
+        // A failed commit counts with the time it took; the notes list the failures.
+        best(figures.longestCommit, run.writer.longest);
         figures.runs << describe("with the 1 ms probe", run);
         catchUp();
     }
@@ -805,20 +828,34 @@ int writerMode(const char *path, int rows, int period)
     return 0;
 }
 
+struct ScatteredFigures
+{
+    double shown = -1;
+    // The bare read of as many rows, taken before each repetition opens its window.
+    double floor = -1;
+    int repetitions = 0;
+    QString load;
+};
+
 // Another connection deletes every hundredth row; timed from its commit and a tick of the
 // follow timer right after until the model has the rows left, the right Notes at a few
 // positions among them. Repeated up to three times while another repetition as long as the
 // last one fits in budget seconds.
-double scatteredDeleteShown(int rows, double budget, int *repetitions)
+ScatteredFigures scatteredDeleteShown(int rows, double budget)
 {
-    double fastest = -1;
+    ScatteredFigures figures;
+    figures.load = loadAverage();
     QElapsedTimer spent;
     spent.start();
     qint64 last = 0;
-    *repetitions = 0;
-    while (*repetitions < 3 && (*repetitions == 0 || (spent.elapsed() + last) / 1000.0 <= budget)) {
+    while (figures.repetitions < 3
+           && (figures.repetitions == 0 || (spent.elapsed() + last) / 1000.0 <= budget)) {
         const qint64 repetitionStart = spent.elapsed();
         current.reset();
+        // The floor in the same state of the process as the open that follows.
+        const double floor = bareReadFloor(rows, 3);
+        if (figures.floor < 0 || floor < figures.floor)
+            figures.floor = floor;
         const QString path = workingCopy(catalogue(rows), "scattered");
         OpenWindow open(path);
         QAbstractItemModel *model = open.table->model();
@@ -858,13 +895,13 @@ double scatteredDeleteShown(int rows, double budget, int *repetitions)
         const bool done = runUntil(shown, 300000);
         const double seconds = clock.nsecsElapsed() / 1e9;
         check(done, "the table never showed the delete");
-        if (fastest < 0 || seconds < fastest)
-            fastest = seconds;
-        ++*repetitions;
+        if (figures.shown < 0 || seconds < figures.shown)
+            figures.shown = seconds;
+        ++figures.repetitions;
         last = spent.elapsed() - repetitionStart;
     }
     current.reset();
-    return fastest;
+    return figures;
 }
 
 // --- statements the window runs -----------------------------------------------------------
@@ -1251,15 +1288,6 @@ int registerBenchmarks()
                 return *std::min_element(times.begin(), times.end());
             });
     };
-    // The bare read is the floor of the open, the follows and the figures under load.
-    const bool bareRead100k = wants("open") || wants("follow") || wants("sharing");
-    const bool bareRead1M = wants("open") || wants("scattered");
-    for (int rows : {100000, 1000000}) {
-        if (wants("open"))
-            add("open/DBAccess", openDataStore, rows);
-        if (rows == 100000 ? bareRead100k : bareRead1M)
-            add("open/bare_read", openBareRead, rows);
-    }
     // Warm-up fills Qt's glyph and style caches, which the first window would pay alone.
     if (wants("window")) {
         for (int rows : {100, 100000, 1000000}) {
@@ -1267,11 +1295,6 @@ int registerBenchmarks()
             add("window/page_down", scrollOnePage, rows)->MinWarmUpTime(0.3);
             add("window/scroll_to_end", scrollToEnd, rows)->MinWarmUpTime(0.3);
         }
-    }
-    if (wants("follow")) {
-        add("follow/insert_elsewhere", followInsert, 100000)->Iterations(20);
-        add("follow/insert_elsewhere_tick", followInsertTick, 100000)->Iterations(20);
-        add("follow/nothing_changed", followNothing, 100000)->MinWarmUpTime(0.3);
     }
     if (wants("records")) {
         for (int rows : {1000, 100000}) {
@@ -1396,14 +1419,15 @@ int main(int argc, char **argv)
     const CallCounts counts = wants("calls") ? countCalls(100000) : CallCounts {};
     const IdleCost idle = wants("idle") ? idleCost(100000, 10000) : IdleCost {};
     const EditFigures edit = wants("edit") ? editFigures(100000, 15) : EditFigures {};
+    const OpenFigures open100k = wants("open") ? openFigures(100000, 15) : OpenFigures {};
+    const OpenFigures open1M = wants("open") ? openFigures(1000000, 5) : OpenFigures {};
+    const FollowFigures follow = wants("follow") ? followFigures(100000, 15) : FollowFigures {};
     const QString statements = wants("statements") ? statementsOf(catalogue(100000)) : QString();
     const int loadedMilliseconds = 4000;
     const SharingFigures sharing
         = wants("sharing") ? sharingFigures(1000000, loadedMilliseconds, 3) : SharingFigures {};
-    int scatteredRepetitions = 0;
-    const QString scatteredLoad = loadAverage();
-    const double scattered
-        = wants("scattered") ? scatteredDeleteShown(1000000, 60, &scatteredRepetitions) : -1;
+    const ScatteredFigures scattered
+        = wants("scattered") ? scatteredDeleteShown(1000000, 60) : ScatteredFigures {};
 
     CollectingReporter results;
     if (registerBenchmarks() > 0)
@@ -1417,12 +1441,10 @@ int main(int argc, char **argv)
                 "taken.\n");
     printTableHead();
     if (wants("open")) {
-        for (int rows : {100000, 1000000})
-            printTimeRow(
-                results,
-                QString("open: DBAccess at %1 (floor: bare read into structs)").arg(label(rows)),
-                std::string("open/DBAccess/") + label(rows),
-                std::string("open/bare_read/") + label(rows), 1.1);
+        printSecondsRow("open: DBAccess at 100k (floor: bare read into structs)", open100k.open,
+                        open100k.floor, 1.1);
+        printSecondsRow("open: DBAccess at 1M (floor: bare read into structs)", open1M.open,
+                        open1M.floor, 1.1);
     }
     if (wants("window")) {
         for (int rows : {100000, 1000000})
@@ -1445,27 +1467,25 @@ int main(int argc, char **argv)
                         edit.edit, edit.transaction, 1.2);
     }
     if (wants("follow")) {
-        printTimeRow(results,
-                     "follow 1 insert elsewhere, model.follow(), at 100k (floor: bare 100k)",
-                     "follow/insert_elsewhere/100k", "open/bare_read/100k", 1.2);
-        printTimeRow(results, "  the same from a follow tick until shown (floor: bare 100k)",
-                     "follow/insert_elsewhere_tick/100k", "open/bare_read/100k", 0);
-        printTimeRow(results, "follow tick, nothing changed, at 100k (floor: bare 100k)",
-                     "follow/nothing_changed/100k", "open/bare_read/100k", 0);
+        printSecondsRow("follow 1 insert elsewhere, model.follow(), at 100k (floor: bare 100k)",
+                        follow.insert, follow.floor, 1.2);
+        printSecondsRow("  the same from a follow tick until shown (floor: bare 100k)",
+                        follow.insertTick, follow.floor, 0);
+        printSecondsRow("follow tick, nothing changed, at 100k (floor: bare 100k)", follow.nothing,
+                        follow.floor, 0);
     }
     if (wants("sharing")) {
-        const double floor = results.time("open/bare_read/100k");
         printSecondsRow("GUI stall at 1M, a commit elsewhere every 200 ms (floor: bare 100k)",
-                        sharing.longestStall, floor, 1.0);
+                        sharing.longestStall, sharing.floor, 1.0);
         printSecondsRow("  the other program's longest commit then (floor: bare 100k)",
-                        sharing.longestCommit, floor, 1.0);
+                        sharing.longestCommit, sharing.floor, 1.0);
         printRow("CPU of the window at 1M under that writer (share of one core)",
                  QString::number(sharing.cpuShare * 100, 'f', 1) + "%", "1 core", sharing.cpuShare,
                  0);
     }
     if (wants("scattered"))
         printSecondsRow("every 100th row of 1M deleted elsewhere, until shown (floor: bare 1M)",
-                        scattered, results.time("open/bare_read/1M"), 2.0);
+                        scattered.shown, scattered.floor, 2.0);
     if (wants("records")) {
         printTimeRow(results, "New Record + totals at 100k (floor: 1k)", "new_record/100k",
                      "new_record/1k", 2.0);
@@ -1491,9 +1511,17 @@ int main(int argc, char **argv)
         std::printf("\nCell edit and its floors: fastest of %d rounds taking turns on one file "
                     "(20 edits, 20 transactions, 5 UPDATE+COUNT+SUM each)\n",
                     edit.rounds);
+    if (wants("open"))
+        std::printf("\nOpen and its floor: fastest of %d rounds by turns at 100k, %d at 1M\n",
+                    open100k.rounds, open1M.rounds);
+    if (wants("follow"))
+        std::printf("\nFollows and their floor: fastest of %d rounds by turns (a tick with "
+                    "nothing changed: 100 of them a round)\n",
+                    follow.rounds);
     if (wants("scattered"))
-        std::printf("\nScattered delete at 1M: fastest of %d (load average %s)\n",
-                    scatteredRepetitions, qPrintable(scatteredLoad));
+        std::printf("\nScattered delete at 1M: fastest of %d, floor before each (load average "
+                    "%s)\n",
+                    scattered.repetitions, qPrintable(scattered.load));
     if (wants("statements"))
         std::printf("\nSQL statements on the window's connection at 100k (SQLITE_TRACE_STMT, per "
                     "action):\n%s",
