@@ -1254,8 +1254,10 @@ bool wants(const char *group)
 // False when a name in the comma-separated list is no group.
 bool selectFigures(const QString &list)
 {
-    for (const QString &name : list.split(',', Qt::SkipEmptyParts)) {
-        if (name == "all") {
+    for (const QString &name : list.split(',')) {
+        if (name.isEmpty()) {
+            continue;
+        } else if (name == "all") {
             selected.insert(std::begin(figureGroups), std::end(figureGroups));
         } else if (name == "new") {
             selected.insert(std::begin(newFigureGroups), std::end(newFigureGroups));
