@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release, writes the catalogue files once, runs every benchmark
-# and prints each figure as a ratio against its floor from the same run, then the number of
+# Builds the benchmarks in Release, writes the catalogue files once, runs the benchmarks and
+# prints each figure as a ratio against its floor from the same run, then the number of
 # syncs that one cell edit makes.
-#   bench/run-bench.sh [Google Benchmark flags, e.g. --benchmark_filter=window]
-# The build and the generated files go to $CONSISTRA_BENCH_BUILD (default build-bench/).
+#   bench/run-bench.sh [groups] [Google Benchmark flags, e.g. --benchmark_filter=window]
+# groups: a comma-separated list of figure groups, "new" (open, edit, statements, follow,
+# sharing, scattered: the open at the floor, the cell edit and the figures of sharing the file
+# under load) or "all" (the default). The groups: open window edit statements follow sharing
+# scattered records rss idle calls syncs.
+#   bench/run-bench.sh new                    just those figures
+#   bench/run-bench.sh sharing,scattered
+# The build and the generated files go to $CONSISTRA_BENCH_BUILD (default build-bench/);
+# the build runs $CONSISTRA_BENCH_JOBS jobs (default 8).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${CONSISTRA_BENCH_BUILD:-$root/build-bench}
+jobs=${CONSISTRA_BENCH_JOBS:-8}
+
+groups=all
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  groups=$1
+  shift
+fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCONSISTRA_BENCH=ON \
   -DCONSISTRA_TESTS=OFF -DCONSISTRA_SANITIZE=OFF >/dev/null
-cmake --build "$build" --target consistra_bench consistra_gencatalogue -j"$(nproc)"
+cmake --build "$build" --target consistra_bench consistra_gencatalogue -j"$jobs"
 
 data="$build/catalogues"
 mkdir -p "$data"
@@ -26,10 +40,17 @@ done
 export QT_QPA_PLATFORM=offscreen
 # Qt's file dialog keeps its history under the config folder: one of the build's own.
 export XDG_CONFIG_HOME="$build/bench-config"
+export XDG_RUNTIME_DIR="$build/bench-runtime"
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 bench="$build/bench/consistra_bench"
 echo "cores: $(nproc)"
-"$bench" --catalogues "$data" "$@"
+"$bench" --catalogues "$data" --figures "$groups" "$@"
 
+case ",$groups," in
+  *,all,* | *,syncs,*) ;;
+  *) exit 0 ;;
+esac
 if ! command -v strace >/dev/null; then
   echo "strace is not installed: syncs per cell edit not counted"
   exit 0
