@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds Consistra for 32-bit Windows: consistra.exe (one static file, no DLLs beside it),
-# the tests, and consistra-<version>-win32.zip in build-windows/.
+# the tests, and in build-windows/ the two packages: consistra-<version>-win32.zip (the program
+# and a README.txt for Windows users) and the installer consistra-<version>-win32-setup.exe
+# (NSIS, packaging/windows/consistra.nsi).
 #
 # Installs the Debian 12 packages it needs (only those missing; through sudo when not root).
 # Static Qt (qtbase: Core, Gui, Widgets, Test) and SQLite are built from Debian's source
@@ -52,7 +54,7 @@ log() { echo "build-windows: $*"; }
 
 install_packages() {
     local packages=(
-        cmake make g++ perl dpkg-dev tcl zip xauth xvfb xdotool sqlite3 xz-utils
+        cmake make g++ perl dpkg-dev tcl zip xauth xvfb xdotool x11-utils sqlite3 xz-utils
         g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
         wine wine32:i386 nsis
     )
@@ -185,7 +187,10 @@ build_qt() {
 }
 
 install_packages
-if ! "$triplet-g++" -v 2>&1 | grep -q 'Thread model: posix'; then
+# Read whole before grep: grep -q stops reading at the match, and the compiler's write into the
+# closed pipe would fail the pipeline.
+compiler=$("$triplet-g++" -v 2>&1)
+if ! grep -q 'Thread model: posix' <<<"$compiler"; then
     echo "$triplet-g++ is not the posix-threads compiler: update-alternatives --config $triplet-g++" >&2
     exit 1
 fi
@@ -217,6 +222,17 @@ cmake --build "$build" -j"$jobs" -- -s
 
 exe="$build/src/consistra.exe"
 "$root/scripts/check-windows-exe.sh" "$exe"
+# Nothing of this machine in the program: Qt's prefix and the compilers' file names are neutral.
+texts=$(strings -a "$exe"; strings -a -e l "$exe")
+for path in "$root" "$cache_root" "$HOME"; do
+    [ "${#path}" -gt 1 ] || continue
+    found=$(grep -F "$path" <<<"$texts" | head -n 5 || true)
+    [ -z "$found" ] || { printf '%s names %s of the build machine:\n%s\n' "$exe" "$path" "$found" >&2; exit 1; }
+done
+
+# README.txt for Windows users, with Windows line ends, so Notepad shows it as written.
+readme="$build/README.txt"
+sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$root/docs/README-windows.txt" > "$readme"
 
 zip="$build/consistra-$version-win32.zip"
 rm -f "$zip"
@@ -224,7 +240,14 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/consistra-$version"
 cp "$exe" "$stage/consistra-$version/consistra.exe"
-# README.txt with Windows line ends, so Notepad shows it as written.
-sed 's/$/\r/' "$root/README.md" > "$stage/consistra-$version/README.txt"
+cp "$readme" "$stage/consistra-$version/README.txt"
 (cd "$stage" && zip -q -r -X "$zip" "consistra-$version")
-log "$zip ($(du -k "$zip" | cut -f1) KiB) in $(($(date +%s) - started)) s"
+
+setup="$build/consistra-$version-win32-setup.exe"
+rm -f "$setup"
+makensis -V2 -NOCD -DVERSION="$version" -DEXE="$exe" -DREADME="$readme" \
+    -DICON="$root/src/icons/consistra.ico" -DOUTFILE="$setup" \
+    "$root/packaging/windows/consistra.nsi" > "$build/makensis.log" 2>&1 \
+    || { cat "$build/makensis.log" >&2; exit 1; }
+log "consistra.exe $(du -k "$exe" | cut -f1) KiB, $zip $(du -k "$zip" | cut -f1) KiB," \
+    "$setup $(du -k "$setup" | cut -f1) KiB, in $(($(date +%s) - started)) s"
