@@ -245,7 +245,9 @@ cp "$readme" "$stage/consistra-$version/README.txt"
 
 setup="$build/consistra-$version-win32-setup.exe"
 rm -f "$setup"
-makensis -V2 -NOCD -DVERSION="$version" -DEXE="$exe" -DREADME="$readme" \
+copyright=$(sed -n '/name="label_2"/,/<\/widget>/s/.*<string>\(.*\)<\/string>.*/\1/p' \
+    "$root/src/aboutdialog.ui")
+makensis -V2 -NOCD -DVERSION="$version" -DEXE="$exe" -DREADME="$readme" -DCOPYRIGHT="$copyright" \
     -DICON="$root/src/icons/consistra.ico" -DOUTFILE="$setup" \
     "$root/packaging/windows/consistra.nsi" > "$build/makensis.log" 2>&1 \
     || { cat "$build/makensis.log" >&2; exit 1; }

@@ -226,7 +226,7 @@ run "$install_dir/uninstall.exe" /S
 [ ! -e "$shortcut" ] || fail "the Start menu shortcut is still there"
 for key in "$uninstall_key" "$application_key" "$progid_key" "$classes\\.sqlite" "$classes\\.sqlite3"; do
     left=$(tree "$key")
-    [ -z "$left" ] || fail "$key is still there: $left"
+    [ -z "$left" ] || fail "$key is still there"
 done
 db=$(tree "$classes\\.db")
 expect "$db" "$classes\\.db" "(Default)" Other.Database

@@ -1,7 +1,7 @@
 ; The Windows installer: Consistra for the current user, no administrator rights asked.
 ; scripts/build-windows.sh runs it as
 ;   makensis -DVERSION=1.1 -DEXE=consistra.exe -DREADME=README.txt -DICON=consistra.ico
-;            -DOUTFILE=consistra-1.1-win32-setup.exe consistra.nsi
+;            "-DCOPYRIGHT=(the About dialog's line)" -DOUTFILE=consistra-1.1-win32-setup.exe consistra.nsi
 ; It installs into %LOCALAPPDATA%\Programs\Consistra (the per-user programs folder), adds a Start
 ; menu shortcut, lists the uninstaller under the user's installed programs and offers Consistra
 ; under "Open with" for .db, .sqlite and .sqlite3 files, leaving their default program alone.
@@ -34,7 +34,7 @@ VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "Consistra ${VERSION} Setup"
 VIAddVersionKey "CompanyName" "${PUBLISHER}"
-VIAddVersionKey "LegalCopyright" "(C) 2026 the Consistra authors"
+VIAddVersionKey "LegalCopyright" "${COPYRIGHT}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
