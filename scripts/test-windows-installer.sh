@@ -23,7 +23,7 @@ out="$build/installer-test"
 rm -rf "$out"
 mkdir -p "$out"
 
-# shellcheck source=wine-session.sh
+# shellcheck source-path=SCRIPTDIR source=wine-session.sh
 . "$root/scripts/wine-session.sh"
 trap wine_session_end EXIT
 rm -rf "$build/wine-installer"

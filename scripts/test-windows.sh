@@ -9,7 +9,7 @@ build="$root/build-windows"
     || { echo "no Windows build in $build: run scripts/build-windows.sh first" >&2; exit 1; }
 command -v ctest >/dev/null || { echo "ctest is missing: scripts/build-windows.sh installs it" >&2; exit 1; }
 
-# shellcheck source=wine-session.sh
+# shellcheck source-path=SCRIPTDIR source=wine-session.sh
 . "$root/scripts/wine-session.sh"
 trap wine_session_end EXIT
 # A wine prefix of the build's own, made once; one wine server for all tests.

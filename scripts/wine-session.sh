@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run the Windows build under wine (test-windows.sh,
 # test-windows-installer.sh): a wine prefix and an Xvfb display of their own.
 #   wine_session_start PREFIX [--persistent]
@@ -37,7 +38,8 @@ wine_session_start() {
         sleep 0.1
     done
     [ -s "$wine_session_display_file" ] || { echo "Xvfb gave no display number" >&2; exit 1; }
-    export DISPLAY=":$(head -n 1 "$wine_session_display_file")"
+    DISPLAY=":$(head -n 1 "$wine_session_display_file")"
+    export DISPLAY
 
     # Wine's services started here: a service that the first program started would hold the
     # caller's output pipe open.
