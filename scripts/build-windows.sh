@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Cross-builds Consistra for 32-bit Windows: consistra.exe (one static file, no DLLs beside it),
-# the tests, and consistra-<version>-win32.zip in build-windows/.
+# the tests, and in build-windows/ the two packages: consistra-<version>-win32.zip (the program
+# and a README.txt for Windows users) and the installer consistra-<version>-win32-setup.exe
+# (NSIS, packaging/windows/consistra.nsi).
 #
 # Installs the Debian 12 packages it needs (only those missing; through sudo when not root).
 # Static Qt (qtbase: Core, Gui, Widgets, Test) and SQLite are built from Debian's source
-# packages once, into a cache outside the checkout keyed by their versions:
-#   ${CONSISTRA_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/consistra-windows}/qt-Q-sqlite-S
+# packages once, into a cache outside the checkout keyed by their versions and by a hash of
+# the options they are built with (so that changed options make a new cache):
+#   ${CONSISTRA_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/consistra-windows}/qt-Q-sqlite-S-HASH
 # Later runs reuse it. The source packages are fetched through apt with a sources list and
 # state folders of this script's own, so the machine's apt set-up is left as it was.
 set -euo pipefail
@@ -14,12 +17,35 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 qt_version=5.15.8
 sqlite_version=3.40.1
+triplet=i686-w64-mingw32
+
+# Qt's configure options. Only what the program and its tests use: Core, Gui, Widgets, Test and
+# the Windows platform and style plugins, with Qt's own copies of the libraries they need.
+# Debian's tarball has no wintab.h, which tablet events on Windows would need. The prefix is a
+# neutral name that Qt's library keeps inside it; the build installs it elsewhere.
+qt_options=(
+    -prefix /qt -opensource -confirm-license
+    -xplatform win32-g++ -device-option "CROSS_COMPILE=$triplet-"
+    -static -static-runtime -release -nomake examples -nomake tests -no-compile-examples
+    -no-opengl -no-dbus -no-icu -no-openssl -no-feature-sql -no-feature-network
+    -no-feature-concurrent -no-feature-xml -no-feature-tabletevent
+    -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype
+)
+# The names that the source and build folders take in what the compiler writes (__FILE__ in
+# asserts of the bundled libraries), so that no path of the build machine reaches the program.
+qt_source_name=/qt-src
+qt_build_name=/qt-build
+sqlite_source_name=/sqlite-src
+sqlite_cflags=(-O2 -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA)
+
+options_hash=$(printf '%s\n' "${qt_options[@]}" "$qt_source_name" "$qt_build_name" -- \
+    "${sqlite_cflags[@]}" "$sqlite_source_name" | sha256sum | cut -c1-12)
 cache_root=${CONSISTRA_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/consistra-windows}
-cache="$cache_root/qt-$qt_version-sqlite-$sqlite_version"
+cache="$cache_root/qt-$qt_version-sqlite-$sqlite_version-$options_hash"
+qt_root="$cache/install"
 build="$root/build-windows"
 jobs=${CONSISTRA_JOBS:-$(nproc)}
 [ "$jobs" -le 8 ] || jobs=8
-triplet=i686-w64-mingw32
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
@@ -28,9 +54,9 @@ log() { echo "build-windows: $*"; }
 
 install_packages() {
     local packages=(
-        cmake make g++ perl dpkg-dev tcl zip xauth xvfb xdotool sqlite3 xz-utils
+        cmake make g++ perl dpkg-dev tcl zip xauth xvfb xdotool x11-utils sqlite3 xz-utils
         g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-        wine wine32:i386
+        wine wine32:i386 nsis
     )
     local missing=() updated=no
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -44,9 +70,10 @@ install_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     log "installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}"
+    # env inside sudo: sudo drops a variable set in front of it.
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1800 update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1800 \
+        install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # The machine's own archives as deb-src lines, from one-line lists and deb822 .sources files.
@@ -134,7 +161,7 @@ build_sqlite() {
     grep -q "define SQLITE_VERSION *\"$sqlite_version\"" "$work/native/sqlite3.h" \
         || { echo "SQLite source is not version $sqlite_version" >&2; exit 1; }
     mkdir -p "$cache/sqlite/include" "$cache/sqlite/lib"
-    "$triplet-gcc" -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA \
+    "$triplet-gcc" "${sqlite_cflags[@]}" "-ffile-prefix-map=$work=$sqlite_source_name" \
         -c "$work/native/sqlite3.c" -o "$work/sqlite3.o"
     rm -f "$cache/sqlite/lib/libsqlite3.a"
     "$triplet-ar" rcs "$cache/sqlite/lib/libsqlite3.a" "$work/sqlite3.o"
@@ -146,25 +173,24 @@ build_qt() {
     log "Qt $qt_version qtbase: static, for $triplet, with $jobs jobs"
     local source
     source=$(unpack qtbase-opensource-src "$qt_version" "$work/source")
-    rm -rf "$work/build" "$cache/qt"
+    rm -rf "$work/build" "$qt_root"
     mkdir -p "$work/build"
-    # Only what the program and its tests use: Core, Gui, Widgets, Test and the Windows
-    # platform and style plugins, with Qt's own copies of the libraries they need. Debian's
-    # tarball has no wintab.h, which tablet events on Windows would need.
-    (cd "$work/build" && MAKEFLAGS=-j"$jobs" "$source/configure" -prefix "$cache/qt" -opensource -confirm-license \
-        -xplatform win32-g++ -device-option CROSS_COMPILE="$triplet-" \
-        -static -static-runtime -release -nomake examples -nomake tests -no-compile-examples \
-        -no-opengl -no-dbus -no-icu -no-openssl -no-feature-sql -no-feature-network \
-        -no-feature-concurrent -no-feature-xml -no-feature-tabletevent \
-        -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype \
-        > "$work/configure.log" 2>&1) \
+    local maps="-ffile-prefix-map=$source=$qt_source_name -ffile-prefix-map=$work/build=$qt_build_name"
+    (cd "$work/build" && MAKEFLAGS=-j"$jobs" "$source/configure" "${qt_options[@]}" \
+        "QMAKE_CFLAGS+=$maps" "QMAKE_CXXFLAGS+=$maps" > "$work/configure.log" 2>&1) \
         || { tail -n 40 "$work/configure.log" >&2; exit 1; }
-    (cd "$work/build" && make -s -j"$jobs" > "$work/make.log" 2>&1 && make -s install \
-        >> "$work/make.log" 2>&1) || { tail -n 40 "$work/make.log" >&2; exit 1; }
+    # Installed under INSTALL_ROOT: the files land in $qt_root/qt, while Qt names its prefix /qt.
+    # Qt's CMake files find everything relative to themselves.
+    (cd "$work/build" && make -s -j"$jobs" > "$work/make.log" 2>&1 \
+        && make -s install INSTALL_ROOT="$qt_root" >> "$work/make.log" 2>&1) \
+        || { tail -n 40 "$work/make.log" >&2; exit 1; }
 }
 
 install_packages
-if ! "$triplet-g++" -v 2>&1 | grep -q 'Thread model: posix'; then
+# Read whole before grep: grep -q stops reading at the match, and the compiler's write into the
+# closed pipe would fail the pipeline.
+compiler=$("$triplet-g++" -v 2>&1)
+if ! grep -q 'Thread model: posix' <<<"$compiler"; then
     echo "$triplet-g++ is not the posix-threads compiler: update-alternatives --config $triplet-g++" >&2
     exit 1
 fi
@@ -176,7 +202,8 @@ if [ ! -f "$cache/complete" ]; then
     build_sqlite
     build_qt
     rm -rf "$cache/work"
-    echo "qt $qt_version sqlite $sqlite_version" > "$cache/complete"
+    printf 'qt %s sqlite %s\nqt options: %s\nsqlite flags: %s\n' "$qt_version" "$sqlite_version" \
+        "${qt_options[*]}" "${sqlite_cflags[*]}" > "$cache/complete"
     log "cache filled in $(($(date +%s) - started)) s"
 fi
 
@@ -187,7 +214,7 @@ log "cross-building Consistra $version and its tests into $build"
 mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
-    -DQt5_DIR="$cache/qt/lib/cmake/Qt5" \
+    -DQt5_DIR="$qt_root/qt/lib/cmake/Qt5" \
     -DSQLite3_INCLUDE_DIR="$cache/sqlite/include" \
     -DSQLite3_LIBRARY="$cache/sqlite/lib/libsqlite3.a" > "$build/configure.log" 2>&1 \
     || { cat "$build/configure.log" >&2; exit 1; }
@@ -195,6 +222,17 @@ cmake --build "$build" -j"$jobs" -- -s
 
 exe="$build/src/consistra.exe"
 "$root/scripts/check-windows-exe.sh" "$exe"
+# Nothing of this machine in the program: Qt's prefix and the compilers' file names are neutral.
+texts=$(strings -a "$exe"; strings -a -e l "$exe")
+for path in "$root" "$cache_root" "$HOME"; do
+    [ "${#path}" -gt 1 ] || continue
+    found=$(grep -F "$path" <<<"$texts" | head -n 5 || true)
+    [ -z "$found" ] || { printf '%s names %s of the build machine:\n%s\n' "$exe" "$path" "$found" >&2; exit 1; }
+done
+
+# README.txt for Windows users, with Windows line ends, so Notepad shows it as written.
+readme="$build/README.txt"
+sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$root/docs/README-windows.txt" > "$readme"
 
 zip="$build/consistra-$version-win32.zip"
 rm -f "$zip"
@@ -202,7 +240,16 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/consistra-$version"
 cp "$exe" "$stage/consistra-$version/consistra.exe"
-# README.txt with Windows line ends, so Notepad shows it as written.
-sed 's/$/\r/' "$root/README.md" > "$stage/consistra-$version/README.txt"
+cp "$readme" "$stage/consistra-$version/README.txt"
 (cd "$stage" && zip -q -r -X "$zip" "consistra-$version")
-log "$zip ($(du -k "$zip" | cut -f1) KiB) in $(($(date +%s) - started)) s"
+
+setup="$build/consistra-$version-win32-setup.exe"
+rm -f "$setup"
+copyright=$(sed -n '/name="label_2"/,/<\/widget>/s/.*<string>\(.*\)<\/string>.*/\1/p' \
+    "$root/src/aboutdialog.ui")
+makensis -V2 -NOCD -DVERSION="$version" -DEXE="$exe" -DREADME="$readme" -DCOPYRIGHT="$copyright" \
+    -DICON="$root/src/icons/consistra.ico" -DOUTFILE="$setup" \
+    "$root/packaging/windows/consistra.nsi" > "$build/makensis.log" 2>&1 \
+    || { cat "$build/makensis.log" >&2; exit 1; }
+log "consistra.exe $(du -k "$exe" | cut -f1) KiB, $zip $(du -k "$zip" | cut -f1) KiB," \
+    "$setup $(du -k "$setup" | cut -f1) KiB, in $(($(date +%s) - started)) s"

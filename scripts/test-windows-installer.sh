@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# Tests the Windows installer (made by scripts/build-windows.sh in build-windows/) under wine,
+# in a wine prefix of its own made afresh, on an Xvfb display of its own:
+#   1. a silent install (/S) for the current user: the files, the Start menu shortcut, the
+#      uninstall entry and the "Open with" keys, with the default program of .db (another
+#      program's, set up first) left as it was;
+#   2. the installed program, started from its Start menu shortcut, shows its window with the
+#      icon, and closes again;
+#   3. a silent uninstall: the files, the shortcut and every key it wrote are gone, the other
+#      program's entries for .db stay.
+# Screenshots and the wine output go to build-windows/installer-test/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-windows"
+version=$(sed -n 's/^project(Consistra VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+setup="$build/consistra-$version-win32-setup.exe"
+[ -f "$setup" ] || { echo "no $setup: run scripts/build-windows.sh first" >&2; exit 1; }
+for tool in xdotool xprop; do
+    command -v "$tool" >/dev/null \
+        || { echo "$tool is missing: scripts/build-windows.sh installs it" >&2; exit 1; }
+done
+out="$build/installer-test"
+rm -rf "$out"
+mkdir -p "$out"
+
+# shellcheck source-path=SCRIPTDIR source=wine-session.sh
+. "$root/scripts/wine-session.sh"
+trap wine_session_end EXIT
+rm -rf "$build/wine-installer"
+wine_session_start "$build/wine-installer"
+# The services that wineboot started end before anything else runs, so that wineserver -w
+# below waits for exactly the program started before it.
+wineserver -w
+
+failed=0
+fail() {
+    echo "FAILED: $*" >&2
+    failed=1
+}
+step() { echo "test-windows-installer: $*"; }
+# Waits until every program of the prefix has ended, at most 2 minutes; then ends them.
+settle() {
+    timeout 120 wineserver -w || { fail "$1 still running after 2 minutes"; wineserver -k; }
+}
+# run PROGRAM ARGS...: a Windows program, its output in the log, then waits until it and what
+# it started have ended (the uninstaller copies itself and returns at once).
+run() {
+    echo "+ $*" >>"$out/wine.log"
+    wine "$@" </dev/null >>"$out/wine.log" 2>&1 || echo "  exit status $?" >>"$out/wine.log"
+    settle "$(basename "$1")"
+}
+# A registry tree as `reg query /s` prints it, line ends made Unix ones.
+# Nothing when there is no such key.
+tree() {
+    local text
+    if text=$(wine reg query "$1" /s </dev/null 2>/dev/null); then
+        tr -d '\r' <<<"$text"
+    fi
+}
+# value TREE KEY NAME: the data of value NAME ("(Default)" for the key's own) of KEY in TREE;
+# fails when there is no such value.
+value() {
+    awk -v key="$2" -v name="$3" '
+        /^HKEY_/ { inside = (tolower($0) == tolower(key)); next }
+        inside && index($0, "    " name "    REG_") == 1 {
+            line = substr($0, length(name) + 9); sub(/^REG_[A-Z_]+ */, "", line); print line
+            found = 1
+        }
+        END { exit !found }' <<<"$1"
+}
+# expect TREE KEY NAME DATA: the value is there with exactly DATA.
+expect() {
+    local data
+    if ! data=$(value "$1" "$2" "$3"); then
+        fail "no value $3 in $2"
+    elif [ "$data" != "$4" ]; then
+        fail "$2 $3 is \"$data\", not \"$4\""
+    fi
+}
+
+# ico_pixels SIZE: the SIZE x SIZE image of src/icons/consistra.ico as X holds icons, one
+# 0xAARRGGBB number a pixel, top row first. The .ico's images are bitmaps (a 40-byte header,
+# then BGRA pixels, bottom row first), but for the 256 px one.
+ico=$root/src/icons/consistra.ico
+ico_pixels() {
+    local size=$1 count i width offset
+    count=$(od -An -tu2 -j4 -N2 "$ico" | tr -d ' ')
+    for ((i = 0; i < count; i++)); do
+        width=$(od -An -tu1 -j$((6 + 16 * i)) -N1 "$ico" | tr -d ' ')
+        [ "$width" -eq "$size" ] || continue
+        offset=$(od -An -tu4 -j$((6 + 16 * i + 12)) -N4 "$ico" | tr -d ' ')
+        [ "$(od -An -tu4 -j"$offset" -N4 "$ico" | tr -d ' ')" -eq 40 ] || return 1
+        od -An -tu4 -v -w$((4 * size)) -j$((offset + 40)) -N$((4 * size * size)) "$ico" | tac \
+            | tr -s ' ' '\n' | sed '/^$/d'
+        return 0
+    done
+    return 1
+}
+# window_icon_pixels SIZE < numbers: the SIZE x SIZE image of an _NET_WM_ICON given as one
+# number a line (width, height, then width x height pixels, for each image).
+window_icon_pixels() {
+    awk -v size="$1" '
+        left == 0 { if (width == "") { width = $1; next } height = $1; left = width * height
+                    take = (width == size && height == size); width = ""; next }
+        { if (take) print; left--; if (left == 0 && take) { found = 1; exit } }
+        END { exit !found }'
+}
+
+hkcu='HKEY_CURRENT_USER'
+uninstall_key="$hkcu\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Consistra"
+classes="$hkcu\\Software\\Classes"
+application_key="$classes\\Applications\\consistra.exe"
+progid_key="$classes\\Consistra.Catalogue"
+
+# Another program that owns .db: its default and its "Open with" entry must outlive Consistra.
+wine reg add "$classes\\.db" /ve /d Other.Database /f </dev/null >/dev/null 2>&1
+wine reg add "$classes\\.db\\OpenWithProgids" /v Other.Database /d "" /f </dev/null >/dev/null 2>&1
+wineserver -w
+
+appdata_local=$(wine cmd /c echo %LOCALAPPDATA% </dev/null 2>/dev/null | tr -d '\r')
+appdata_roaming=$(wine cmd /c echo %APPDATA% </dev/null 2>/dev/null | tr -d '\r')
+wineserver -w
+install_dir_win="$appdata_local\\Programs\\Consistra"
+install_dir=$(winepath -u "$install_dir_win" 2>/dev/null)
+shortcut=$(winepath -u "$appdata_roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Consistra.lnk" 2>/dev/null)
+exe_win="$install_dir_win\\consistra.exe"
+
+step "silent install"
+run "$setup" /S
+
+# The files: the program and the README as built, the uninstaller, nothing else.
+[ -d "$install_dir" ] || fail "nothing installed in $install_dir_win"
+listing=$(cd "$install_dir" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ' || true)
+[ "$listing" = "./README.txt ./consistra.exe ./uninstall.exe " ] \
+    || fail "$install_dir_win holds: $listing"
+cmp -s "$install_dir/consistra.exe" "$build/src/consistra.exe" || fail "consistra.exe is not the one built"
+cmp -s "$install_dir/README.txt" "$build/README.txt" || fail "README.txt is not the one built"
+# The shortcut: a shell link (its header's first bytes) to the installed program.
+[ -f "$shortcut" ] || fail "no Start menu shortcut Consistra.lnk"
+[ "$(od -An -tx1 -N4 "$shortcut" 2>/dev/null | tr -d ' ')" = 4c000000 ] \
+    || fail "Consistra.lnk is not a shell link"
+link_texts=$({ strings -a "$shortcut"; strings -a -e l "$shortcut"; } 2>/dev/null || true)
+grep -qiF 'Programs\Consistra\consistra.exe' <<<"$link_texts" || fail "Consistra.lnk does not lead to $exe_win"
+
+entry=$(tree "$uninstall_key")
+expect "$entry" "$uninstall_key" DisplayName Consistra
+expect "$entry" "$uninstall_key" DisplayVersion "$version"
+expect "$entry" "$uninstall_key" Publisher "the Consistra authors"
+expect "$entry" "$uninstall_key" DisplayIcon "\"$exe_win\",0"
+expect "$entry" "$uninstall_key" InstallLocation "$install_dir_win"
+expect "$entry" "$uninstall_key" UninstallString "\"$install_dir_win\\uninstall.exe\""
+expect "$entry" "$uninstall_key" QuietUninstallString "\"$install_dir_win\\uninstall.exe\" /S"
+expect "$entry" "$uninstall_key" NoModify 0x1
+expect "$entry" "$uninstall_key" NoRepair 0x1
+# EstimatedSize in KiB: the installed files' size, rounded.
+size=$(value "$entry" "$uninstall_key" EstimatedSize || echo 0)
+kib=$(($(du -sb "$install_dir" 2>/dev/null | cut -f1 || echo 0) / 1024))
+[ $((size)) -ge $((kib - 4)) ] && [ $((size)) -le $((kib + 4)) ] \
+    || fail "EstimatedSize is $((size)) KiB, the files $kib KiB"
+
+open_command="\"$exe_win\" \"%1\""
+application=$(tree "$application_key")
+expect "$application" "$application_key" FriendlyAppName Consistra
+expect "$application" "$application_key\\shell\\open\\command" "(Default)" "$open_command"
+progid=$(tree "$progid_key")
+expect "$progid" "$progid_key\\shell\\open\\command" "(Default)" "$open_command"
+for type in .db .sqlite .sqlite3; do
+    expect "$application" "$application_key\\SupportedTypes" "$type" ""
+    types=$(tree "$classes\\$type")
+    expect "$types" "$classes\\$type\\OpenWithProgids" Consistra.Catalogue ""
+done
+db=$(tree "$classes\\.db")
+expect "$db" "$classes\\.db" "(Default)" Other.Database
+expect "$db" "$classes\\.db\\OpenWithProgids" Other.Database ""
+for type in .sqlite .sqlite3; do
+    types=$(tree "$classes\\$type")
+    # No default program taken: the key's own value is not set.
+    ! data=$(value "$types" "$classes\\$type" "(Default)") || [ "$data" = "(value not set)" ] \
+        || fail "the installer set $type's default to $data"
+done
+
+step "start the installed program from its Start menu shortcut"
+wine start /unix "$shortcut" </dev/null >>"$out/wine.log" 2>&1 &
+starter=$!
+window=
+for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name '^Consistra$' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+if [ -z "$window" ]; then
+    fail "no window titled Consistra within 30 s"
+    wineserver -k
+else
+    # The title bar's icon: Qt's Windows platform gives each window IDI_ICON1, which wine
+    # passes on to X as _NET_WM_ICON. Its small (16) and large (32) images are those of the .ico.
+    xprop -id "$window" -notype -f _NET_WM_ICON 32c '=$0+\n' _NET_WM_ICON 2>/dev/null \
+        | sed 's/^[^=]*=//' | tr -d ' ' | tr ',' '\n' >"$out/window-icon.txt" || true
+    for size in 16 32; do
+        window_pixels=$(window_icon_pixels "$size" <"$out/window-icon.txt" || true)
+        [ -n "$window_pixels" ] || { fail "the window has no $size x $size icon"; continue; }
+        [ "$window_pixels" = "$(ico_pixels "$size")" ] \
+            || fail "the window's $size x $size icon is not that of src/icons/consistra.ico"
+    done
+    if command -v import >/dev/null; then
+        import -window root "$out/installed-program.png" 2>/dev/null || true
+    fi
+    # Closed as the user would: taskkill without /f asks its windows to close.
+    wine taskkill /im consistra.exe </dev/null >>"$out/wine.log" 2>&1 || true
+    gone=no
+    for _ in $(seq 150); do
+        if [ -z "$(xdotool search --onlyvisible --name '^Consistra$' 2>/dev/null || true)" ]; then
+            gone=yes
+            break
+        fi
+        sleep 0.1
+    done
+    [ "$gone" = yes ] || fail "the window did not close within 15 s"
+fi
+wait "$starter" 2>/dev/null || true
+settle "the program started from the shortcut"
+
+step "silent uninstall"
+run "$install_dir/uninstall.exe" /S
+[ ! -e "$install_dir" ] || fail "$install_dir_win is still there: $(ls -A "$install_dir")"
+[ ! -e "$shortcut" ] || fail "the Start menu shortcut is still there"
+for key in "$uninstall_key" "$application_key" "$progid_key" "$classes\\.sqlite" "$classes\\.sqlite3"; do
+    left=$(tree "$key")
+    [ -z "$left" ] || fail "$key is still there"
+done
+db=$(tree "$classes\\.db")
+expect "$db" "$classes\\.db" "(Default)" Other.Database
+expect "$db" "$classes\\.db\\OpenWithProgids" Other.Database ""
+! value "$db" "$classes\\.db\\OpenWithProgids" Consistra.Catalogue >/dev/null \
+    || fail ".db still offers Consistra.Catalogue"
+
+if [ "$failed" -ne 0 ]; then
+    echo "test-windows-installer: FAILED; wine's output is in $out/wine.log" >&2
+    exit 1
+fi
+echo "test-windows-installer: install, start from the shortcut and uninstall OK"
