@@ -150,7 +150,10 @@ private:
 DBAccess::DBAccess(const char *path, bool create, std::function<void()> onLockWait)
     : onLockWait(std::move(onLockWait))
 {
-    const int flags = create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
+    // Only the GUI thread uses the connection: SQLite's lock around every call of it would
+    // cost the load a sixth of its time and protect nothing.
+    const int flags = (create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE)
+        | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path, &db, flags, nullptr) != SQLITE_OK) {
         DBException error = sqliteFailure("Can't open database: %1", db);
         closeConnection(db);
