@@ -1,5 +1,6 @@
 #include "consistra.h"
 #include "screenscale.h"
+#include "windowplacement.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     finishScreenScaling();
     Consistra window(nullptr);
+    placeOnScreen(&window);
     window.show();
     return application.exec();
 }
