@@ -17,5 +17,6 @@ int main(int argc, char *argv[])
     Consistra window(nullptr);
     placeOnScreen(&window);
     window.show();
+    window.openAtStart(QCoreApplication::arguments());
     return application.exec();
 }
