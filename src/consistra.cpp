@@ -213,6 +213,8 @@ void Consistra::showNewRecord()
     const QModelIndex added = model->index(model->rowCount() - 1, 0);
     ui->trainTable->setCurrentIndex(added);
     ui->trainTable->scrollTo(added);
+    // Typing goes into the new row's first cell.
+    ui->trainTable->setFocus();
 }
 
 QModelIndex Consistra::showRecordToDelete()
