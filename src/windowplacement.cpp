@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -17,6 +18,16 @@ std::pair<int, int> placeAlong(int areaStart, int areaLength, int wanted, int be
     const int room = areaLength - before - after;
     const int length = std::max(1, std::min(wanted, room));
     return {areaStart + before + std::max(0, (room - length) / 2), length};
+}
+
+// The window's frame in the screen's logical pixels. Qt rounds the frame and the screen's area
+// to whole logical pixels; at a factor such as 1.5 that can take the frame a pixel or two past
+// the edge of the screen's real pixels, and a pixel more on each side keeps it inside.
+QMargins frameOf(const QWindow *handle)
+{
+    const qreal ratio = handle->devicePixelRatio();
+    const int slack = ratio == std::floor(ratio) ? 0 : 1;
+    return handle->frameMargins() + QMargins(slack, slack, slack, slack);
 }
 
 // Looks at the frame once the window is first on the screen, when an X11 window manager has
@@ -39,7 +50,7 @@ protected:
             return false;
         const QRect available = handle->screen()->availableGeometry();
         if (!available.contains(window->frameGeometry()))
-            window->setGeometry(startGeometry(available, wanted, handle->frameMargins()));
+            window->setGeometry(startGeometry(available, wanted, frameOf(handle)));
         handle->removeEventFilter(this);
         deleteLater();
         return false;
@@ -69,6 +80,6 @@ void placeOnScreen(QWidget *window)
     window->winId();
     QWindow *handle = window->windowHandle();
     window->setGeometry(
-        startGeometry(handle->screen()->availableGeometry(), wanted, handle->frameMargins()));
+        startGeometry(handle->screen()->availableGeometry(), wanted, frameOf(handle)));
     new FrameCheck(window, wanted);
 }
