@@ -63,9 +63,9 @@ bool scalingSetByEnvironment()
 
 void setUpScreenScaling(int argc, char *argv[])
 {
-    // Qt draws text at the DPI times the ratio of its rounded factor to the unrounded one; with
-    // no rounding of its own that ratio is 1, and the text grows with the given factors exactly
-    // as the forms' fixed geometries do.
+    // Qt draws text at 96 DPI, raised by as much as its own rounding took off the factor. With
+    // no rounding of its own the text grows with the given factors exactly as the forms' fixed
+    // geometries do.
     auto policy = Qt::HighDpiScaleFactorRoundingPolicy::PassThrough;
     if (!scalingSetByEnvironment()) {
         const QByteArray factors = screenScaleFactors(screenDpis(argc, argv));
