@@ -100,8 +100,8 @@ private slots:
     void menus();
     void slotsInOrder();
     void startState();
-    void startsWithinSmallScreen_data();
-    void startsWithinSmallScreen();
+    void startsWithinScreen_data();
+    void startsWithinScreen();
     void openedAtStart_data();
     void openedAtStart();
     void openAtStartFails_data();
@@ -329,7 +329,7 @@ void TestConsistra::startState()
     QCOMPARE(driver.table()->editTriggers(), QTableView().editTriggers());
 }
 
-void TestConsistra::startsWithinSmallScreen_data()
+void TestConsistra::startsWithinScreen_data()
 {
     QTest::addColumn<bool>("frameLate");
     QTest::newRow("frame known before the window is shown") << false;
@@ -340,7 +340,7 @@ void TestConsistra::startsWithinSmallScreen_data()
 
 // Placed as main places it, on a screen too small for 1024 x 768: the offscreen platform's one
 // screen is 800 x 600, with frames 2 px wide. Elsewhere (Windows) the screen is what it is.
-void TestConsistra::startsWithinSmallScreen()
+void TestConsistra::startsWithinScreen()
 {
     QFETCH(bool, frameLate);
 
