@@ -89,6 +89,17 @@ void Consistra::on_actionOpen_Database_triggered()
         openDatabase(fileName, false);
 }
 
+void Consistra::openAtStart(const QStringList &arguments)
+{
+    if (arguments.size() < 2 || arguments.at(1).isEmpty())
+        return;
+    // Absolute, as the file dialog gives its names: a relative one is taken in the folder
+    // the program started in.
+    const QString fileName = QFileInfo(arguments.at(1)).absoluteFilePath();
+    QMetaObject::invokeMethod(
+        this, [this, fileName] { openDatabase(fileName, false); }, Qt::QueuedConnection);
+}
+
 void Consistra::on_actionNew_Database_triggered()
 {
     const QString fileName = QFileDialog::getSaveFileName(this, "Choose File");
@@ -232,6 +243,8 @@ void Consistra::showNewRecord()
     const QModelIndex added = model->index(model->rowCount() - 1, 0);
     ui->trainTable->setCurrentIndex(added);
     ui->trainTable->scrollTo(added);
+    // Typing goes into the new row's first cell.
+    ui->trainTable->setFocus();
 }
 
 QModelIndex Consistra::showRecordToDelete()

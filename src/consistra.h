@@ -25,6 +25,11 @@ public:
     explicit Consistra(QWidget *parent);
     ~Consistra() override;
 
+    // The program's arguments as QCoreApplication::arguments() gives them: the first one
+    // after the program's name, if any, is a file that Open Database opens once the event
+    // loop runs. Called after show(), so that an error box has the window to sit on.
+    void openAtStart(const QStringList &arguments);
+
 private slots:
     void on_actionExit_triggered();
     void on_actionOpen_Database_triggered();

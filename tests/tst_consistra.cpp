@@ -3,6 +3,7 @@
 #include "openfiles.h"
 #include "sqlitefile.h"
 #include "windowdriver.h"
+#include "windowplacement.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -13,8 +14,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
+#include <QWindow>
 #include <QtTest>
 
 #include <cstdlib>
@@ -97,6 +100,16 @@ private slots:
     void menus();
     void slotsInOrder();
     void startState();
+    void startsWithinScreen_data();
+    void startsWithinScreen();
+    void openedAtStart_data();
+    void openedAtStart();
+    void openAtStartFails_data();
+    void openAtStartFails();
+    void nothingOpenedAtStart_data();
+    void nothingOpenedAtStart();
+    void programOpensNamedFile_data();
+    void programOpensNamedFile();
     void fileDialogs_data();
     void fileDialogs();
     void newDatabaseCreatesCatalogue_data();
@@ -303,6 +316,8 @@ void TestConsistra::startState()
 {
     WindowDriver driver;
     QCOMPARE(driver.window.objectName(), QString("Consistra"));
+    // The form's size, which the window starts at where the screen has room for it and its
+    // frame. This one is shown as the form makes it, not placed on the screen as in main.
     QCOMPARE(driver.window.size(), QSize(1024, 768));
     QCOMPARE(driver.window.windowTitle(), QString("Consistra"));
     QVERIFY(!driver.model());
@@ -312,6 +327,210 @@ void TestConsistra::startState()
     QCOMPARE(driver.table()->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(driver.table()->selectionBehavior(), QAbstractItemView::SelectItems);
     QCOMPARE(driver.table()->editTriggers(), QTableView().editTriggers());
+}
+
+void TestConsistra::startsWithinScreen_data()
+{
+    QTest::addColumn<bool>("frameLate");
+    QTest::newRow("frame known before the window is shown") << false;
+    // As on X11, where a window manager puts its frame around the window only once it is shown:
+    // the first placement had no frame to go by and left the window too large.
+    QTest::newRow("frame known only once shown") << true;
+}
+
+// Placed as main places it, on a screen too small for 1024 x 768: the offscreen platform's one
+// screen is 800 x 600, with frames 2 px wide. Elsewhere (Windows) the screen is what it is.
+void TestConsistra::startsWithinScreen()
+{
+    QFETCH(bool, frameLate);
+
+    Consistra window(nullptr);
+    placeOnScreen(&window);
+    const QRect placed = window.geometry();
+    if (frameLate)
+        window.setGeometry(QRect(0, 0, 1024, 768));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect available = window.screen()->availableGeometry();
+    const QMargins frame = window.windowHandle()->frameMargins();
+    if (QGuiApplication::platformName() == "offscreen") {
+        QCOMPARE(available, QRect(0, 0, 800, 600));
+        QCOMPARE(frame, QMargins(2, 2, 2, 2));
+    }
+    QTRY_VERIFY2(available.contains(window.frameGeometry()),
+                 qPrintable(QString("frame %1, %2 %3 x %4")
+                                .arg(window.frameGeometry().x())
+                                .arg(window.frameGeometry().y())
+                                .arg(window.frameGeometry().width())
+                                .arg(window.frameGeometry().height())));
+    // As large as the area allows, up to the form's size.
+    const QSize room = available.size().shrunkBy(frame);
+    QCOMPARE(window.size(), room.boundedTo(QSize(1024, 768)));
+    // Where the frame was known, the window was in its place before it showed.
+    if (!frameLate)
+        QCOMPARE(window.geometry(), placed);
+}
+
+void TestConsistra::openedAtStart_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("relative");
+
+    QTest::newRow("absolute name") << QStringList({"three.db"}) << false;
+    QTest::newRow("name in the current folder") << QStringList({"three.db"}) << true;
+    QTest::newRow("further arguments ignored")
+        << QStringList({"three.db", "missing.db", "notes.txt"}) << false;
+}
+
+void TestConsistra::openedAtStart()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, relative);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("three.db");
+    makeCatalogue(path, threeTrains);
+    const QString startedIn = QDir::currentPath();
+    struct FolderKept
+    {
+        QString folder;
+        ~FolderKept() { QDir::setCurrent(folder); }
+    } kept {startedIn};
+    if (relative)
+        QVERIFY(QDir::setCurrent(folder.path()));
+    else
+        for (QString &argument : arguments)
+            argument = folder.filePath(argument);
+
+    WindowDriver driver;
+    ModalScript quiet;
+    driver.window.openAtStart(QStringList({"consistra"}) + arguments);
+    // Not before the event loop runs: the window is on the screen by then.
+    QVERIFY(!driver.model());
+    QTRY_VERIFY(driver.model());
+    QCoreApplication::processEvents();
+    QCOMPARE(quiet.seen().size(), 0);
+
+    QCOMPARE(driver.count(), QString("3"));
+    QCOMPARE(driver.cost(), QString("$150"));
+    QCOMPARE(driver.model()->rowCount(), 3);
+    QCOMPARE(driver.row(0), QStringList({"ATSF", "10", "50", "Boxcar", "a"}));
+    // The named file is the open one.
+    driver.click("pushButton");
+    QCOMPARE(storedTrains(path).size(), 4);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({"three.db"}));
+}
+
+void TestConsistra::openAtStartFails_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing file") << QByteArray()
+                                  << "Can't open database: unable to open database file";
+    QTest::newRow("not a database")
+        << QByteArray("Rolling stock, written down by hand.\n").repeated(64)
+        << "Can't create prepared statement: file is not a database";
+}
+
+void TestConsistra::openAtStartFails()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, message);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("named.db");
+    if (!contents.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    WindowDriver driver;
+    BoxSeen error;
+    QWidget *parent = nullptr;
+    bool windowShown = false;
+    ModalScript script;
+    script.then([&](QWidget *box) {
+        parent = box->parentWidget();
+        windowShown = driver.window.isVisible();
+        noteBox(&error, QMessageBox::Ok)(box);
+    });
+    driver.window.openAtStart({"consistra", path});
+    QVERIFY(script.waitFinished());
+    QCOMPARE(script.unexpected(), 0);
+
+    QCOMPARE(error.title, QString("ERROR"));
+    QCOMPARE(error.text, message);
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(error.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(parent, &driver.window);
+    QVERIFY(windowShown);
+    QVERIFY(!driver.model());
+    QCOMPARE(driver.count(), QString("0"));
+    QCOMPARE(driver.cost(), QString("0"));
+    // Opened as Open Database opens: a missing file is not made.
+    QCOMPARE(QFileInfo::exists(path), !contents.isEmpty());
+    QCOMPARE(descriptorsInto(folder.path()), QStringList());
+}
+
+void TestConsistra::nothingOpenedAtStart_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no argument") << QStringList({"consistra"});
+    QTest::newRow("empty argument") << QStringList({"consistra", ""});
+}
+
+void TestConsistra::nothingOpenedAtStart()
+{
+    QFETCH(QStringList, arguments);
+
+    WindowDriver driver;
+    ModalScript quiet;
+    driver.window.openAtStart(arguments);
+    QCoreApplication::processEvents();
+    QCOMPARE(quiet.seen().size(), 0);
+    QVERIFY(!driver.model());
+    QCOMPARE(driver.count(), QString("0"));
+}
+
+void TestConsistra::programOpensNamedFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain name") << "three.db";
+    QTest::newRow("name beyond ASCII") << QString::fromUtf8("Güterwagen 貨車 Ø.db");
+}
+
+// The program itself, started the way a file manager starts it on a file: its main hands the
+// first argument on, and a relative name is taken in the folder it starts in.
+void TestConsistra::programOpensNamedFile()
+{
+    QFETCH(QString, name);
+
+    // The build puts the program in src/ beside the tests' tests/.
+    const QString program
+        = QDir(QCoreApplication::applicationDirPath()).filePath("../src/" CONSISTRA_PROGRAM);
+    QVERIFY2(QFileInfo::exists(program), qPrintable(program + " is missing"));
+    QTemporaryDir folder;
+    makeCatalogue(folder.filePath(name), threeTrains);
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", QGuiApplication::platformName());
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(folder.path());
+    // Were the second argument the one opened, the program would show an error and hold no file.
+    child.start(program, {name, "missing.db"});
+    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(!descriptorsInto(folder.path(), child.processId()).isEmpty()
+                                 || child.state() == QProcess::NotRunning,
+                             30000);
+    const QStringList open = descriptorsInto(folder.path(), child.processId());
+    QCOMPARE(child.state(), QProcess::Running);
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(QFileInfo(open.first()).fileName(), name);
+    QCOMPARE(storedTrains(folder.filePath(name)).size(), 3);
 }
 
 void TestConsistra::fileDialogs_data()

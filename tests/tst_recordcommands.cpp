@@ -63,6 +63,7 @@ private slots:
     void newRecordAppends();
     void newRecordWithoutDatabase();
     void newRecordShownAndCurrent();
+    void newRecordTakesTyping();
     void deleteAnswerNotYes_data();
     void deleteAnswerNotYes();
     void deleteTakesFirstListedRow();
@@ -254,6 +255,27 @@ void TestRecordCommands::newRecordShownAndCurrent()
     QVERIFY(inView(driver.table(), added));
     QCOMPARE(SqliteFile(large).value("SELECT Reporting_Mark FROM Trains WHERE train_id = 200001"),
              QVariant(QByteArray("NEW")));
+}
+
+// After New Record the keys a user types go into the new row's first cell: the table's own
+// editor opens on the first key, as on any key in a current cell, and Enter writes it.
+void TestRecordCommands::newRecordTakesTyping()
+{
+    WindowDriver driver;
+    QVERIFY(driver.open(three));
+    QVERIFY(driver.activate());
+    driver.click("pushButton");
+    QCOMPARE(driver.model()->rowCount(), 4);
+    QCOMPARE(driver.table()->currentIndex(), driver.model()->index(3, 0));
+
+    // Each key to wherever the focus is by then: the first one opens the editor.
+    for (const char key : {'G', 'N'})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    QVERIFY(driver.pressEnter(3, 0));
+    QCOMPARE(driver.row(3).first(), QString("GN"));
+    const QVector<QVariantList> stored = storedTrains(three);
+    QCOMPARE(stored.size(), 4);
+    QCOMPARE(stored.last().at(1).toByteArray(), QByteArray("GN"));
 }
 
 void TestRecordCommands::deleteAnswerNotYes_data()

@@ -17,7 +17,13 @@ QByteArray contents(const QString &path)
 
 QStringList descriptorsInto(const QString &folder)
 {
+    return descriptorsInto(folder, 0);
+}
+
+QStringList descriptorsInto(const QString &folder, qint64 process)
+{
 #ifdef Q_OS_WIN
+    Q_UNUSED(process);
     // Windows lists no handles of a process; a file that anyone holds open refuses to be
     // opened with no sharing at all.
     QStringList open;
@@ -37,7 +43,7 @@ QStringList descriptorsInto(const QString &folder)
 #else
     const QString prefix = QFileInfo(folder).canonicalFilePath() + "/";
     QStringList open;
-    const QDir descriptors("/proc/self/fd");
+    const QDir descriptors(process ? QString("/proc/%1/fd").arg(process) : "/proc/self/fd");
     for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System)) {
         const QString target = QFile::symLinkTarget(descriptors.filePath(fd));
         if (target.startsWith(prefix))

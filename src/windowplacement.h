@@ -1,0 +1,22 @@
+#ifndef WINDOWPLACEMENT_H
+#define WINDOWPLACEMENT_H
+
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// Where a window starts, as the geometry of its contents (the frame around them not counted),
+// in the screen's logical pixels. When the whole frame fits the available area (the screen
+// less its task bars) at the wanted size, that size, centred on the area; otherwise, in each
+// direction that does not fit, as long as the area allows, so that the frame, title bar
+// included, lies within the area.
+QRect startGeometry(const QRect &available, const QSize &wanted, const QMargins &frame);
+
+// Gives a window that has not been shown yet its start on its screen: startGeometry for its
+// present size. Where the window system tells the frame only once the window is on the
+// screen (X11), the window is placed again then if its frame runs off the area.
+void placeOnScreen(QWidget *window);
+
+#endif // WINDOWPLACEMENT_H
