@@ -74,6 +74,9 @@ Consistra::Consistra(QWidget *parent)
 Consistra::~Consistra()
 {
     closeDatabase();
+    // The queued call that takes the wait cursor back goes with the window.
+    if (waitCursorShown)
+        QApplication::restoreOverrideCursor();
 }
 
 void Consistra::on_actionExit_triggered()

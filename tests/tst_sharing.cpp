@@ -61,7 +61,9 @@ private:
     void run()
     {
         sqlite3 *db = nullptr;
+        // Its commit waits for the window's short reads, as another program's would.
         bool held = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_busy_timeout(db, 10000) == SQLITE_OK
             && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
         heldPromise.set_value(held);
         if (held) {
