@@ -3,11 +3,12 @@
 // without losing an open editor, the selection or the scroll position.
 
 #include "dbaccess.h"
-#include "faultsupport.h"
 #include "sqlitefile.h"
+#include "tablecheck.h"
 #include "trainrecord.h"
 #include "traintablemodel.h"
 #include "watchedmodel.h"
+#include "windowdriver.h"
 
 #include <QProcess>
 #include <QScrollBar>
@@ -279,8 +280,8 @@ void TestFollow::windowFollows()
     QFETCH(bool, otherProcess);
     QFETCH(QString, sql);
 
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     if (otherProcess) {
         if (QStandardPaths::findExecutable("sqlite3").isEmpty())
             QSKIP("no sqlite3 shell on this system's PATH");
@@ -296,8 +297,8 @@ void TestFollow::windowFollows()
 
 void TestFollow::openEditorSurvives()
 {
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     QTimer *timer = window.window.findChild<QTimer *>("followTimer");
     QVERIFY(timer);
 
@@ -334,8 +335,8 @@ void TestFollow::openEditorSurvives()
 
 void TestFollow::editorOnRowDeletedElsewhere()
 {
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     const QModelIndex index = window.model()->index(1, 4);
     QWidget *editor = window.openEditor(index.row(), index.column());
     QVERIFY(editor);
@@ -361,8 +362,8 @@ void TestFollow::editorOnRowDeletedElsewhere()
 
 void TestFollow::selectionStaysOnRecord()
 {
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     window.clickCell(3, 1);
     QCOMPARE(cellText(window.model(), 3, 0), QString("CN"));
 
@@ -411,8 +412,8 @@ void TestFollow::deleteWhileOthersCommit()
     QFETCH(QString, beforeCommand);
     QFETCH(QString, duringQuestion);
     QFETCH(QList<qlonglong>, remaining);
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     window.clickCell(selectedRows.first(), 0);
     for (int row : selectedRows.mid(1))
         window.clickCell(row, 0, Qt::ControlModifier);
@@ -441,8 +442,8 @@ void TestFollow::scrollStaysOnRecord()
                            "WHERE i < 300) INSERT INTO Trains (train_id, Reporting_Mark) "
                            "SELECT i, 'M' || i FROM n"));
     }
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     QTableView *table = window.table();
     table->scrollTo(window.model()->index(150, 0), QAbstractItemView::PositionAtTop);
     const QString topMark = table->indexAt(QPoint(0, 0)).data().toString();

@@ -2,8 +2,9 @@
 // folder, or delete and replace it while the window has it open.
 
 #include "dbaccess.h"
-#include "faultsupport.h"
 #include "sqlitefile.h"
+#include "tablecheck.h"
+#include "windowdriver.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -21,11 +22,11 @@ const QVector<TrainRow> threeTrains = {{1, "ATSF", 10, "Boxcar", 50, "first"},
 
 enum class Action { Edit, New, Delete };
 
-QStringList act(Window &window, Action action)
+QStringList act(WindowDriver &window, Action action)
 {
     switch (action) {
     case Action::Edit:
-        return window.editCell(1, 4, "changed");
+        return window.setCell(1, 4, "changed");
     case Action::New:
         return window.newRecord();
     case Action::Delete:
@@ -153,17 +154,17 @@ void TestFaultsAccess::openWhileLocked()
 {
     const QString path = dir.filePath("open-locked.db");
     makeCatalogue(path, threeTrains);
-    Window window;
+    WindowDriver window;
     {
         SqliteFile other(path);
         QVERIFY(other.exec("BEGIN EXCLUSIVE"));
-        QCOMPARE(window.open(path),
+        QCOMPARE(window.errorsOpening(path),
                  QStringList {"Can't create prepared statement: database is locked"});
         QCOMPARE(window.model(), nullptr);
         QCOMPARE(window.count(), QString("0"));
         QVERIFY(other.exec("ROLLBACK"));
     }
-    QCOMPARE(window.open(path), QStringList());
+    QVERIFY(window.open(path));
     window.checkMatchesFile(path);
     QCOMPARE(window.count(), QString("3"));
 }
@@ -189,8 +190,8 @@ void TestFaultsAccess::changeWhileLocked()
     makeCatalogue(path, threeTrains);
     const QVector<QVariantList> before = fileContent(path);
     const QVector<QVariantList> shown = expectedRows(path);
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     {
         SqliteFile other(path);
         QVERIFY(other.exec(lock));
@@ -243,8 +244,8 @@ void TestFaultsAccess::readOnly()
     else
         QVERIFY(!QFile(folder + "/probe").open(QIODevice::WriteOnly));
 
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     window.checkMatchesFile(path);
     QCOMPARE(window.count(), QString("3"));
     for (Action action : {Action::Edit, Action::New, Action::Delete}) {
@@ -281,8 +282,8 @@ void TestFaultsAccess::goneWhileOpen()
     }
     const QVector<QVariantList> otherRows = storedTrains(other);
 
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     const QVector<QVariantList> shown = shownRows(window.model());
 
     if (how == "deleted") {
@@ -299,7 +300,7 @@ void TestFaultsAccess::goneWhileOpen()
         target.close();
     }
 
-    const QStringList edit = window.editCell(1, 4, "edited");
+    const QStringList edit = window.setCell(1, 4, "edited");
     const QStringList added = window.newRecord();
     const QStringList deleted = window.deleteRow(0);
 

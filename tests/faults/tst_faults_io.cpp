@@ -2,12 +2,13 @@
 // (or sync) failing until it gets through, and every failure must leave the file as it was.
 
 #include "dbaccess.h"
-#include "faultsupport.h"
 #include "faultvfs.h"
 #include "openfiles.h"
 #include "sqlitefile.h"
+#include "tablecheck.h"
 #include "traintablemodel.h"
 #include "watchedmodel.h"
+#include "windowdriver.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -98,8 +99,8 @@ void TestFaultsIo::failingWrites()
     for (int id = 1; id <= 40; ++id)
         rows << TrainRow {id, "MARK", id, "Type", id, QString(200, QChar('a' + id % 26))};
     makeCatalogue(path, rows);
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
 
     int failures = 0;
     for (int n = 1;; ++n) {
@@ -109,7 +110,7 @@ void TestFaultsIo::failingWrites()
         QStringList errors;
         switch (action) {
         case Action::Edit:
-            errors = window.editCell(20, 4, "edited");
+            errors = window.setCell(20, 4, "edited");
             break;
         case Action::New:
             errors = window.newRecord();
@@ -292,13 +293,13 @@ void TestFaultsIo::lockTakenMidway()
         const QString copy
             = dir.filePath(QString("midway-%1-%2.db").arg(QTest::currentDataTag()).arg(n));
         QVERIFY(QFile::copy(path, copy));
-        Window window;
-        QCOMPARE(window.open(copy), QStringList());
+        WindowDriver window;
+        QVERIFY(window.open(copy));
         FaultVfs::arm(FaultVfs::Fault::BusyFrom, n);
         QStringList errors;
         switch (action) {
         case Action::Edit:
-            errors = window.editCell(1, 4, "edited");
+            errors = window.setCell(1, 4, "edited");
             break;
         case Action::New:
             errors = window.newRecord();
@@ -419,9 +420,9 @@ void TestFaultsIo::failedNewDatabase()
     const QStringList filesBefore = QDir(folder.path()).entryList(QDir::Files);
     const QByteArray bytesBefore = contents(path);
 
-    Window window;
+    WindowDriver window;
     FaultVfs::arm(fault, 1);
-    const QStringList errors = window.create(path);
+    const QStringList errors = window.errorsCreating(path);
     QVERIFY(FaultVfs::hit());
     FaultVfs::disarm();
     QCOMPARE(errors, QStringList {message});
@@ -434,7 +435,7 @@ void TestFaultsIo::failedNewDatabase()
         QCOMPARE(contents(path), bytesBefore);
 
     // The name can be used again at once.
-    QCOMPARE(window.create(path), QStringList());
+    QVERIFY(window.create(path));
     QVERIFY(window.model());
 }
 
@@ -500,8 +501,8 @@ void TestFaultsIo::windowFollowsAfterLock()
 {
     const QString path = dir.filePath("follow-window.db");
     makeCatalogue(path, {{1, "ATSF", 10, "Boxcar", 50, "first"}, {2, "UP", 11, "Hopper", 60, "x"}});
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     const QVector<QVariantList> before = shownRows(window.model());
     SqliteFile other(path);
     QVERIFY(other.exec("INSERT INTO Trains VALUES (3, 'BN', 12, 'Tank', 40, 'third')"));
