@@ -2,6 +2,7 @@
 #include "modalscript.h"
 #include "openfiles.h"
 #include "sqlitefile.h"
+#include "threetrains.h"
 #include "windowdriver.h"
 
 #include <QAction>
@@ -20,10 +21,6 @@
 #include <cstdlib>
 
 namespace {
-
-const QVector<TrainRow> threeTrains = {{1, "ATSF", 10, "Boxcar", 50, "a"},
-                                       {2, "UP", 11, "Hopper", 60, QVariant()},
-                                       {3, "BN", 12, "Tank", 40, "c"}};
 
 // The text a form object shows: a menu's title, otherwise its text property, if any.
 QString shownText(const QObject *object)
@@ -120,10 +117,7 @@ private:
 void TestConsistra::openShowsTotals()
 {
     const QString path = dir.filePath("three.db");
-    makeCatalogue(path,
-                  {{1, "ATSF", 10, "Boxcar", 50, "a"},
-                   {2, "UP", 11, "Hopper", 60, QVariant()},
-                   {3, "BN", 12, "Tank", 40, "c"}});
+    makeCatalogue(path, threeTrains());
     Consistra window(nullptr);
     window.show();
     ModalScript script;
@@ -131,7 +125,7 @@ void TestConsistra::openShowsTotals()
     window.findChild<QAction *>("actionOpen_Database")->trigger();
     QVERIFY(script.finished());
     QCOMPARE(window.findChild<QLabel *>("numberOfTrains")->text(), QString("3"));
-    QCOMPARE(window.findChild<QLabel *>("totalCost")->text(), QString("$150"));
+    QCOMPARE(window.findChild<QLabel *>("totalCost")->text(), QString("$65585"));
     QCOMPARE(window.findChild<QTableView *>("trainTable")->model()->rowCount(), 3);
 }
 
@@ -403,7 +397,7 @@ void TestConsistra::catalogueInFolderBeyondAscii()
     QVERIFY(QDir(dir.path()).mkdir(name));
     const QString folder = dir.filePath(name);
     const QString made = folder + "/three.db";
-    makeCatalogue(made, threeTrains);
+    makeCatalogue(made, threeTrains());
     const QString created = folder + QString::fromUtf8("/Wagen Ø.db");
 
     {
@@ -443,7 +437,7 @@ void TestConsistra::cancelKeepsDatabase()
 
     QTemporaryDir folder;
     const QString path = folder.filePath("three.db");
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     WindowDriver driver;
     QVERIFY(driver.open(path));
     QAbstractItemModel *model = driver.model();
@@ -459,7 +453,7 @@ void TestConsistra::cancelKeepsDatabase()
     QCOMPARE(model->rowCount(), 3);
     QCOMPARE(driver.row(1), secondRow);
     QCOMPARE(driver.count(), QString("3"));
-    QCOMPARE(driver.cost(), QString("$150"));
+    QCOMPARE(driver.cost(), QString("$65585"));
     // Still open and still the same file.
     driver.click("pushButton");
     QCOMPARE(storedTrains(path).size(), 4);
@@ -472,7 +466,7 @@ void TestConsistra::newDatabaseOnCatalogueFails()
     QTemporaryDir folder;
     const QString open = folder.filePath("open.db");
     const QString existing = folder.filePath("existing.db");
-    makeCatalogue(open, threeTrains);
+    makeCatalogue(open, threeTrains());
     makeCatalogue(existing, {{7, "CN", 70, "Flat", 25, "x"}});
     const QVector<QVariantList> openBefore = storedTrains(open);
     const QByteArray existingBefore = contents(existing);
@@ -519,7 +513,7 @@ void TestConsistra::chosenWhileNameFieldHasFocus()
     QTemporaryDir folder;
     const QString path = folder.filePath("three.db");
     if (!create)
-        makeCatalogue(path, threeTrains);
+        makeCatalogue(path, threeTrains());
     WindowDriver driver;
     FocusOnNameField focus;
     QVERIFY(create ? driver.create(path) : driver.open(path));
@@ -549,7 +543,7 @@ void TestConsistra::refusedAfterGoodFile()
     QTemporaryDir folder;
     const QString good = folder.filePath("good.db");
     const QString refused = folder.filePath("refused.db");
-    makeCatalogue(good, threeTrains);
+    makeCatalogue(good, threeTrains());
     if (refusedContents.isEmpty()) {
         SqliteFile other(refused);
         other.exec("CREATE TABLE Owners (name TEXT); INSERT INTO Owners VALUES ('Ann')");
@@ -603,7 +597,7 @@ void TestConsistra::exitEndsTheProcess()
     QTemporaryDir folder;
     const QString path = folder.filePath("three.db");
     if (withDatabase)
-        makeCatalogue(path, threeTrains);
+        makeCatalogue(path, threeTrains());
     const QVector<QVariantList> before
         = withDatabase ? storedTrains(path) : QVector<QVariantList>();
     QProcess child;
@@ -634,7 +628,7 @@ void TestConsistra::closingWindowClosesDatabase()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("three.db");
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     auto driver = std::make_unique<WindowDriver>();
     QVERIFY(driver->open(path));
     QVERIFY(!descriptorsInto(folder.path()).isEmpty());

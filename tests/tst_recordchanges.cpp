@@ -2,6 +2,7 @@
 #include "failureof.h"
 #include "recordrows.h"
 #include "sqlitefile.h"
+#include "threetrains.h"
 #include "underwine.h"
 
 #include <QtTest>
@@ -15,12 +16,6 @@
 Q_DECLARE_METATYPE(QVector<TrainRow>)
 
 namespace {
-
-const QVector<TrainRow> threeTrains = {
-    {1, "ATSF", 10, "Boxcar", 50, "red"},
-    {2, "UP", 11, "Hopper", 60, "grey"},
-    {3, "BN", 12, "Tank", 40, "black"},
-};
 
 std::string text(const QByteArray &bytes)
 {
@@ -157,14 +152,14 @@ bool TestRecordChanges::makeReadOnly(const QString &file)
 void TestRecordChanges::updateWritesEveryColumn()
 {
     const QString file = path();
-    makeCatalogue(file, threeTrains);
+    makeCatalogue(file, threeTrains());
     QVector<QVariantList> expected = storedTrains(file);
     {
         DBAccess db(file.toUtf8().constData(), false);
         TrainRecord *record = db.getRecord(1);
         changeEveryField(record);
         db.updateRecord(record);
-        expected[1] = {qlonglong(2),          QByteArray("SP"), qlonglong(4321),
+        expected[1] = {qlonglong(9),          QByteArray("SP"), qlonglong(4321),
                        QByteArray("Caboose"), qlonglong(77),    QByteArray("weathered")};
         EXPECT_FILE(db, file, expected);
     }
@@ -191,7 +186,7 @@ void TestRecordChanges::numbersWritten()
     QFETCH(qlonglong, storedRoad);
 
     const QString file = path();
-    makeCatalogue(file, threeTrains);
+    makeCatalogue(file, threeTrains());
     {
         DBAccess db(file.toUtf8().constData(), false);
         TrainRecord *record = db.getRecord(0);
@@ -200,7 +195,7 @@ void TestRecordChanges::numbersWritten()
         db.updateRecord(record);
     }
     SqliteFile check(file);
-    QCOMPARE(check.rows("SELECT Road_Num, Cost FROM Trains WHERE train_id = 1"),
+    QCOMPARE(check.rows("SELECT Road_Num, Cost FROM Trains WHERE train_id = 7"),
              QVector<QVariantList>({{storedRoad, qlonglong(cost)}}));
     DBAccess reopened(file.toUtf8().constData(), false);
     QCOMPARE(reopened.getRecord(0)->getRoadNumber(), road);
@@ -246,8 +241,10 @@ void TestRecordChanges::textsRoundTrip()
     QFETCH(QByteArray, value);
 
     const QString file = path();
-    makeCatalogue(file, threeTrains);
+    makeCatalogue(file, threeTrains());
     QVector<QVariantList> expected = storedTrains(file);
+    // The whole record is written: row 2's NULL Type is stored as the empty text it holds.
+    expected[2][selectIndex(TrainField::Type)] = QByteArray("");
     const int column[] = {1, 3, 5};
     expected[2][column[field]] = value;
     {
@@ -265,7 +262,7 @@ void TestRecordChanges::textsRoundTrip()
     SqliteFile check(file);
     const char *names[] = {"Reporting_Mark", "Type", "Notes"};
     QCOMPARE(
-        check.value(QString("SELECT typeof(%1) FROM Trains WHERE train_id = 3").arg(names[field]))
+        check.value(QString("SELECT typeof(%1) FROM Trains WHERE train_id = 12").arg(names[field]))
             .toByteArray(),
         QByteArray("text"));
     DBAccess reopened(file.toUtf8().constData(), false);
@@ -344,7 +341,7 @@ void TestRecordChanges::newRecordsTakeNextIds()
 void TestRecordChanges::deleteFirstOfThree()
 {
     const QString file = path();
-    makeCatalogue(file, threeTrains);
+    makeCatalogue(file, threeTrains());
     QVector<QVariantList> expected = storedTrains(file);
     DBAccess db(file.toUtf8().constData(), false);
     TrainRecord *second = db.getRecord(1);
@@ -360,12 +357,12 @@ void TestRecordChanges::deleteFirstOfThree()
 void TestRecordChanges::deleteRowAlreadyGone()
 {
     const QString file = path();
-    makeCatalogue(file, threeTrains);
+    makeCatalogue(file, threeTrains());
     QVector<QVariantList> expected = storedTrains(file);
     DBAccess db(file.toUtf8().constData(), false);
     {
         SqliteFile other(file);
-        other.exec("DELETE FROM Trains WHERE train_id = 2");
+        other.exec("DELETE FROM Trains WHERE train_id = 9");
     }
     QCOMPARE(failureOf([&] { db.deleteRecord(db.getRecord(1)); }), QString("(nothing thrown)"));
     expected.remove(1);
@@ -375,7 +372,7 @@ void TestRecordChanges::deleteRowAlreadyGone()
 void TestRecordChanges::nullRecordRunsNothing()
 {
     const QString file = path();
-    makeCatalogue(file, threeTrains);
+    makeCatalogue(file, threeTrains());
     const QVector<QVariantList> expected = storedTrains(file);
     DBAccess db(file.toUtf8().constData(), false);
     {
@@ -421,7 +418,7 @@ void TestRecordChanges::failedWrite()
     QFETCH(QString, message);
 
     const QString file = path();
-    makeCatalogue(file, threeTrains);
+    makeCatalogue(file, threeTrains());
     const QVector<QVariantList> before = storedTrains(file);
     if (cause == "read-only file") {
         const bool readOnly = makeReadOnly(file);
@@ -465,7 +462,7 @@ void TestRecordChanges::failedWrite()
     if (cause == "trigger refuses")
         QVERIFY(other->exec("DROP TRIGGER refuse"));
     other.reset();
-    EXPECT_FILE(db, file, before, operation == "updateRecord" ? 2 : 0);
+    EXPECT_FILE(db, file, before, operation == "updateRecord" ? 9 : 0);
     QCOMPARE(db.getRecord(1), record);
     QCOMPARE(image(*record), edited);
     if (cause == "read-only file")
@@ -477,7 +474,7 @@ void TestRecordChanges::failedWrite()
     if (operation == "updateRecord")
         after[1] = edited;
     else if (operation == "newRecord")
-        after << newRow(4);
+        after << newRow(13);
     else
         after.remove(1);
     EXPECT_FILE(db, file, after);
@@ -495,7 +492,7 @@ void TestRecordChanges::interruptedUpdate()
     QFETCH(QString, column);
 
     const QString file = path();
-    makeCatalogue(file, threeTrains);
+    makeCatalogue(file, threeTrains());
     const QVector<QVariantList> before = storedTrains(file);
     DBAccess db(file.toUtf8().constData(), false);
     {
@@ -509,7 +506,7 @@ void TestRecordChanges::interruptedUpdate()
     QCOMPARE(failureOf([&] { db.updateRecord(record); }),
              QString("Can't execute prepared statement: refused"));
     // Every column keeps its old value, also those whose statements ran before.
-    EXPECT_FILE(db, file, before, 2);
+    EXPECT_FILE(db, file, before, 9);
 }
 
 void TestRecordChanges::refusedNewRecord_data()
@@ -572,18 +569,18 @@ void TestRecordChanges::refusedNewRecord()
 void TestRecordChanges::updateOfDeletedRow()
 {
     const QString file = path();
-    makeCatalogue(file, threeTrains);
+    makeCatalogue(file, threeTrains());
     QVector<QVariantList> expected = storedTrains(file);
     DBAccess db(file.toUtf8().constData(), false);
     {
         SqliteFile other(file);
-        other.exec("DELETE FROM Trains WHERE train_id = 2");
+        other.exec("DELETE FROM Trains WHERE train_id = 9");
     }
     expected.remove(1);
     TrainRecord *record = db.getRecord(1);
     changeEveryField(record);
     QCOMPARE(failureOf([&] { db.updateRecord(record); }),
-             QString("Can't execute prepared statement: the row with train_id 2 is no longer in "
+             QString("Can't execute prepared statement: the row with train_id 9 is no longer in "
                      "the file"));
     // Nothing written and no row brought back; the record stays in the list.
     QCOMPARE(storedTrains(file), expected);
@@ -592,7 +589,7 @@ void TestRecordChanges::updateOfDeletedRow()
     QCOMPARE(db.getListSize(), 3);
     QCOMPARE(db.getRecord(1), record);
     QCOMPARE(db.getRecordCount(), 2);
-    QCOMPARE(db.getTotalCost(), int64_t(90));
+    QCOMPARE(db.getTotalCost(), int64_t(50));
 }
 
 QTEST_GUILESS_MAIN(TestRecordChanges)

@@ -2,6 +2,7 @@
 // column, what an editor writes when the user types nothing, and what it refuses.
 
 #include "sqlitefile.h"
+#include "threetrains.h"
 #include "traincolumns.h"
 #include "watchedmodel.h"
 #include "windowdriver.h"
@@ -28,13 +29,7 @@ QString longText(int n)
 // The row under test is the middle one; the others show that nothing else is touched.
 QVector<TrainRow> trainsWith(int column, const QVariant &stored)
 {
-    QVector<TrainRow> rows = {{1, "ATSF", 10, "Boxcar", 50, "a"},
-                              {2, "UP", 11, "Hopper", 60, "b"},
-                              {3, "BN", 12, "Tank", 40, "c"}};
-    TrainRow &row = rows[1];
-    QVariant *fields[] = {&row.reportingMark, &row.roadNumber, &row.cost, &row.type, &row.notes};
-    *fields[column] = stored;
-    return rows;
+    return threeTrainsWith(fieldOfColumn(column), stored);
 }
 
 // Types text into the editor key by key, characters beyond Latin-1 included.
@@ -328,7 +323,7 @@ void TestTrainItemDelegate::refusedInput()
     QVERIFY(QTest::qWaitFor([&] { return !driver.table()->indexWidget(index); }));
     QCOMPARE(storedTrains(path), before);
     QCOMPARE(driver.row(1).at(column), QString("60"));
-    QCOMPARE(driver.cost(), QString("$150"));
+    QCOMPARE(driver.cost(), QString(column == CostColumn ? "$110" : "$65585"));
 }
 
 void TestTrainItemDelegate::typingSurvivesRefresh()
@@ -349,7 +344,7 @@ void TestTrainItemDelegate::typingSurvivesRefresh()
 
     QVERIFY(driver.pressEnter(1, CostColumn));
     QCOMPARE(storedTrains(path).at(1).at(4), QVariant(77LL));
-    QCOMPARE(driver.cost(), QString("$167"));
+    QCOMPARE(driver.cost(), QString("$127"));
 }
 
 void TestTrainItemDelegate::plainDigitsInEveryLocale_data()
@@ -366,8 +361,7 @@ void TestTrainItemDelegate::plainDigitsInEveryLocale()
     QFETCH(QLocale, locale);
 
     QLocale::setDefault(locale);
-    QVector<TrainRow> rows = trainsWith(RoadNumberColumn, 4000000000LL);
-    makeCatalogue(path, rows);
+    makeCatalogue(path, trainsWith(RoadNumberColumn, 4000000000LL));
     WindowDriver driver;
     QVERIFY(driver.open(path));
     WatchedModel watch(driver.model());
@@ -380,10 +374,11 @@ void TestTrainItemDelegate::plainDigitsInEveryLocale()
     QCOMPARE(editorText(editor), QString("4000000000"));
     QVERIFY(driver.pressEnter(1, RoadNumberColumn));
 
-    QVERIFY(driver.editCell(1, CostColumn, "65535"));
-    QCOMPARE(painted(driver, 1, CostColumn), QString("65535"));
-    QCOMPARE(storedTrains(path).at(1).at(4), QVariant(65535LL));
-    QCOMPARE(driver.cost(), QString("$65625"));
+    // Row 0's cost of 50 becomes the largest.
+    QVERIFY(driver.editCell(0, CostColumn, "65535"));
+    QCOMPARE(painted(driver, 0, CostColumn), QString("65535"));
+    QCOMPARE(storedTrains(path).at(0).at(4), QVariant(65535LL));
+    QCOMPARE(driver.cost(), QString("$131070"));
 }
 
 QTEST_MAIN(TestTrainItemDelegate)

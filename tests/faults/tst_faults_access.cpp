@@ -4,6 +4,7 @@
 #include "dbaccess.h"
 #include "sqlitefile.h"
 #include "tablecheck.h"
+#include "threetrains.h"
 #include "windowdriver.h"
 
 #include <QAbstractItemModel>
@@ -15,10 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QVector<TrainRow> threeTrains = {{1, "ATSF", 10, "Boxcar", 50, "first"},
-                                       {2, "UP", 11, "Hopper", 60, "second"},
-                                       {3, "BN", 12, "Tank", 40, "third"}};
 
 enum class Action { Edit, New, Delete };
 
@@ -46,13 +43,13 @@ void checkDone(Action action, const QString &path)
         break;
     case Action::New:
         QCOMPARE(rows.size(), 4);
-        QCOMPARE(rows[3][0].toLongLong(), 4LL);
+        QCOMPARE(rows[3][0].toLongLong(), 13LL);
         QCOMPARE(rows[3][1].toByteArray(), QByteArray("NEW"));
         break;
     case Action::Delete:
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[0][0].toLongLong(), 1LL);
-        QCOMPARE(rows[1][0].toLongLong(), 3LL);
+        QCOMPARE(rows[0][0].toLongLong(), 7LL);
+        QCOMPARE(rows[1][0].toLongLong(), 12LL);
         break;
     }
 }
@@ -153,7 +150,7 @@ private:
 void TestFaultsAccess::openWhileLocked()
 {
     const QString path = dir.filePath("open-locked.db");
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     WindowDriver window;
     {
         SqliteFile other(path);
@@ -187,7 +184,7 @@ void TestFaultsAccess::changeWhileLocked()
     QFETCH(QString, lock);
     QFETCH(Action, action);
     const QString path = dir.filePath(QString("locked-%1.db").arg(QTest::currentDataTag()));
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     const QVector<QVariantList> before = fileContent(path);
     const QVector<QVariantList> shown = expectedRows(path);
     WindowDriver window;
@@ -231,7 +228,7 @@ void TestFaultsAccess::readOnly()
     const QString folder = dir.filePath(QString("ro-%1").arg(int(how)));
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + "/catalogue.db";
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     const QByteArray bytes = bytesOf(path);
 
     ReadOnly guard(how, folder, path);
@@ -271,11 +268,11 @@ void TestFaultsAccess::goneWhileOpen()
     const QString folder = dir.filePath("gone-" + how);
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + "/catalogue.db";
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     // The other file went through more commits, so SQLite can tell it from the one it read.
     const QString other = dir.filePath("other-" + how + ".db");
     makeCatalogue(other,
-                  {{2, "CN", 20, "Flat", 7, "other two"}, {9, "CP", 21, "Caboose", 8, "nine"}});
+                  {{9, "CN", 20, "Flat", 7, "other nine"}, {20, "CP", 21, "Caboose", 8, "twenty"}});
     {
         SqliteFile file(other);
         QVERIFY(file.exec("UPDATE Trains SET Cost = Cost + 1; UPDATE Trains SET Cost = Cost - 1"));
@@ -324,16 +321,17 @@ void TestFaultsAccess::goneWhileOpen()
         QCOMPARE(shownRows(window.model()), shown);
         QCOMPARE(QFileInfo(path).size(), 0);
     } else {
-        // SQLite reads the new content and the edit's follow shows it: row 1 is now
-        // train_id 9 and row 0 train_id 2, whose Notes the edit then reaches; the new row
-        // follows the largest id and the delete takes the record shown in row 0.
+        // SQLite reads the new content and the edit's follow shows it: train_id 9, whose row
+        // the edit began on, is now row 0, and the edit reaches its Notes; train_id 20 is
+        // row 1. The new row follows the largest id and the delete takes the record shown
+        // in row 0.
         QCOMPARE(edit, QStringList());
         QCOMPARE(added, QStringList());
         QCOMPARE(deleted, QStringList());
         const QVector<QVariantList> rows = storedTrains(path);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0], otherRows[1]);
-        QCOMPARE(rows[1][0].toLongLong(), 10LL);
+        QCOMPARE(rows[1][0].toLongLong(), 21LL);
         QCOMPARE(rows[1][1].toByteArray(), QByteArray("NEW"));
         window.checkMatchesFile(path);
     }

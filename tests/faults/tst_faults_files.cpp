@@ -3,6 +3,7 @@
 
 #include "sqlitefile.h"
 #include "tablecheck.h"
+#include "threetrains.h"
 #include "traincolumns.h"
 #include "windowdriver.h"
 
@@ -320,10 +321,7 @@ void TestFaultsFiles::hostileText()
     QFETCH(int, column);
     QFETCH(QString, typed);
     const QString path = dir.filePath(QString("%1.db").arg(QTest::currentDataTag()));
-    makeCatalogue(path,
-                  {{1, "ATSF", 10, "Boxcar", 50, "a"},
-                   {2, "UP", 11, "Hopper", 60, stored},
-                   {3, "BN", 12, "Tank", 40, "c"}});
+    makeCatalogue(path, threeTrainsWith(TrainField::Notes, stored));
     WindowDriver window;
     QVERIFY(window.open(path));
     QVERIFY2(window.model(), qPrintable("no table after opening " + path));

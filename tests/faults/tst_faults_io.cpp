@@ -6,6 +6,7 @@
 #include "openfiles.h"
 #include "sqlitefile.h"
 #include "tablecheck.h"
+#include "threetrains.h"
 #include "traintablemodel.h"
 #include "watchedmodel.h"
 #include "windowdriver.h"
@@ -156,8 +157,8 @@ void TestFaultsIo::failingWrites()
 void TestFaultsIo::changedWhileLoading_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::newRow("row added") << "INSERT INTO Trains VALUES (9, 'CP', 1, 'Flat', 5, 'late')";
-    QTest::newRow("row deleted") << "DELETE FROM Trains WHERE train_id = 2";
+    QTest::newRow("row added") << "INSERT INTO Trains VALUES (20, 'CP', 1, 'Flat', 5, 'late')";
+    QTest::newRow("row deleted") << "DELETE FROM Trains WHERE train_id = 9";
 }
 
 // Another program commits while the file is being opened: the records loaded must be the
@@ -169,10 +170,7 @@ void TestFaultsIo::changedWhileLoading()
         QVERIFY2(n < 100, "the open never got through");
         const QString path
             = dir.filePath(QString("loading-%1-%2.db").arg(QTest::currentDataTag()).arg(n));
-        makeCatalogue(path,
-                      {{1, "ATSF", 10, "Boxcar", 50, "a"},
-                       {2, "UP", 11, "Hopper", 60, "b"},
-                       {3, "BN", 12, "Tank", 40, "c"}});
+        makeCatalogue(path, threeTrains());
         bool changed = false;
         FaultVfs::beforeLock(n, [&] {
             SqliteFile other(path);
@@ -212,21 +210,18 @@ void TestFaultsIo::commitMidway()
 {
     QFETCH(Action, action);
     // A cost changes and the count stays, so that the table's row count is the store's own.
-    const QString other = "UPDATE Trains SET Cost = Cost + 5 WHERE train_id = 3";
+    const QString other = "UPDATE Trains SET Cost = Cost + 5 WHERE train_id = 12";
     int landed = 0;
     int n = 1;
     for (;; ++n) {
         QVERIFY2(n < 100, "the change never got through");
         const QString path
             = dir.filePath(QString("commit-%1-%2.db").arg(QTest::currentDataTag()).arg(n));
-        makeCatalogue(path,
-                      {{1, "ATSF", 10, "Boxcar", 50, "a"},
-                       {2, "UP", 11, "Hopper", 60, "b"},
-                       {3, "BN", 12, "Tank", 40, "c"}});
+        makeCatalogue(path, threeTrains());
         DBAccess db(QFile::encodeName(path).constData(), false);
         TrainTableModel model(&db, nullptr);
         WatchedModel watched(&model);
-        QCOMPARE(db.getTotalCost(), 150);
+        QCOMPARE(db.getTotalCost(), 65585);
         bool committed = false;
         // Only the lock requests of the store and the model count: the tester, which asks
         // for the row count often, checks everything again once the change is over.
@@ -254,11 +249,11 @@ void TestFaultsIo::commitMidway()
         SqliteFile file(path);
         QCOMPARE(db.getRecordCount(), file.value("SELECT COUNT(*) FROM Trains").toInt());
         QCOMPARE(db.getTotalCost(), file.value("SELECT SUM(Cost) FROM Trains").toLongLong());
-        QCOMPARE(file.value("SELECT Cost FROM Trains WHERE train_id = 3").toInt(),
-                 committed ? 45 : 40);
-        const QString done[] = {"SELECT Cost = 100 FROM Trains WHERE train_id = 2",
+        QCOMPARE(file.value("SELECT Cost FROM Trains WHERE train_id = 12").toInt(),
+                 committed ? 5 : 0);
+        const QString done[] = {"SELECT Cost = 100 FROM Trains WHERE train_id = 9",
                                 "SELECT COUNT(*) FROM Trains WHERE Reporting_Mark = 'NEW'",
-                                "SELECT COUNT(*) = 0 FROM Trains WHERE train_id = 2"};
+                                "SELECT COUNT(*) = 0 FROM Trains WHERE train_id = 9"};
         QCOMPARE(file.value(done[int(action)]).toInt(), 1);
         QVERIFY(file.integrityOk());
         landed += committed;
@@ -283,10 +278,7 @@ void TestFaultsIo::lockTakenMidway()
 {
     QFETCH(Action, action);
     const QString path = dir.filePath(QString("midway-%1.db").arg(QTest::currentDataTag()));
-    makeCatalogue(path,
-                  {{1, "ATSF", 10, "Boxcar", 50, "a"},
-                   {2, "UP", 11, "Hopper", 60, "b"},
-                   {3, "BN", 12, "Tank", 40, "c"}});
+    makeCatalogue(path, threeTrains());
     const QVector<QVariantList> before = fileContent(path);
     for (int n = 1;; ++n) {
         QVERIFY2(n < 100, "the change never got through");
