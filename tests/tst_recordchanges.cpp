@@ -99,6 +99,8 @@ private slots:
     void refusedNewRecord_data();
     void refusedNewRecord();
     void updateOfDeletedRow();
+    void cellWriteReadsRowBack_data();
+    void cellWriteReadsRowBack();
 
 private:
     QString path(const QString &name = "trains.db") const { return folder->filePath(name); }
@@ -590,6 +592,54 @@ void TestRecordChanges::updateOfDeletedRow()
     QCOMPARE(db.getRecord(1), record);
     QCOMPARE(db.getRecordCount(), 2);
     QCOMPARE(db.getTotalCost(), int64_t(50));
+}
+
+void TestRecordChanges::cellWriteReadsRowBack_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("stored");
+
+    QTest::newRow("Reporting_Mark")
+        << int(TrainField::ReportingMark) << QVariant("CSX") << QVariant(QByteArray("CSX"));
+    QTest::newRow("Road_Num") << int(TrainField::RoadNumber) << QVariant(77) << QVariant(77LL);
+    QTest::newRow("Type") << int(TrainField::Type) << QVariant("Gondola")
+                          << QVariant(QByteArray("Gondola"));
+    QTest::newRow("Cost") << int(TrainField::Cost) << QVariant(4464) << QVariant(4464LL);
+    QTest::newRow("Notes") << int(TrainField::Notes) << QVariant("weathered")
+                           << QVariant(QByteArray("weathered"));
+}
+
+// Another program changed every column of a row since the load, and a cell of its record is
+// written with no follow in between: the record then holds the row as the file does, the
+// other program's values in the other columns.
+void TestRecordChanges::cellWriteReadsRowBack()
+{
+    QFETCH(int, field);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, stored);
+
+    const QString file = path();
+    makeCatalogue(file, threeTrains());
+    DBAccess db(file.toUtf8().constData(), false);
+    {
+        SqliteFile other(file);
+        other.exec("UPDATE Trains SET Reporting_Mark = 'SP', Road_Num = 4000000000, Type = NULL, "
+                   "Cost = 70000, Notes = 'secretary: sold to Bob' WHERE train_id = 9");
+    }
+    QVector<QVariantList> expected = storedTrains(file);
+    expected[1][selectIndex(TrainField(field))] = stored;
+
+    TrainRecord *record = db.getRecord(1);
+    if (isTextField(TrainField(field)))
+        db.updateText(record, TrainField(field), value.toString().toStdString());
+    else
+        db.updateNumber(record, TrainField(field), value.toInt());
+    QCOMPARE(storedTrains(file), expected);
+    QCOMPARE(db.getRecord(1), record);
+    QCOMPARE(image(*record), asLoaded(expected[1]));
+    QCOMPARE(image(*db.getRecord(0)), asLoaded(expected[0]));
+    QCOMPARE(image(*db.getRecord(2)), asLoaded(expected[2]));
 }
 
 QTEST_GUILESS_MAIN(TestRecordChanges)
