@@ -391,6 +391,9 @@ void TestFaultsIo::failedNewDatabase_data()
                                                  << "empty" << full;
     QTest::newRow("disk full, other SQLite file there") << FaultVfs::Fault::DiskFull << "owners.db"
                                                         << "owners" << full;
+    // A link that leads nowhere is the user's too: SQLite creates its target, elsewhere.
+    QTest::newRow("disk full, dangling link there") << FaultVfs::Fault::DiskFull << "link.db"
+                                                    << "dangling link" << full;
 }
 
 void TestFaultsIo::failedNewDatabase()
@@ -401,15 +404,25 @@ void TestFaultsIo::failedNewDatabase()
     QFETCH(QString, message);
 
     QTemporaryDir folder;
+    QTemporaryDir elsewhere;
     const QString path = folder.filePath(name);
-    if (before == "empty") {
+    const QString target = elsewhere.filePath("target.db");
+    if (before == "dangling link") {
+#ifndef Q_OS_UNIX
+        QSKIP("symbolic links are made here on Unix only");
+#endif
+        QVERIFY(QFile::link(target, path));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(!QFileInfo::exists(target));
+    } else if (before == "empty") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
     } else if (before == "owners") {
         SqliteFile other(path);
         QVERIFY(other.exec("CREATE TABLE Owners (name TEXT); INSERT INTO Owners VALUES ('Ann')"));
     }
-    const QStringList filesBefore = QDir(folder.path()).entryList(QDir::Files);
+    // With System, a link that leads nowhere is listed too.
+    const QStringList filesBefore = QDir(folder.path()).entryList(QDir::Files | QDir::System);
     const QByteArray bytesBefore = contents(path);
 
     WindowDriver window;
@@ -422,9 +435,13 @@ void TestFaultsIo::failedNewDatabase()
     QCOMPARE(descriptorsInto(folder.path()), QStringList());
 
     // What New Database made is gone; what was there stays as it was.
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), filesBefore);
-    if (!before.isEmpty())
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::System), filesBefore);
+    if (before == "dangling link") {
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+    } else if (!before.isEmpty()) {
         QCOMPARE(contents(path), bytesBefore);
+    }
 
     // The name can be used again at once.
     QVERIFY(window.create(path));
