@@ -50,6 +50,8 @@ private slots:
     void followFails_data();
     void followFails();
     void windowFollowsAfterLock();
+    void timerFollowShowsNoBox_data();
+    void timerFollowShowsNoBox();
 
 private:
     QTemporaryDir dir;
@@ -526,6 +528,58 @@ void TestFaultsIo::windowFollowsAfterLock()
     QVERIFY(QTest::qWaitFor([&] { return window.model()->rowCount() == 3; }));
     window.checkMatchesFile(path);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestFaultsIo::timerFollowShowsNoBox_data()
+{
+    QTest::addColumn<FaultVfs::Fault>("fault");
+    QTest::newRow("failing read") << FaultVfs::Fault::FailRead;
+    QTest::newRow("lock refused") << FaultVfs::Fault::BusyFrom;
+}
+
+// The window's own follow meets a failure at every step in turn: reading the rows, or the
+// totals while the table takes the changes in. A follow is nobody's command, so no box comes
+// up, and once the failure is gone the table shows the file.
+void TestFaultsIo::timerFollowShowsNoBox()
+{
+    QFETCH(FaultVfs::Fault, fault);
+    const QString path = dir.filePath(QString("timer-%1.db").arg(QTest::currentDataTag()));
+    makeCatalogue(path, threeTrains());
+    WindowDriver window;
+    QVERIFY(window.open(path));
+    auto *timer = window.window.findChild<QTimer *>("followTimer");
+    QVERIFY(timer);
+    // Ticks come often, so that the many rounds take little time; each waits for its ticks.
+    timer->setInterval(10);
+    ModalScript boxes;
+    SqliteFile other(path);
+
+    int failures = 0;
+    for (int n = 1;; ++n) {
+        QVERIFY2(n < 300, "the follow never got through");
+        // A changed row brings the totals in while the table takes the changes.
+        QVERIFY(other.exec(QString("UPDATE Trains SET Notes = 'round %1' WHERE train_id = 9;"
+                                   "INSERT INTO Trains (Reporting_Mark, Cost) VALUES ('R%1', %1)")
+                               .arg(n)));
+        const QVector<QVariantList> expected = expectedRows(path);
+        QSignalSpy ticks(timer, &QTimer::timeout);
+        FaultVfs::arm(fault, n);
+        QTRY_VERIFY(FaultVfs::hit() || shownRows(window.model()) == expected);
+        const bool hit = FaultVfs::hit();
+        // Some more ticks with the failure in place, and the table's changes taken in.
+        const int seen = ticks.size();
+        QTRY_VERIFY(ticks.size() >= seen + 3);
+        FaultVfs::disarm();
+        QTRY_COMPARE(shownRows(window.model()), expected);
+        for (const ModalScript::Seen &box : boxes.seen())
+            QFAIL(
+                qPrintable(QString("after failure %1: %2 \"%3\"").arg(n).arg(box.title, box.text)));
+        if (!hit)
+            break;
+        ++failures;
+    }
+    QVERIFY(failures > 0);
+    qInfo("%d follows met the failure", failures);
 }
 
 QTEST_MAIN(TestFaultsIo)
