@@ -49,6 +49,12 @@ QString editorText(QWidget *editor)
     return editor ? editor->metaObject()->userProperty().read(editor).toString() : QString();
 }
 
+// The colour the editor draws its text in.
+QColor textColour(const QWidget *editor)
+{
+    return editor->palette().color(QPalette::Text);
+}
+
 // What the view paints in the cell.
 QString painted(const WindowDriver &driver, int row, int column)
 {
@@ -163,6 +169,9 @@ void TestTrainItemDelegate::storedValues()
     QWidget *editor = driver.openEditor(1, column);
     QVERIFY(editor);
     QCOMPARE(editorText(editor), shown);
+    // What the editor starts from is acceptable: not in the red of a refused text.
+    const QColor normal = textColour(editor);
+    QVERIFY(normal != QColor(Qt::red));
     QVERIFY(driver.pressEnter(1, column));
     QCOMPARE(storedTrains(path), before);
     QCOMPARE(driver.row(1).at(column), shown);
@@ -184,6 +193,7 @@ void TestTrainItemDelegate::storedValues()
         QTest::keyClick(editor, Qt::Key_End);
         QTest::keyClicks(editor, typed);
     }
+    QCOMPARE(textColour(editor), normal);
     QVERIFY(driver.pressEnter(1, column));
     const QString shownNow
         = column == RoadNumberColumn || column == CostColumn ? typed : shown + typed;
@@ -303,8 +313,9 @@ void TestTrainItemDelegate::refusedInput()
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_Backspace);
     type(editor, typed);
-    // Shown as typed: no character dropped, no digits joined into another number.
+    // Shown as typed, in red: no character dropped, no digits joined into another number.
     QCOMPARE(editorText(editor), typed);
+    QCOMPARE(textColour(editor), QColor(Qt::red));
 
     // Enter does not take it: the editor stays, so the user sees it was not accepted.
     QTest::keyClick(editor, Qt::Key_Return);
