@@ -2,6 +2,7 @@
 // shows the file as it is, announcing exactly what changed, and the window follows by itself
 // without losing an open editor, the selection or the scroll position.
 
+#include "announcedrows.h"
 #include "dbaccess.h"
 #include "sqlitefile.h"
 #include "tablecheck.h"
@@ -282,6 +283,7 @@ void TestFollow::windowFollows()
 
     WindowDriver window;
     QVERIFY(window.open(path));
+    AnnouncedRows announced(window.model());
     if (otherProcess) {
         if (QStandardPaths::findExecutable("sqlite3").isEmpty())
             QSKIP("no sqlite3 shell on this system's PATH");
@@ -293,6 +295,8 @@ void TestFollow::windowFollows()
     // Within the time, by the window's own timer: table and totals show the file.
     QVERIFY(QTest::qWaitFor([&] { return shownRows(window.model()) == expectedRows(path); }));
     window.checkMatchesFile(path);
+    // The view was told of every change.
+    checkAnnouncedRows(announced, window.model());
 }
 
 void TestFollow::openEditorSurvives()
