@@ -45,13 +45,40 @@ void expectRecordsShowFile(DBAccess &db, const QAbstractItemModel *model, const 
     QCOMPARE(ids, fileIds);
 }
 
-#define EXPECT_SHOWN(announced, db, model, path)                                                   \
+// The catalogue open in a data store and its model, the model watched by the tester and by
+// the rows as a view is told of them.
+struct Following
+{
+    explicit Following(const QString &path)
+        : db(QFile::encodeName(path).constData(), false),
+          model(&db, nullptr),
+          watched(&model),
+          announced(&model)
+    {
+    }
+
+    DBAccess db;
+    TrainTableModel model;
+    WatchedModel watched;
+    AnnouncedRows announced;
+};
+
+#define EXPECT_SHOWN(following, path)                                                              \
     do {                                                                                           \
-        checkAnnouncedRows(announced, &(model));                                                   \
-        expectRecordsShowFile(db, &(model), path);                                                 \
+        checkAnnouncedRows((following).announced, &(following).model);                             \
+        expectRecordsShowFile((following).db, &(following).model, path);                           \
         if (QTest::currentTestFailed())                                                            \
             return;                                                                                \
     } while (false)
+
+// Nothing is left to follow, and the totals are the file's.
+void expectAllFollowed(Following &following, SqliteFile &file)
+{
+    QVERIFY(!following.model.follow());
+    QCOMPARE(following.db.getRecordCount(), file.value("SELECT COUNT(*) FROM Trains").toInt());
+    QCOMPARE(following.db.getTotalCost(),
+             file.value("SELECT TOTAL(Cost) FROM Trains").toLongLong());
+}
 
 } // namespace
 
@@ -132,19 +159,14 @@ void TestFollowShown::everyCommitShown()
 {
     QFETCH(QStringList, commits);
 
-    DBAccess db(QFile::encodeName(path).constData(), false);
-    TrainTableModel model(&db, nullptr);
-    WatchedModel watched(&model);
-    AnnouncedRows announced(&model);
+    Following following(path);
     SqliteFile other(path);
     for (const QString &commit : commits) {
         QVERIFY(other.exec(commit));
-        QVERIFY(model.follow());
-        EXPECT_SHOWN(announced, db, model, path);
+        QVERIFY(following.model.follow());
+        EXPECT_SHOWN(following, path);
     }
-    QVERIFY(!model.follow());
-    QCOMPARE(db.getRecordCount(), other.value("SELECT COUNT(*) FROM Trains").toInt());
-    QCOMPARE(db.getTotalCost(), other.value("SELECT TOTAL(Cost) FROM Trains").toLongLong());
+    expectAllFollowed(following, other);
 }
 
 void TestFollowShown::commitSeenFirstElsewhere_data()
@@ -161,36 +183,31 @@ void TestFollowShown::commitSeenFirstElsewhere()
 {
     QFETCH(QString, first);
 
-    DBAccess db(QFile::encodeName(path).constData(), false);
-    TrainTableModel model(&db, nullptr);
-    WatchedModel watched(&model);
-    AnnouncedRows announced(&model);
+    Following following(path);
     SqliteFile other(path);
     QVERIFY(other.exec("UPDATE Trains SET Notes = 'sold to Bob' WHERE train_id = 9;"
                        "INSERT INTO Trains VALUES (20, 'CN', 1, 'Flat', 5, 'new')"));
     // The data store learns of the commit here; the rows are still the old ones.
-    watched.detach();
+    following.watched.detach();
     if (first == "count") {
-        QCOMPARE(db.getRecordCount(), 4);
+        QCOMPARE(following.db.getRecordCount(), 4);
     } else if (first == "cost") {
-        QCOMPARE(db.getTotalCost(), int64_t(65590));
+        QCOMPARE(following.db.getTotalCost(), int64_t(65590));
     } else if (first == "new") {
-        db.newRecord();
-        model.newRecordAdded();
+        following.db.newRecord();
+        following.model.newRecordAdded();
     } else {
-        model.removeRecord(0);
+        following.model.removeRecord(0);
     }
-    watched.attach();
-    checkAnnouncedRows(announced, &model);
-    QCOMPARE(shownRows(&model).at(first == "delete" ? 0 : 1).at(NotesColumn),
+    following.watched.attach();
+    checkAnnouncedRows(following.announced, &following.model);
+    QCOMPARE(shownRows(&following.model).at(first == "delete" ? 0 : 1).at(NotesColumn),
              QVariant(QString::fromUtf8("grün")));
 
     // The next follow shows it all the same.
-    QVERIFY(model.follow());
-    EXPECT_SHOWN(announced, db, model, path);
-    QVERIFY(!model.follow());
-    QCOMPARE(db.getRecordCount(), other.value("SELECT COUNT(*) FROM Trains").toInt());
-    QCOMPARE(db.getTotalCost(), other.value("SELECT TOTAL(Cost) FROM Trains").toLongLong());
+    QVERIFY(following.model.follow());
+    EXPECT_SHOWN(following, path);
+    expectAllFollowed(following, other);
 }
 
 QTEST_GUILESS_MAIN(TestFollowShown)
