@@ -6,11 +6,13 @@
 #include "traintablemodel.h"
 #include "ui_consistra.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QStatusBar>
 
 #include <sqlite3.h>
 
@@ -48,7 +50,10 @@ void removeCreated(const QStringList &fileNames, bool absentBefore)
 } // namespace
 
 Consistra::Consistra(QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::Consistra>()), followTimer(this)
+    : QMainWindow(parent),
+      ui(std::make_unique<Ui::Consistra>()),
+      followTimer(this),
+      followReadTimer(this)
 {
     ui->setupUi(this);
     ui->totalCost->setText("0");
@@ -60,6 +65,10 @@ Consistra::Consistra(QWidget *parent)
     followTimer.setInterval(500);
     connect(&followTimer, &QTimer::timeout, this, &Consistra::followFile);
     followTimer.start();
+    // Between two steps of a follow the window handles what the user does.
+    followReadTimer.setObjectName("followReadTimer");
+    followReadTimer.setInterval(0);
+    connect(&followReadTimer, &QTimer::timeout, this, &Consistra::continueFollow);
 }
 
 Consistra::~Consistra()
@@ -98,7 +107,6 @@ void Consistra::on_pushButton_clicked()
 {
     if (!db)
         return;
-    followFile();
     try {
         db->newRecord();
         model->newRecordAdded();
@@ -110,21 +118,18 @@ void Consistra::on_pushButton_clicked()
 
 void Consistra::on_deleteButton_clicked()
 {
-    // The selection moves with its record through a follow, and a record deleted elsewhere
-    // leaves it: each follow comes before the selection is read.
-    followFile();
     // Without a database or a selection there is nothing to ask about.
     if (!db || !ui->trainTable->selectionModel()
         || ui->trainTable->selectionModel()->selection().isEmpty())
         return;
-    // The question is about this record; it moves with it through the follows, and if
-    // another program deletes it meanwhile, no other selected record takes its place.
+    // The question is about this record; it moves with it through the follows while the
+    // question is open, and if another program deletes it meanwhile, no other selected
+    // record takes its place.
     const QPersistentModelIndex toDelete = showRecordToDelete();
     if (QMessageBox::question(this, "Delete?", "Are you sure you want to delete this record?",
                               QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    followFile();
     if (!model || !toDelete.isValid())
         return;
     try {
@@ -136,11 +141,14 @@ void Consistra::on_deleteButton_clicked()
 
 void Consistra::db_updated(const QModelIndex &, const QModelIndex &)
 {
+    // A follow brings its own figures once it ends; meanwhile nothing is asked of the file
+    // and nothing is shown, since no command of the user is under way.
+    if (model && model->isFollowing())
+        return;
     try {
         refreshTotals();
     } catch (const DBException &e) {
-        if (!following)
-            showErrorLater(QString::fromUtf8(e.getMessage()));
+        showErrorLater(QString::fromUtf8(e.getMessage()));
     }
 }
 
@@ -150,7 +158,8 @@ void Consistra::openDatabase(const QString &fileName, bool create)
     const QStringList files = catalogueFiles(fileName);
     const bool absentBefore = create && noneExists(files);
     try {
-        db = std::make_unique<DBAccess>(fileName.toStdString().c_str(), create);
+        db = std::make_unique<DBAccess>(fileName.toStdString().c_str(), create,
+                                        [this] { showWaitCursor(); });
     } catch (const DBException &e) {
         removeCreated(files, absentBefore);
         showError(QString::fromUtf8(e.getMessage()));
@@ -165,13 +174,20 @@ void Consistra::openDatabase(const QString &fileName, bool create)
 
 void Consistra::closeDatabase()
 {
+    followReadTimer.stop();
     // The table must let go of the model, and the model of the data store, before the
-    // data store is gone: any repaint would otherwise read freed records.
+    // data store is gone: any repaint would otherwise read freed records. The view keeps
+    // the selection models it made, one for each model it was given.
+    QItemSelectionModel *selection = ui->trainTable->selectionModel();
     ui->trainTable->setModel(nullptr);
+    delete selection;
     model.reset();
     db.reset();
+    editors->forgetUnwritten();
     ui->numberOfTrains->setText("0");
     ui->totalCost->setText("0");
+    followMessage.clear();
+    ui->statusBar->clearMessage();
 }
 
 void Consistra::db_opened()
@@ -183,10 +199,14 @@ void Consistra::db_opened()
     }
     // openDatabase has already taken the previous model off the table and deleted it.
     model = std::make_unique<TrainTableModel>(db.get(), nullptr);
+    QItemSelectionModel *empty = ui->trainTable->selectionModel();
     ui->trainTable->setModel(model.get());
+    if (empty != ui->trainTable->selectionModel())
+        delete empty;
     connect(model.get(), SIGNAL(dataChanged(const QModelIndex &, const QModelIndex &)), this,
             SLOT(db_updated(const QModelIndex &, const QModelIndex &)));
-    connect(model.get(), &TrainTableModel::writeFailed, this, &Consistra::showErrorLater);
+    connect(model.get(), &TrainTableModel::writeFailed, this, &Consistra::showWriteFailed,
+            Qt::QueuedConnection);
     connect(model.get(), &TrainTableModel::followed, this, &Consistra::followedFile);
     ui->trainTable->setColumnWidth(0, 120);
     ui->trainTable->setColumnWidth(4, 400);
@@ -194,7 +214,8 @@ void Consistra::db_opened()
 
 void Consistra::installEditors()
 {
-    ui->trainTable->setItemDelegate(new TrainItemDelegate(ui->trainTable));
+    editors = new TrainItemDelegate(ui->trainTable);
+    ui->trainTable->setItemDelegate(editors);
 }
 
 void Consistra::showNewRecord()
@@ -206,11 +227,12 @@ void Consistra::showNewRecord()
 
 QModelIndex Consistra::showRecordToDelete()
 {
-    // The record that the question is about: the first listed index of the selection.
-    const QModelIndexList selected = ui->trainTable->selectionModel()->selection().indexes();
-    if (selected.isEmpty())
+    // The record that the question is about: the first listed index of the selection,
+    // without listing the rest of it.
+    const QItemSelection selection = ui->trainTable->selectionModel()->selection();
+    if (selection.isEmpty())
         return QModelIndex();
-    const QModelIndex first = selected.first();
+    const QModelIndex first = selection.first().topLeft();
     ui->trainTable->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
     ui->trainTable->scrollTo(first);
     return first;
@@ -218,8 +240,21 @@ QModelIndex Consistra::showRecordToDelete()
 
 void Consistra::refreshTotals()
 {
-    ui->numberOfTrains->setText(QString("%1").arg(db->getRecordCount()));
-    ui->totalCost->setText(QString("$%1").arg(static_cast<qlonglong>(db->getTotalCost())));
+    try {
+        showTotals(db->getTotals());
+    } catch (const DBException &) {
+        // What could be read is shown all the same.
+        showTotals(db->keptTotals());
+        throw;
+    }
+}
+
+void Consistra::showTotals(const Totals &totals)
+{
+    if (totals.countKnown())
+        ui->numberOfTrains->setText(QString("%1").arg(totals.count()));
+    if (totals.costKnown())
+        ui->totalCost->setText(QString("$%1").arg(static_cast<qlonglong>(totals.cost())));
 }
 
 void Consistra::showError(const QString &message)
@@ -233,21 +268,96 @@ void Consistra::showErrorLater(const QString &message)
         this, [this, message] { showError(message); }, Qt::QueuedConnection);
 }
 
+void Consistra::showWriteFailed(const QString &message)
+{
+    showError(message);
+    // Enter tries again, Escape gives up. A row that another program deleted has left the
+    // table, and there is nothing to reopen.
+    const QModelIndex cell = editors->unwrittenCell();
+    if (cell.isValid() && model && cell.model() == model.get()) {
+        ui->trainTable->setCurrentIndex(cell);
+        ui->trainTable->edit(cell);
+    }
+    editors->forgetUnwritten();
+}
+
+void Consistra::showWaitCursor()
+{
+    // Set while a command waits for another program's lock, taken back once the window
+    // handles events again.
+    if (waitCursorShown)
+        return;
+    waitCursorShown = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QApplication::restoreOverrideCursor();
+            waitCursorShown = false;
+        },
+        Qt::QueuedConnection);
+}
+
 void Consistra::followFile()
 {
     // An open editor keeps its row and what is typed in it: the follow waits until it closes.
     if (!model || cellEditorOpen())
         return;
+    followStep();
+}
+
+void Consistra::continueFollow()
+{
+    if (!model || cellEditorOpen()) {
+        // The timer's next tick goes on with it.
+        followReadTimer.stop();
+        return;
+    }
+    followStep();
+}
+
+void Consistra::followStep()
+{
     QTableView *table = ui->trainTable;
     // The current cell and the selection move with their records by themselves; the scroll
     // position is kept on the record at the top.
     const QPersistentModelIndex top = table->indexAt(QPoint(0, 0));
     const int topRow = top.row();
-    following = true;
-    const bool changed = model->follow();
-    following = false;
-    if (changed && top.isValid() && top.row() != topRow)
+    const FollowStatus status = model->followStep();
+    if (status == FollowStatus::Followed && top.isValid() && top.row() != topRow)
         table->scrollTo(top, QAbstractItemView::PositionAtTop);
+    showFollowStatus(status);
+}
+
+void Consistra::showFollowStatus(FollowStatus status)
+{
+    switch (status) {
+    case FollowStatus::Reading:
+        followReadTimer.start(0);
+        return;
+    case FollowStatus::Locked:
+        // The other program commits within milliseconds; no need to spin meanwhile.
+        if (followReadTimer.isActive())
+            followReadTimer.start(10);
+        return;
+    case FollowStatus::Failed: {
+        followReadTimer.stop();
+        const QString message = "Not following the file: " + model->followFailure();
+        if (message != followMessage) {
+            followMessage = message;
+            ui->statusBar->showMessage(message);
+        }
+        return;
+    }
+    case FollowStatus::Unchanged:
+    case FollowStatus::Followed:
+        followReadTimer.stop();
+        if (!followMessage.isEmpty()) {
+            followMessage.clear();
+            ui->statusBar->clearMessage();
+        }
+        return;
+    }
 }
 
 bool Consistra::cellEditorOpen() const
@@ -261,10 +371,15 @@ bool Consistra::cellEditorOpen() const
 
 void Consistra::followedFile()
 {
-    // The totals of the rows the table now shows. A follow is nobody's command: a failure
-    // leaves them as they were until the next one.
+    // The totals of the rows the table now shows, as the follow read them. Only a sum that
+    // no running total can give is asked of the file; a follow is nobody's command, so a
+    // failure leaves the figure as it was until the next one.
+    const Totals totals = db->keptTotals();
+    showTotals(totals);
+    if (totals.costKnown())
+        return;
     try {
-        refreshTotals();
+        showTotals(db->getTotals(false));
     } catch (const DBException &) {
     }
 }

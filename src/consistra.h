@@ -7,7 +7,10 @@
 #include <memory>
 
 class DBAccess;
+class Totals;
+class TrainItemDelegate;
 class TrainTableModel;
+enum class FollowStatus;
 
 namespace Ui {
 class Consistra;
@@ -36,15 +39,23 @@ private:
     // For failures found while the table is inside a model call: the box waits until
     // that call has returned.
     void showErrorLater(const QString &message);
+    // A cell edit the file refused: the box, then the editor again with what was typed.
+    void showWriteFailed(const QString &message);
+    void showWaitCursor();
     void openDatabase(const QString &fileName, bool create);
     void closeDatabase();
     void db_opened();
     void refreshTotals();
+    void showTotals(const Totals &totals);
     void installEditors();
     void showNewRecord();
     QModelIndex showRecordToDelete();
-    // Shows what other programs committed to the file since it was last read.
+    // Shows what other programs committed to the file since it was last read, a bounded
+    // part of the file at a time.
     void followFile();
+    void continueFollow();
+    void followStep();
+    void showFollowStatus(FollowStatus status);
     void followedFile();
     bool cellEditorOpen() const;
 
@@ -52,11 +63,14 @@ private:
     std::unique_ptr<Ui::Consistra> ui;
     std::unique_ptr<DBAccess> db;
     std::unique_ptr<TrainTableModel> model;
+    TrainItemDelegate *editors = nullptr;
     // Runs followFile while the window is idle.
     QTimer followTimer;
-    // Set while a follow announces changes: a totals query that fails then is not the
-    // user's command failing, and nothing is shown.
-    bool following = false;
+    // Reads the rest of a follow under way, a step each time the window is idle.
+    QTimer followReadTimer;
+    // The status bar's word on a follow that cannot go on.
+    QString followMessage;
+    bool waitCursorShown = false;
 };
 
 #endif // CONSISTRA_H

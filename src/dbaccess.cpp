@@ -4,13 +4,13 @@
 #include "statement.h"
 
 #include <QDebug>
-#include <QString>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -21,6 +21,16 @@ const char createTableSql[] = "CREATE TABLE \"Trains\" (train_id INTEGER PRIMARY
                               " Type TEXT,\n"
                               " Cost INTEGER,\n"
                               " Notes TEXT )";
+
+const char loadSql[] = "SELECT train_id, Reporting_Mark, Road_Num, Type, Cost, Notes FROM Trains";
+// The same columns a bounded run of rows at a time, in rowid order, so that each step can
+// go on where the last one ended.
+const char chunkSql[] = "SELECT train_id, Reporting_Mark, Road_Num, Type, Cost, Notes, rowid "
+                        "FROM Trains WHERE rowid > ? ORDER BY rowid LIMIT ?";
+// A few milliseconds of reading: the other program's commit waits at most that long.
+const int chunkRows = 4096;
+
+const char movedText[] = "the file was deleted or replaced since it was opened";
 
 // Rows are found by train_id; where another tool made it no key, one id may name several
 // rows, and a change meant for one record would reach them all.
@@ -54,18 +64,35 @@ bool fitsInt32(int64_t value)
         && value <= std::numeric_limits<int32_t>::max();
 }
 
-// Columns 0 to 4 are train_id, Reporting_Mark, Road_Num, Type and Cost in both the load
-// and the read-back of a new row. Texts keep every byte, so that writing the record back
-// never shortens a value that another tool stored.
-std::unique_ptr<TrainRecord> recordFromRow(const Statement &row, int32_t id, bool withNotes)
+StoredCost storedCost(const Statement &row, int column)
 {
-    auto record = std::make_unique<TrainRecord>(id, nullptr, row.columnInt(2), nullptr,
-                                                static_cast<uint16_t>(row.columnInt(4)), nullptr);
-    record->setReportingMark(row.columnText(1));
-    record->setType(row.columnText(3));
-    if (withNotes)
-        record->setNotes(row.columnText(5));
-    return record;
+    const int type = row.columnType(column);
+    return {row.columnInt64(column), type == SQLITE_INTEGER || type == SQLITE_NULL};
+}
+
+// A row of the load or of a follow, with its stored Cost. Texts keep every byte, zero bytes
+// included, so that writing the record back never shortens a value that another tool
+// stored. A wider id would be cut and make edits and deletes reach another row.
+RowImage imageOf(const Statement &row, StoredCost *cost = nullptr)
+{
+    const int64_t id = row.columnInt64(0);
+    if (!fitsInt32(id))
+        throw failure("Can't read from database: %1",
+                      "train_id " + std::to_string(id) + " does not fit in 32 bits");
+    const int costColumn = selectIndex(TrainField::Cost);
+    // An integer cost is read once for both the record and the totals.
+    const int costType = row.columnType(costColumn);
+    const int64_t stored = costType == SQLITE_INTEGER ? row.columnInt64(costColumn)
+        : costType == SQLITE_NULL                     ? 0
+                                                      : row.columnInt(costColumn);
+    if (cost)
+        *cost = {stored, costType == SQLITE_INTEGER || costType == SQLITE_NULL};
+    return {static_cast<int32_t>(id),
+            row.columnTextView(selectIndex(TrainField::ReportingMark)),
+            row.columnInt(selectIndex(TrainField::RoadNumber)),
+            row.columnTextView(selectIndex(TrainField::Type)),
+            static_cast<uint16_t>(stored),
+            row.columnTextView(selectIndex(TrainField::Notes))};
 }
 
 void closeConnection(sqlite3 *db)
@@ -77,9 +104,51 @@ void closeConnection(sqlite3 *db)
     Q_UNUSED(result);
 }
 
+bool isLock(const DBException &e)
+{
+    const int primary = e.sqliteCode() & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 } // namespace
 
-DBAccess::DBAccess(const char *path, bool create)
+// A follow under way: what the rows read so far change in the list.
+struct DBAccess::FollowRead
+{
+    explicit FollowRead(const ListChanges::List &list) : changes(list) { }
+
+    ListChanges changes;
+    // data_version when the read began; rows committed later make the next follow look again.
+    int64_t version = -1;
+    int64_t lastRowid = std::numeric_limits<int64_t>::min();
+    // A Trains that has no rowid (a view, a table without one) is read whole in one step.
+    bool whole = false;
+    bool consistent = true;
+    Totals totals;
+};
+
+// The span of a command of the user: while one runs, a lock held elsewhere is waited for,
+// up to one deadline for the whole command.
+class DBAccess::Command
+{
+public:
+    explicit Command(DBAccess &store) : store(store)
+    {
+        if (store.commandDepth++ == 0)
+            store.lockDeadline
+                = std::chrono::steady_clock::now() + std::chrono::milliseconds(store.lockTimeout);
+    }
+    ~Command() { --store.commandDepth; }
+
+    Command(const Command &) = delete;
+    Command &operator=(const Command &) = delete;
+
+private:
+    DBAccess &store;
+};
+
+DBAccess::DBAccess(const char *path, bool create, std::function<void()> onLockWait)
+    : onLockWait(std::move(onLockWait))
 {
     const int flags = create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
     if (sqlite3_open_v2(path, &db, flags, nullptr) != SQLITE_OK) {
@@ -88,6 +157,10 @@ DBAccess::DBAccess(const char *path, bool create)
         throw error;
     }
     try {
+        // The handler waits only while a command runs; a follow fails at once instead.
+        if (sqlite3_busy_handler(db, &DBAccess::busyHandler, this) != SQLITE_OK)
+            throw sqliteFailure("Can't open database: %1", db);
+        Command command(*this);
         if (create && sqlite3_exec(db, createTableSql, nullptr, nullptr, nullptr) != SQLITE_OK)
             throw sqliteFailure("Can't create database: %1", db);
         // The count and the rows must come from one moment of the file: another program's
@@ -95,11 +168,12 @@ DBAccess::DBAccess(const char *path, bool create)
         execute("BEGIN");
         loadedCount = getRecordCount();
         load();
-        listVersion = dataVersion;
+        listVersion = keptVersion;
         // An I/O error that the totals stepped around may have ended it already.
         if (!sqlite3_get_autocommit(db))
             execute("COMMIT");
     } catch (...) {
+        reading.reset();
         records.clear();
         closeConnection(db);
         throw;
@@ -108,128 +182,58 @@ DBAccess::DBAccess(const char *path, bool create)
 
 DBAccess::~DBAccess()
 {
+    reading.reset();
     records.clear();
     closeConnection(db);
 }
 
+int DBAccess::busyHandler(void *self, int attempt)
+{
+    return static_cast<DBAccess *>(self)->waitForLock(attempt);
+}
+
+int DBAccess::waitForLock(int attempt)
+{
+    if (commandDepth == 0)
+        return 0;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          lockDeadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0)
+        return 0;
+    if (attempt == 0 && onLockWait)
+        onLockWait();
+    // Short sleeps at first: most locks of other programs last a few milliseconds. No event
+    // loop runs here, which would re-enter this connection.
+    const int sleep
+        = static_cast<int>(std::min<long long>({1LL << std::min(attempt, 4), 20, left}));
+    sqlite3_sleep(sleep);
+    return 1;
+}
+
+void DBAccess::setLockTimeout(int milliseconds)
+{
+    lockTimeout = std::max(milliseconds, 0);
+}
+
 void DBAccess::load()
 {
-    ListChanges changes(records);
-    changes.added().reserve(static_cast<size_t>(std::max(loadedCount, 0)));
-    int64_t costSum;
-    bool costExact;
-    if (readRows(changes, loadedCount, &costSum, &costExact) != loadedCount)
-        throw sqliteFailure("Can't read from database: %1", db);
-    records = std::move(changes.added());
-    // The count was asked in the same transaction; the sum comes with the rows.
-    if (countKnown)
-        keepTotals(dataVersion, loadedCount, costSum, costExact);
-}
-
-int DBAccess::readRows(ListChanges &changes, int limit, int64_t *costSum, bool *costExact)
-{
-    Statement query(db, "SELECT train_id, Reporting_Mark, Road_Num, Type, Cost, Notes FROM Trains");
-    *costSum = 0;
-    *costExact = true;
-    int rows = 0;
+    records.reserve(static_cast<size_t>(std::max(loadedCount, 0)));
+    Totals read;
+    Statement query(db, loadSql);
     int result;
     while ((result = query.step()) == SQLITE_ROW) {
-        if (rows >= limit)
+        if (getListSize() >= loadedCount)
             throw sqliteFailure("Can't read from database: %1", db);
-        // A wider id would be cut and make edits and deletes reach another row.
-        const int64_t id = query.columnInt64(0);
-        if (!fitsInt32(id))
-            throw failure("Can't read from database: %1",
-                          "train_id " + std::to_string(id) + " does not fit in 32 bits");
-        const int costType = query.columnType(4);
-        if (costType == SQLITE_INTEGER)
-            *costExact
-                = *costExact && !__builtin_add_overflow(*costSum, query.columnInt64(4), costSum);
-        else if (costType != SQLITE_NULL)
-            *costExact = false;
-        changes.take({static_cast<int32_t>(id), query.columnTextView(1), query.columnInt(2),
-                      query.columnTextView(3), static_cast<uint16_t>(query.columnInt(4)),
-                      query.columnTextView(5)});
-        ++rows;
+        StoredCost cost;
+        records.push_back(imageOf(query, &cost).record());
+        read.addRow(cost);
     }
-    if (result != SQLITE_DONE)
+    if (result != SQLITE_DONE || getListSize() != loadedCount)
         throw sqliteFailure("Can't read from database: %1", db);
-    changes.finish();
-    return rows;
-}
-
-bool DBAccess::follow(FollowListener &listener)
-{
-    const int64_t version = readDataVersion();
-    if (version == listVersion)
-        return false;
-    ListChanges changes(records);
-    // One read transaction, so that the rows come from one moment of the file; a commit
-    // after the version was read only makes the next follow look again.
-    execute("BEGIN");
-    int rows;
-    int64_t costSum;
-    bool costExact;
-    try {
-        rows = readRows(changes, std::numeric_limits<int>::max(), &costSum, &costExact);
-        execute("COMMIT");
-    } catch (...) {
-        if (!sqlite3_get_autocommit(db))
-            execute("ROLLBACK");
-        throw;
-    }
-    applyChanges(changes, listener);
-    listVersion = version;
-    // The totals of the rows just read, which the table now shows.
-    keepTotals(version, rows, costSum, costExact);
-    return true;
-}
-
-void DBAccess::keepTotals(int64_t version, int rows, int64_t costSum, bool costExact)
-{
-    // Rows newer than version only make the next check ask the file again.
-    dataVersion = version;
-    count = rows;
-    countKnown = true;
-    cost = costSum;
-    costKnown = costExact;
-}
-
-void DBAccess::applyChanges(ListChanges &changes, FollowListener &listener)
-{
-    // From the back, so that the positions of the runs still to go keep their meaning.
-    const auto &runs = changes.removedRuns();
-    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
-        listener.aboutToRemove(run->first, run->second);
-        records.erase(records.begin() + run->first, records.begin() + run->second + 1);
-        listener.removed();
-    }
-
-    std::vector<std::pair<int, int>> changedRuns;
-    size_t runsBefore = 0;
-    int shift = 0;
-    for (auto &[position, values] : changes.changed()) {
-        for (; runsBefore < runs.size() && runs[runsBefore].second < position; ++runsBefore)
-            shift += runs[runsBefore].second - runs[runsBefore].first + 1;
-        const int now = position - shift;
-        // In place: whoever borrowed the record keeps a valid pointer.
-        *records[static_cast<size_t>(now)] = std::move(values);
-        if (!changedRuns.empty() && changedRuns.back().second == now - 1)
-            changedRuns.back().second = now;
-        else
-            changedRuns.emplace_back(now, now);
-    }
-    for (const auto &run : changedRuns)
-        listener.changed(run.first, run.second);
-
-    ListChanges::List &added = changes.added();
-    if (added.empty())
-        return;
-    const int first = getListSize();
-    records.reserve(records.size() + added.size());
-    listener.aboutToAppend(first, first + static_cast<int>(added.size()) - 1);
-    std::move(added.begin(), added.end(), std::back_inserter(records));
-    listener.appended();
+    // The count was asked in the same transaction; the sum comes with the rows.
+    if (kept.countKnown())
+        kept = read;
 }
 
 TrainRecord *DBAccess::getRecord(int index)
@@ -253,62 +257,274 @@ int64_t DBAccess::readDataVersion()
     return query.columnInt64(0);
 }
 
-bool DBAccess::refreshDataVersion()
+void DBAccess::checkDataVersion()
 {
     int64_t version;
     try {
         version = readDataVersion();
     } catch (const DBException &) {
-        forgetTotals();
-        return false;
+        // When the file cannot say whether it changed, the full queries run and give their
+        // own errors.
+        kept.forget();
+        keptVersion = -1;
+        return;
     }
-    if (version != dataVersion) {
-        dataVersion = version;
-        forgetTotals();
+    if (version != keptVersion) {
+        kept.forget();
+        keptVersion = version;
     }
-    return true;
-}
-
-void DBAccess::forgetTotals()
-{
-    countKnown = false;
-    costKnown = false;
 }
 
 int DBAccess::getRecordCount()
 {
-    // When the file cannot say whether it changed, the full query runs and gives its own
-    // errors.
-    const bool versionKnown = refreshDataVersion();
-    if (versionKnown && countKnown)
-        return count;
+    Command command(*this);
+    checkDataVersion();
+    if (kept.countKnown())
+        return kept.count();
     Statement query(db, "SELECT COUNT( * ) FROM Trains");
     if (query.step() != SQLITE_ROW)
         throw DBException("No records");
     const int result = query.columnInt(0);
-    if (versionKnown) {
-        count = result;
-        countKnown = true;
-    }
+    if (keptVersion >= 0)
+        kept.setCount(result);
     return result;
 }
 
 int64_t DBAccess::getTotalCost()
 {
-    const bool versionKnown = refreshDataVersion();
-    if (versionKnown && costKnown)
-        return cost;
+    Command command(*this);
+    checkDataVersion();
+    if (kept.costKnown())
+        return kept.cost();
     Statement query(db, "SELECT SUM( Cost ) FROM Trains");
     if (query.step() != SQLITE_ROW)
         throw DBException("No cost");
-    const int64_t result = query.columnInt64(0);
-    // A sum over stored reals or texts is a real: no exact running total can follow it.
-    const int type = query.columnType(0);
-    if (versionKnown && (type == SQLITE_INTEGER || type == SQLITE_NULL)) {
-        cost = result;
-        costKnown = true;
+    const StoredCost sum = storedCost(query, 0);
+    if (keptVersion >= 0 && sum.exact)
+        kept.setCost(sum.value);
+    return sum.value;
+}
+
+Totals DBAccess::getTotals(bool waitForLocks)
+{
+    std::optional<Command> command;
+    if (waitForLocks)
+        command.emplace(*this);
+    checkDataVersion();
+    Totals totals = kept;
+    if (!totals.countKnown()) {
+        Statement query(db, "SELECT COUNT( * ) FROM Trains");
+        if (query.step() != SQLITE_ROW)
+            throw DBException("No records");
+        totals.setCount(query.columnInt(0));
+        // Kept at once, so that a failing sum does not take the count with it.
+        if (keptVersion >= 0)
+            kept.setCount(totals.count());
     }
-    return result;
+    if (!totals.costKnown()) {
+        Statement query(db, "SELECT SUM( Cost ) FROM Trains");
+        if (query.step() != SQLITE_ROW)
+            throw DBException("No cost");
+        totals.setCost(query.columnInt64(0));
+        if (keptVersion >= 0 && storedCost(query, 0).exact)
+            kept.setCost(totals.cost());
+    }
+    return totals;
+}
+
+Totals DBAccess::keptTotals() const
+{
+    return kept;
+}
+
+bool DBAccess::fileMoved()
+{
+    int moved = 0;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK
+        && moved != 0;
+}
+
+FollowStatus DBAccess::followStep(FollowListener &listener)
+{
+    int64_t version = -1;
+    try {
+        if (!reading) {
+            // A file deleted or renamed over keeps its old rows for this connection only.
+            if (fileMoved())
+                return failFollow(-1, movedText);
+            version = readDataVersion();
+            if (version == listVersion)
+                return FollowStatus::Unchanged;
+            if (version == failedVersion)
+                return FollowStatus::Failed;
+            reading = std::make_unique<FollowRead>(records);
+            reading->version = version;
+        }
+        if (!readChunk(*reading))
+            return FollowStatus::Reading;
+    } catch (const DBException &e) {
+        if (isLock(e))
+            return FollowStatus::Locked;
+        // What the file itself holds (no Trains, an id beyond 32 bits) fails the same way
+        // until it changes again; a failing disk may get through at the next try.
+        const bool fromFile = e.sqliteCode() == 0 || e.sqliteCode() == SQLITE_ERROR;
+        const int64_t failed = fromFile ? (reading ? reading->version : version) : -1;
+        reading.reset();
+        return failFollow(failed, e.reason());
+    }
+    std::unique_ptr<FollowRead> read = std::move(reading);
+    applyChanges(*read, listener);
+    failedVersion = -1;
+    followError.clear();
+    // A commit during the read makes the next follow read again; the rows shown meanwhile
+    // are the ones read, and so are the totals.
+    if (read->consistent)
+        listVersion = read->version;
+    kept = read->totals;
+    keptVersion = read->consistent ? read->version : -1;
+    return FollowStatus::Followed;
+}
+
+FollowStatus DBAccess::failFollow(int64_t version, std::string reason)
+{
+    failedVersion = version;
+    followError = std::move(reason);
+    return FollowStatus::Failed;
+}
+
+std::string DBAccess::followFailure() const
+{
+    return followError;
+}
+
+void DBAccess::dropFollow()
+{
+    reading.reset();
+}
+
+bool DBAccess::follow(FollowListener &listener)
+{
+    dropFollow();
+    for (;;) {
+        switch (followStep(listener)) {
+        case FollowStatus::Unchanged:
+            return false;
+        case FollowStatus::Followed:
+            return true;
+        case FollowStatus::Reading:
+            break;
+        case FollowStatus::Locked:
+            dropFollow();
+            throw failure("Can't read from database: %1", "database is locked");
+        case FollowStatus::Failed:
+            throw failure("Can't read from database: %1", followError);
+        }
+    }
+}
+
+bool DBAccess::readChunk(FollowRead &read)
+{
+    execute("BEGIN");
+    bool done;
+    try {
+        std::optional<Statement> query;
+        if (!read.whole) {
+            try {
+                query.emplace(db, chunkSql);
+            } catch (const DBException &e) {
+                if (e.sqliteCode() != SQLITE_ERROR)
+                    throw;
+                read.whole = true;
+            }
+        }
+        if (read.whole) {
+            query.emplace(db, loadSql);
+        } else {
+            query->bindInt64(1, read.lastRowid);
+            query->bindInt(2, chunkRows);
+        }
+        int rows = 0;
+        int result;
+        while ((result = query->step()) == SQLITE_ROW) {
+            StoredCost cost;
+            read.changes.take(imageOf(*query, &cost));
+            read.totals.addRow(cost);
+            if (!read.whole)
+                read.lastRowid = query->columnInt64(6);
+            ++rows;
+        }
+        if (result != SQLITE_DONE)
+            throw sqliteFailure("Can't read from database: %1", db);
+        done = read.whole || rows < chunkRows;
+        if (done)
+            read.consistent = readDataVersion() == read.version;
+        execute("COMMIT");
+    } catch (...) {
+        rollBack();
+        throw;
+    }
+    return done;
+}
+
+void DBAccess::applyChanges(FollowRead &read, FollowListener &listener)
+{
+    ListChanges &changes = read.changes;
+    changes.finish();
+    const auto &runs = changes.removedRuns();
+    const int before = getListSize();
+    // Where each row of the list as it was stands once the removed ones are gone.
+    std::vector<int> newRow;
+    if (runs.size() == 1) {
+        listener.aboutToRemove(runs[0].first, runs[0].second);
+        records.erase(records.begin() + runs[0].first, records.begin() + runs[0].second + 1);
+        listener.removed();
+    } else if (runs.size() > 1) {
+        // Many runs in one pass, announced once: cost in proportion to the rows.
+        listener.aboutToRemoveScattered();
+        newRow.assign(static_cast<size_t>(before), -1);
+        size_t run = 0;
+        int next = 0;
+        for (int row = 0; row < before; ++row) {
+            while (run < runs.size() && runs[run].second < row)
+                ++run;
+            if (run < runs.size() && runs[run].first <= row)
+                continue;
+            newRow[static_cast<size_t>(row)] = next;
+            records[static_cast<size_t>(next++)] = std::move(records[static_cast<size_t>(row)]);
+        }
+        records.resize(static_cast<size_t>(next));
+        listener.removedScattered(newRow);
+    }
+
+    int first = -1;
+    int last = -1;
+    for (auto &[position, values] : changes.changed()) {
+        int now = position;
+        if (runs.size() == 1 && position > runs[0].second)
+            now -= runs[0].second - runs[0].first + 1;
+        else if (!newRow.empty())
+            now = newRow[static_cast<size_t>(position)];
+        // In place: whoever borrowed the record keeps a valid pointer.
+        *records[static_cast<size_t>(now)] = std::move(values);
+        if (first >= 0 && now == last + 1) {
+            last = now;
+            continue;
+        }
+        if (first >= 0)
+            listener.changed(first, last);
+        first = last = now;
+    }
+    if (first >= 0)
+        listener.changed(first, last);
+
+    ListChanges::List &added = changes.added();
+    if (added.empty())
+        return;
+    const int end = getListSize();
+    records.reserve(records.size() + added.size());
+    listener.aboutToAppend(end, end + static_cast<int>(added.size()) - 1);
+    std::move(added.begin(), added.end(), std::back_inserter(records));
+    listener.appended();
 }
 
 void DBAccess::execute(const char *sql)
@@ -317,44 +533,59 @@ void DBAccess::execute(const char *sql)
     statement.stepExpecting(SQLITE_DONE);
 }
 
+void DBAccess::rollBack()
+{
+    if (sqlite3_get_autocommit(db))
+        return;
+    try {
+        execute("ROLLBACK");
+    } catch (const DBException &e) {
+        qDebug() << e.getMessage();
+    }
+}
+
 template<typename Work> void DBAccess::inWriteTransaction(Work work)
 {
-    execute("BEGIN IMMEDIATE");
+    // What a follow under way has read may be older than this change.
+    dropFollow();
+    Command command(*this);
+    try {
+        execute("BEGIN IMMEDIATE");
+    } catch (const DBException &e) {
+        if ((e.sqliteCode() & 0xff) != SQLITE_BUSY && fileMoved())
+            throw failure("Can't execute prepared statement: %1", movedText);
+        throw;
+    }
     try {
         // The kept figures are only worth updating if no one else committed since.
-        refreshDataVersion();
+        checkDataVersion();
         const int64_t changesBefore = sqlite3_total_changes(db);
         const int64_t directChanges = work();
         // Triggers or foreign-key actions changed more than our statements did.
         if (sqlite3_total_changes(db) - changesBefore != directChanges)
-            forgetTotals();
+            kept.forget();
         execute("COMMIT");
-    } catch (...) {
-        forgetTotals();
+    } catch (const DBException &e) {
+        kept.forget();
         // A failed COMMIT may leave the transaction open, or SQLite may already have
         // rolled it back itself.
-        if (!sqlite3_get_autocommit(db))
-            execute("ROLLBACK");
+        rollBack();
+        if (e.sqliteCode() == SQLITE_READONLY_DBMOVED || fileMoved())
+            throw failure("Can't execute prepared statement: %1", movedText);
         throw;
     }
 }
 
-bool DBAccess::readStoredCost(int32_t id, int64_t *storedCost)
+StoredCost DBAccess::readStoredCost(int32_t id)
 {
     Statement query(db, "SELECT Cost FROM Trains WHERE train_id = ?");
     query.bindInt(1, id);
     const int result = query.step();
-    if (result == SQLITE_DONE) {
-        *storedCost = 0;
-        return true;
-    }
+    if (result == SQLITE_DONE)
+        return {};
     if (result != SQLITE_ROW)
         throw sqliteFailure("Can't execute prepared statement: %1", db);
-    const int type = query.columnType(0);
-    if (type != SQLITE_INTEGER && type != SQLITE_NULL)
-        return false;
-    *storedCost = query.columnInt64(0);
-    return true;
+    return storedCost(query, 0);
 }
 
 void DBAccess::updateRecord(TrainRecord *record)
@@ -363,16 +594,15 @@ void DBAccess::updateRecord(TrainRecord *record)
         return;
     const int32_t id = record->getId();
     const std::string texts[] = {record->getReportingMark(), record->getType(), record->getNotes()};
-    const int numbers[]
-        = {static_cast<int>(record->getRoadNumber()), static_cast<int>(record->getCost())};
-    int64_t oldCost = 0;
-    bool oldCostKnown = false;
+    const int64_t roadNumber = record->getRoadNumber();
+    const int cost = record->getCost();
 
     inWriteTransaction([&]() -> int64_t {
-        oldCostKnown = costKnown && readStoredCost(id, &oldCost);
+        if (kept.costKnown())
+            kept.changeCost(readStoredCost(id), {cost, true});
         int64_t changes = 0;
-        auto update = [&](const char *sql, auto bindValue) {
-            Statement statement(db, sql);
+        auto update = [&](TrainField field, auto bindValue) {
+            Statement statement(db, updateSql(field));
             bindValue(statement);
             statement.bindInt(2, id);
             statement.stepExpecting(SQLITE_DONE);
@@ -384,23 +614,18 @@ void DBAccess::updateRecord(TrainRecord *record)
         auto text = [](const std::string &value) {
             return [&value](Statement &s) { s.bindText(1, value); };
         };
-        auto number = [](int value) { return [value](Statement &s) { s.bindInt(1, value); }; };
+        auto number
+            = [](int64_t value) { return [value](Statement &s) { s.bindInt64(1, value); }; };
 
-        update("UPDATE Trains SET Reporting_Mark = ? WHERE train_id = ?", text(texts[0]));
+        update(TrainField::ReportingMark, text(texts[0]));
         if (changes == 0)
             throw rowGone(id);
-        update("UPDATE Trains SET Road_Num = ? WHERE train_id = ?", number(numbers[0]));
-        update("UPDATE Trains SET Type = ? WHERE train_id = ?", text(texts[1]));
-        update("UPDATE Trains SET Cost = ? WHERE train_id = ?", number(numbers[1]));
-        update("UPDATE Trains SET Notes = ? WHERE train_id = ?", text(texts[2]));
+        update(TrainField::RoadNumber, number(roadNumber));
+        update(TrainField::Type, text(texts[1]));
+        update(TrainField::Cost, number(cost));
+        update(TrainField::Notes, text(texts[2]));
         return changes;
     });
-
-    int64_t newTotal;
-    if (oldCostKnown && costKnown && !__builtin_add_overflow(cost, numbers[1] - oldCost, &newTotal))
-        cost = newTotal;
-    else
-        costKnown = false;
 }
 
 void DBAccess::updateText(TrainRecord *record, TrainField field, const std::string &value)
@@ -409,10 +634,10 @@ void DBAccess::updateText(TrainRecord *record, TrainField field, const std::stri
     updateField(record, field, [&value](Statement &update) { update.bindText(1, value); });
 }
 
-void DBAccess::updateNumber(TrainRecord *record, TrainField field, int32_t value)
+void DBAccess::updateNumber(TrainRecord *record, TrainField field, int64_t value)
 {
     Q_ASSERT(!isTextField(field));
-    updateField(record, field, [value](Statement &update) { update.bindInt(1, value); });
+    updateField(record, field, [value](Statement &update) { update.bindInt64(1, value); });
 }
 
 template<typename Bind> void DBAccess::updateField(TrainRecord *record, TrainField field, Bind bind)
@@ -421,13 +646,10 @@ template<typename Bind> void DBAccess::updateField(TrainRecord *record, TrainFie
         return;
     const int32_t id = record->getId();
     std::unique_ptr<TrainRecord> stored;
-    int64_t oldCost = 0;
-    int64_t newCost = 0;
-    bool costDeltaKnown = false;
 
     inWriteTransaction([&]() -> int64_t {
-        const bool costChanges = field == TrainField::Cost;
-        const bool oldCostKnown = costChanges && costKnown && readStoredCost(id, &oldCost);
+        const bool costChanges = field == TrainField::Cost && kept.costKnown();
+        const StoredCost oldCost = costChanges ? readStoredCost(id) : StoredCost();
         Statement update(db, updateSql(field));
         bind(update);
         update.bindInt(2, id);
@@ -445,22 +667,14 @@ template<typename Bind> void DBAccess::updateField(TrainRecord *record, TrainFie
                            "Trains WHERE train_id = ?");
         readBack.bindInt(1, id);
         readBack.stepExpecting(SQLITE_ROW);
-        stored = recordFromRow(readBack, id, true);
-        const int costType = readBack.columnType(4);
-        newCost = readBack.columnInt64(4);
-        costDeltaKnown = !costChanges
-            || (oldCostKnown && (costType == SQLITE_INTEGER || costType == SQLITE_NULL));
+        StoredCost newCost;
+        stored = imageOf(readBack, &newCost).record();
+        if (costChanges)
+            kept.changeCost(oldCost, newCost);
         return changed;
     });
 
     *record = std::move(*stored);
-    int64_t newTotal;
-    if (field != TrainField::Cost)
-        return;
-    if (costDeltaKnown && costKnown && !__builtin_add_overflow(cost, newCost - oldCost, &newTotal))
-        cost = newTotal;
-    else
-        costKnown = false;
 }
 
 TrainRecord *DBAccess::newRecord()
@@ -469,8 +683,6 @@ TrainRecord *DBAccess::newRecord()
     if (records.size() == records.capacity())
         records.reserve(std::max<size_t>(16, records.capacity() * 2));
     std::unique_ptr<TrainRecord> record;
-    int64_t newCost = 0;
-    bool newCostExact = false;
 
     inWriteTransaction([&]() -> int64_t {
         Statement insert(db, "INSERT INTO Trains ( Reporting_Mark ) VALUES ( 'NEW' )");
@@ -493,20 +705,16 @@ TrainRecord *DBAccess::newRecord()
         if (!fitsInt32(id))
             throw failure("Can't execute prepared statement: %1",
                           "the new train_id " + std::to_string(id) + " does not fit in 32 bits");
-        record = recordFromRow(readBack, static_cast<int32_t>(id), false);
+        // This query reads no Notes: the record starts with none.
+        record = std::make_unique<TrainRecord>(
+            static_cast<int32_t>(id), readBack.columnText(1),
+            static_cast<uint32_t>(readBack.columnInt(2)), readBack.columnText(3),
+            static_cast<uint16_t>(readBack.columnInt(4)), std::string());
         // The column's default may give the new row a cost of its own.
-        newCostExact = readBack.columnType(4) == SQLITE_INTEGER || readBack.columnIsNull(4);
-        newCost = readBack.columnInt64(4);
+        kept.addRow(storedCost(readBack, 4));
         return changes;
     });
 
-    if (countKnown)
-        ++count;
-    int64_t newTotal;
-    if (costKnown && newCostExact && !__builtin_add_overflow(cost, newCost, &newTotal))
-        cost = newTotal;
-    else
-        costKnown = false;
     records.push_back(std::move(record));
     return records.back().get();
 }
@@ -516,28 +724,19 @@ void DBAccess::deleteRecord(TrainRecord *record)
     if (!record)
         return;
     const int32_t id = record->getId();
-    int64_t oldCost = 0;
-    bool oldCostKnown = false;
-    int64_t removed = 0;
 
     inWriteTransaction([&]() -> int64_t {
-        oldCostKnown = costKnown && readStoredCost(id, &oldCost);
+        const StoredCost oldCost = kept.costKnown() ? readStoredCost(id) : StoredCost();
         Statement statement(db, "DELETE FROM Trains WHERE train_id = ?");
         statement.bindInt(1, id);
         statement.stepExpecting(SQLITE_DONE);
-        removed = sqlite3_changes(db);
+        const int removed = sqlite3_changes(db);
         if (removed > 1)
             throw notUnique(id);
+        if (removed == 1)
+            kept.removeRow(oldCost);
         return removed;
     });
-
-    if (countKnown)
-        count -= static_cast<int>(removed);
-    int64_t newTotal;
-    if (oldCostKnown && costKnown && !__builtin_sub_overflow(cost, oldCost, &newTotal))
-        cost = newTotal;
-    else
-        costKnown = false;
 
     const auto found = std::find_if(records.begin(), records.end(),
                                     [record](const auto &held) { return held.get() == record; });

@@ -10,6 +10,11 @@ DBException::DBException(const char *message) : message(message) { }
 
 DBException::DBException(std::string message) : message(std::move(message)) { }
 
+DBException::DBException(std::string message, int sqliteCode)
+    : message(std::move(message)), code(sqliteCode)
+{
+}
+
 const char *DBException::getMessage() const
 {
     return message.c_str();
@@ -20,6 +25,17 @@ const char *DBException::what() const noexcept
     return message.c_str();
 }
 
+int DBException::sqliteCode() const
+{
+    return code;
+}
+
+std::string DBException::reason() const
+{
+    const size_t colon = message.find(": ");
+    return colon == std::string::npos ? message : message.substr(colon + 2);
+}
+
 DBException failure(const char *format, const std::string &detail)
 {
     return DBException(QString::fromUtf8(format).arg(QString::fromStdString(detail)).toStdString());
@@ -27,7 +43,8 @@ DBException failure(const char *format, const std::string &detail)
 
 DBException sqliteFailure(const char *format, sqlite3 *db)
 {
-    return failure(format, sqlite3_errmsg(db));
+    return DBException(failure(format, sqlite3_errmsg(db)).getMessage(),
+                       sqlite3_extended_errcode(db));
 }
 
 DBException rowGone(int32_t id)

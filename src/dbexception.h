@@ -13,12 +13,18 @@ class DBException : public std::exception
 public:
     explicit DBException(const char *message);
     explicit DBException(std::string message);
+    // SQLite's extended result code of the failure, or 0 where SQLite did not fail.
+    DBException(std::string message, int sqliteCode);
 
     const char *getMessage() const;
     const char *what() const noexcept override;
+    int sqliteCode() const;
+    // The message without the step that failed: what follows its first ": ".
+    std::string reason() const;
 
 private:
     std::string message;
+    int code = 0;
 };
 
 // Builds a message by putting SQLite's latest error text for db in place of %1.

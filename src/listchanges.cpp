@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <string>
 
-namespace {
-
-std::unique_ptr<TrainRecord> recordOf(const RowImage &row)
+std::unique_ptr<TrainRecord> RowImage::record() const
 {
-    auto record = std::make_unique<TrainRecord>(row.id, nullptr, row.roadNumber, nullptr, row.cost,
-                                                nullptr);
-    record->setReportingMark(std::string(row.reportingMark));
-    record->setType(std::string(row.type));
-    record->setNotes(std::string(row.notes));
-    return record;
+    return std::make_unique<TrainRecord>(id, std::string(reportingMark),
+                                         static_cast<uint32_t>(roadNumber), std::string(type), cost,
+                                         std::string(notes));
 }
-
-} // namespace
 
 bool ListChanges::holds(const TrainRecord &record, const RowImage &row)
 {
@@ -58,14 +51,14 @@ void ListChanges::take(const RowImage &row)
 {
     const int position = findUnseen(row.id);
     if (position < 0) {
-        additions.push_back(recordOf(row));
+        additions.push_back(row.record());
         return;
     }
     seen[static_cast<size_t>(position)] = true;
     cursor = static_cast<size_t>(position) + 1;
     const TrainRecord &record = *list[static_cast<size_t>(position)];
     if (!holds(record, row))
-        changes.emplace_back(position, std::move(*recordOf(row)));
+        changes.emplace_back(position, std::move(*row.record()));
 }
 
 void ListChanges::finish()

@@ -18,6 +18,9 @@ struct RowImage
     std::string_view type;
     uint16_t cost;
     std::string_view notes;
+
+    // A record of its own, with copies of the texts.
+    std::unique_ptr<TrainRecord> record() const;
 };
 
 // What brings a record list in line with the file's rows: fed the file's rows one by one,
@@ -67,6 +70,10 @@ public:
     virtual ~FollowListener() = default;
     virtual void aboutToRemove(int first, int last) = 0;
     virtual void removed() = 0;
+    // Rows leave from several places at once; newRow gives each old row's new position, or
+    // -1 for a row that is gone.
+    virtual void aboutToRemoveScattered() = 0;
+    virtual void removedScattered(const std::vector<int> &newRow) = 0;
     // The records of these rows hold new values.
     virtual void changed(int first, int last) = 0;
     virtual void aboutToAppend(int first, int last) = 0;

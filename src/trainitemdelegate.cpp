@@ -11,6 +11,9 @@
 
 namespace {
 
+// The text an editor showed when it opened, to tell whether it was changed.
+const char shownProperty[] = "consistraShownText";
+
 // The largest value of a number column's record field; none for the text columns.
 std::optional<quint64> largestNumber(int column)
 {
@@ -64,14 +67,22 @@ void TrainItemDelegate::setEditorData(QWidget *widget, const QModelIndex &index)
         return;
     }
     // The view also calls this when the cell changes while it is being edited: what the user
-    // has typed so far stays.
-    if (editor->isModified())
+    // has put in so far stays.
+    const QVariant shown = editor->property(shownProperty);
+    if (shown.isValid() && editor->text() != shown.toString())
         return;
     const QVariant value = index.data(Qt::EditRole);
-    if (largestNumber(index.column()))
-        editor->setText(value.isValid() ? QString::number(value.toULongLong()) : QString());
-    else
-        editor->setText(value.toString());
+    const QString text = largestNumber(index.column())
+        ? (value.isValid() ? QString::number(value.toULongLong()) : QString())
+        : value.toString();
+    editor->setProperty(shownProperty, text);
+    if (unwritten.isValid() && unwritten == index) {
+        editor->setText(unwrittenText);
+        unwritten = QPersistentModelIndex();
+        unwrittenText.clear();
+        return;
+    }
+    editor->setText(text);
 }
 
 void TrainItemDelegate::setModelData(QWidget *widget, QAbstractItemModel *model,
@@ -83,21 +94,38 @@ void TrainItemDelegate::setModelData(QWidget *widget, QAbstractItemModel *model,
         return;
     }
     // The view commits on Enter, on Tab and when another cell becomes current, acceptable or
-    // not; a refused text and an untouched editor change nothing.
-    if (!editor->isModified() || !editor->hasAcceptableInput())
-        return;
+    // not; a refused text and an unchanged one change nothing. Typing, pasting, dictation and
+    // assistive tools all change the text, whether or not they count as keystrokes.
     const QString text = editor->text();
+    if (text == editor->property(shownProperty).toString() || !editor->hasAcceptableInput())
+        return;
+    QVariant value;
     switch (index.column()) {
     case RoadNumberColumn:
-        model->setData(index, QVariant(static_cast<uint>(text.toULongLong())), Qt::EditRole);
+        value = static_cast<uint>(text.toULongLong());
         break;
     case CostColumn:
-        model->setData(index, QVariant(static_cast<int>(text.toULongLong())), Qt::EditRole);
+        value = static_cast<int>(text.toULongLong());
         break;
     default:
-        model->setData(index, text, Qt::EditRole);
+        value = text;
         break;
     }
+    if (model->setData(index, value, Qt::EditRole))
+        return;
+    unwritten = index;
+    unwrittenText = text;
+}
+
+QModelIndex TrainItemDelegate::unwrittenCell() const
+{
+    return unwritten;
+}
+
+void TrainItemDelegate::forgetUnwritten()
+{
+    unwritten = QPersistentModelIndex();
+    unwrittenText.clear();
 }
 
 QString TrainItemDelegate::displayText(const QVariant &value, const QLocale &locale) const

@@ -5,8 +5,9 @@
 
 // The cell editors of the catalogue table. Road Number and Cost take plain digits over the
 // whole range of their record field and nothing else; the texts take any length. An editor
-// that the user closes without having typed writes nothing, and one whose text is not
-// acceptable is never committed, so a cell only changes by what the user typed.
+// whose text is what it showed writes nothing, and one whose text is not acceptable is never
+// committed, so a cell only changes by what the user put in. Text that could not be written
+// is kept for the editor that opens next on the same cell.
 class TrainItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -21,6 +22,14 @@ public:
                       const QModelIndex &index) const override;
     // Numbers as plain digits, the way the editors take them, in every locale.
     QString displayText(const QVariant &value, const QLocale &locale) const override;
+
+    // The cell whose edit the file refused last, while its text waits to be tried again.
+    QModelIndex unwrittenCell() const;
+    void forgetUnwritten();
+
+private:
+    mutable QPersistentModelIndex unwritten;
+    mutable QString unwrittenText;
 };
 
 #endif // TRAINITEMDELEGATE_H

@@ -22,6 +22,17 @@ TrainRecord::TrainRecord(int32_t id, const char *reportingMark, int32_t roadNumb
 {
 }
 
+TrainRecord::TrainRecord(int32_t id, std::string reportingMark, uint32_t roadNumber,
+                         std::string type, uint16_t cost, std::string notes)
+    : reportingMark(std::move(reportingMark)),
+      roadNumber(roadNumber),
+      type(std::move(type)),
+      cost(cost),
+      notes(std::move(notes)),
+      id(id)
+{
+}
+
 int32_t TrainRecord::getId() const
 {
     return id;

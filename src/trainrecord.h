@@ -12,6 +12,9 @@ public:
     // Null texts are held as empty texts.
     TrainRecord(int32_t id, const char *reportingMark, int32_t roadNumber, const char *type,
                 uint16_t cost, const char *notes);
+    // The texts are moved in, for records built from a row that was just read.
+    TrainRecord(int32_t id, std::string reportingMark, uint32_t roadNumber, std::string type,
+                uint16_t cost, std::string notes);
 
     int32_t getId() const;
 

@@ -10,8 +10,8 @@ namespace {
 
 QString fromRecordText(const std::string &text)
 {
-    // Shown up to the first zero byte, as the text reader of a C string would.
-    return QString::fromUtf8(text.c_str());
+    // Whole, zero bytes included, so that an edit at its end keeps what comes after them.
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
 } // namespace
@@ -68,18 +68,14 @@ bool TrainTableModel::setData(const QModelIndex &index, const QVariant &value, i
         return false;
     QPersistentModelIndex edited(index);
     if (role == Qt::EditRole) {
-        // The edit is meant for the record the user sees in that row; the follow may move it
-        // or take it away, and the index moves with it.
-        const int32_t id = record->getId();
-        follow();
-        record = edited.isValid() ? db->getRecord(edited.row()) : nullptr;
+        // The edit is meant for the record the user sees in that row, found by its train_id.
         try {
-            if (!record)
-                throw rowGone(id);
             writeCell(record, index.column(), value);
         } catch (const DBException &e) {
-            // The record is only changed once the file holds the change.
+            // The record is only changed once the file holds the change. A row that another
+            // program deleted leaves the table.
             qDebug() << e.getMessage();
+            follow();
             emit writeFailed(QString::fromUtf8(e.getMessage()));
             return false;
         }
@@ -91,26 +87,16 @@ bool TrainTableModel::setData(const QModelIndex &index, const QVariant &value, i
 void TrainTableModel::writeCell(TrainRecord *record, int column, const QVariant &value)
 {
     // Only the edited column is written; the rest of the row stays as the file holds it.
-    switch (column) {
-    case ReportingMarkColumn:
-        db->updateText(record, TrainField::ReportingMark, value.toString().toStdString());
-        break;
-    case RoadNumberColumn:
-        db->updateNumber(record, TrainField::RoadNumber,
-                         static_cast<int32_t>(static_cast<uint32_t>(value.toLongLong())));
-        break;
-    case CostColumn:
-        db->updateNumber(record, TrainField::Cost, static_cast<uint16_t>(value.toInt()));
-        break;
-    case TypeColumn:
-        db->updateText(record, TrainField::Type, value.toString().toStdString());
-        break;
-    case NotesColumn:
-        db->updateText(record, TrainField::Notes, value.toString().toStdString());
-        break;
-    default:
-        break;
-    }
+    if (column < 0 || column >= TrainColumnCount)
+        return;
+    const TrainField field = fieldOfColumn(column);
+    if (isTextField(field))
+        db->updateText(record, field, value.toString().toStdString());
+    else if (field == TrainField::RoadNumber)
+        // Stored as its value, so that other programs and ORDER BY see no negative number.
+        db->updateNumber(record, field, static_cast<uint32_t>(value.toLongLong()));
+    else
+        db->updateNumber(record, field, static_cast<uint16_t>(value.toInt()));
 }
 
 QVariant TrainTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -163,15 +149,42 @@ void TrainTableModel::removeRecord(int row)
 
 bool TrainTableModel::follow()
 {
-    try {
-        if (!db->follow(*this))
+    db->dropFollow();
+    for (;;) {
+        switch (followStep()) {
+        case FollowStatus::Reading:
+            continue;
+        case FollowStatus::Followed:
+            return true;
+        case FollowStatus::Locked:
+            // Shown as last read; the timer tries again.
+            db->dropFollow();
             return false;
-        emit followed();
-        return true;
-    } catch (const DBException &) {
-        // Shown as last read; the timer or the next command tries again.
-        return false;
+        case FollowStatus::Unchanged:
+        case FollowStatus::Failed:
+            return false;
+        }
     }
+}
+
+FollowStatus TrainTableModel::followStep()
+{
+    following = true;
+    const FollowStatus status = db->followStep(*this);
+    following = false;
+    if (status == FollowStatus::Followed)
+        emit followed();
+    return status;
+}
+
+QString TrainTableModel::followFailure() const
+{
+    return QString::fromStdString(db->followFailure());
+}
+
+bool TrainTableModel::isFollowing() const
+{
+    return following;
 }
 
 void TrainTableModel::aboutToRemove(int first, int last)
@@ -182,6 +195,25 @@ void TrainTableModel::aboutToRemove(int first, int last)
 void TrainTableModel::removed()
 {
     endRemoveRows();
+}
+
+void TrainTableModel::aboutToRemoveScattered()
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TrainTableModel::removedScattered(const std::vector<int> &newRow)
+{
+    // The selection, the current cell and open editors stay on their records.
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &held : before) {
+        const int row = newRow[static_cast<size_t>(held.row())];
+        after.append(row < 0 ? QModelIndex() : index(row, held.column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void TrainTableModel::changed(int first, int last)

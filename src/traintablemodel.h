@@ -1,11 +1,11 @@
 #ifndef TRAINTABLEMODEL_H
 #define TRAINTABLEMODEL_H
 
+#include "dbaccess.h"
 #include "listchanges.h"
 
 #include <QAbstractTableModel>
 
-class DBAccess;
 class TrainRecord;
 
 // Presents the records of one open DBAccess as five editable columns. Holds no data of
@@ -38,6 +38,13 @@ public:
     // removed, changed and added. True when the file had changed. A file that cannot be
     // read just now keeps the rows as they are, and the next follow tries again.
     bool follow();
+    // One bounded step of the same, for a window that stays responsive meanwhile; the rows
+    // change only in the step that ends with Followed.
+    FollowStatus followStep();
+    // Why following failed, when a step ended with Failed.
+    QString followFailure() const;
+    // True while a follow announces its changes.
+    bool isFollowing() const;
 
 signals:
     // A cell edit could not be written; the record and the cell keep their old value.
@@ -49,6 +56,8 @@ signals:
 private:
     void aboutToRemove(int first, int last) override;
     void removed() override;
+    void aboutToRemoveScattered() override;
+    void removedScattered(const std::vector<int> &newRow) override;
     void changed(int first, int last) override;
     void aboutToAppend(int first, int last) override;
     void appended() override;
@@ -56,6 +65,7 @@ private:
     void writeCell(TrainRecord *record, int column, const QVariant &value);
 
     DBAccess *db;
+    bool following = false;
 };
 
 #endif // TRAINTABLEMODEL_H

@@ -113,25 +113,27 @@ void TestFollow::followsOtherConnection_data()
     QTest::addColumn<int>("removed");
     QTest::addColumn<int>("inserted");
     QTest::addColumn<int>("changed");
+    // Runs of removed rows from several places come as one layout change.
+    QTest::addColumn<int>("layout");
 
     QTest::newRow("insert") << "INSERT INTO Trains VALUES (9, 'SP', 1, 'Tank', 5, 'new')" << 0 << 1
-                            << 0;
-    QTest::newRow("delete first") << "DELETE FROM Trains WHERE train_id = 1" << 1 << 0 << 0;
-    QTest::newRow("delete middle") << "DELETE FROM Trains WHERE train_id = 3" << 1 << 0 << 0;
-    QTest::newRow("delete all") << "DELETE FROM Trains" << 1 << 0 << 0;
+                            << 0 << 0;
+    QTest::newRow("delete first") << "DELETE FROM Trains WHERE train_id = 1" << 1 << 0 << 0 << 0;
+    QTest::newRow("delete middle") << "DELETE FROM Trains WHERE train_id = 3" << 1 << 0 << 0 << 0;
+    QTest::newRow("delete all") << "DELETE FROM Trains" << 1 << 0 << 0 << 0;
     QTest::newRow("update notes") << "UPDATE Trains SET Notes = 'secretary: sold to Bob' "
                                      "WHERE train_id = 2"
-                                  << 0 << 0 << 1;
+                                  << 0 << 0 << 1 << 0;
     QTest::newRow("update to values no record holds")
         << "UPDATE Trains SET Cost = 70000, Road_Num = 'abc', Type = NULL WHERE train_id = 4" << 0
-        << 0 << 1;
+        << 0 << 1 << 0;
     // Two runs of removed rows, two changed rows apart, two rows added.
     QTest::newRow("several at once") << "BEGIN; DELETE FROM Trains WHERE train_id IN (1, 4);"
                                         "UPDATE Trains SET Cost = 7 WHERE train_id IN (2, 5);"
                                         "INSERT INTO Trains VALUES (10, 'A', 1, 'B', 2, 'C');"
                                         "INSERT INTO Trains (Reporting_Mark) VALUES ('D');"
                                         "COMMIT"
-                                     << 2 << 1 << 2;
+                                     << 0 << 1 << 2 << 1;
 }
 
 void TestFollow::followsOtherConnection()
@@ -140,6 +142,7 @@ void TestFollow::followsOtherConnection()
     QFETCH(int, removed);
     QFETCH(int, inserted);
     QFETCH(int, changed);
+    QFETCH(int, layout);
 
     DBAccess db(QFile::encodeName(path).constData(), false);
     TrainTableModel model(&db, nullptr);
@@ -160,7 +163,7 @@ void TestFollow::followsOtherConnection()
     QCOMPARE(seen.inserted.size(), inserted);
     QCOMPARE(seen.changed.size(), changed);
     QCOMPARE(seen.reset.size(), 0);
-    QCOMPARE(seen.layout.size(), 0);
+    QCOMPARE(seen.layout.size(), layout);
     checkModelMatchesFile(&model, path);
     // Every record still in the file is the same object, updated in place.
     for (int row = 0; row < db.getListSize(); ++row) {
@@ -173,7 +176,7 @@ void TestFollow::followsOtherConnection()
     QCOMPARE(db.getTotalCost(), other.value("SELECT TOTAL(Cost) FROM Trains").toLongLong());
     // Once followed, a second follow finds nothing to do.
     QVERIFY(!model.follow());
-    QCOMPARE(seen.total(), removed + inserted + changed);
+    QCOMPARE(seen.total(), removed + inserted + changed + layout);
 }
 
 void TestFollow::nothingChangedSendsNothing()

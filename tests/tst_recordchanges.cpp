@@ -177,8 +177,10 @@ void TestRecordChanges::numbersWritten_data()
 
     QTest::newRow("cost 65535") << 0u << 65535 << qlonglong(0);
     QTest::newRow("cost 0, road 2147483647") << 2147483647u << 0 << qlonglong(2147483647);
-    QTest::newRow("road 2147483648") << 2147483648u << 1 << qlonglong(-2147483648LL);
-    QTest::newRow("road 4294967295") << 4294967295u << 2 << qlonglong(-1);
+    // Stored as the value, so that other programs and ORDER BY see no negative number.
+    QTest::newRow("road 2147483648") << 2147483648u << 1 << qlonglong(2147483648LL);
+    QTest::newRow("road 4000000001") << 4000000001u << 1 << qlonglong(4000000001LL);
+    QTest::newRow("road 4294967295") << 4294967295u << 2 << qlonglong(4294967295LL);
 }
 
 void TestRecordChanges::numbersWritten()

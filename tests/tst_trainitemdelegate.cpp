@@ -111,25 +111,24 @@ void TestTrainItemDelegate::storedValues_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QVariant>("written");
 
-    // Road numbers go to the file as the signed 32-bit integer with the same bits, however
-    // another program wrote them.
+    // Road numbers go to the file as their value, however another program wrote them.
     QTest::newRow("road 0") << int(RoadNumberColumn) << QVariant(0LL) << "0"
-                            << "4294967295" << QVariant(-1LL);
+                            << "4294967295" << QVariant(4294967295LL);
     QTest::newRow("road 2147483647")
         << int(RoadNumberColumn) << QVariant(2147483647LL) << "2147483647"
-        << "2147483648" << QVariant(-2147483648LL);
+        << "2147483648" << QVariant(2147483648LL);
     QTest::newRow("road 2147483648")
         << int(RoadNumberColumn) << QVariant(2147483648LL) << "2147483648"
         << "2147483647" << QVariant(2147483647LL);
     QTest::newRow("road 4000000000")
         << int(RoadNumberColumn) << QVariant(4000000000LL) << "4000000000"
-        << "4000000000" << QVariant(-294967296LL);
+        << "4000000001" << QVariant(4000000001LL);
     QTest::newRow("road 4294967295")
         << int(RoadNumberColumn) << QVariant(4294967295LL) << "4294967295"
         << "0" << QVariant(0LL);
     QTest::newRow("road 4294967295 stored as -1")
         << int(RoadNumberColumn) << QVariant(-1LL) << "4294967295"
-        << "3000000000" << QVariant(-1294967296LL);
+        << "3000000000" << QVariant(3000000000LL);
     QTest::newRow("cost 0") << int(CostColumn) << QVariant(0LL) << "0"
                             << "65535" << QVariant(65535LL);
     QTest::newRow("cost 65535") << int(CostColumn) << QVariant(65535LL) << "65535"

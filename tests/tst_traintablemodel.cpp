@@ -24,14 +24,19 @@ const char countWritesSql[] = "CREATE TABLE Writes (train_id INTEGER);"
                               "CREATE TRIGGER counted AFTER UPDATE ON Trains "
                               "BEGIN INSERT INTO Writes VALUES (NEW.train_id); END";
 
+QString wholeText(const QVariant &stored)
+{
+    const QByteArray bytes = stored.toByteArray();
+    return QString::fromUtf8(bytes.constData(), bytes.size());
+}
+
 // What the five cells of a stored row show, in view order.
 QVariantList shown(const QVariantList &row)
 {
-    return {QString::fromUtf8(row[1].toByteArray().constData()),
+    return {wholeText(row[1]),
             QVariant(static_cast<uint>(static_cast<int32_t>(row[2].toLongLong()))),
             QVariant(static_cast<int>(static_cast<uint16_t>(row[4].toLongLong()))),
-            QString::fromUtf8(row[3].toByteArray().constData()),
-            QString::fromUtf8(row[5].toByteArray().constData())};
+            wholeText(row[3]), wholeText(row[5])};
 }
 
 QVariantList cells(const QAbstractItemModel &model, int row)
@@ -246,7 +251,7 @@ void TestTrainTableModel::cellValues_data()
     QTest::newRow("road number 0") << 2 << 1 << QVariant(0u);
     QTest::newRow("cost 0") << 2 << 2 << QVariant(0);
     QTest::newRow("NULL type") << 2 << 3 << QVariant(QString());
-    QTest::newRow("notes up to the zero byte") << 2 << 4 << QVariant(QString("ab"));
+    QTest::newRow("notes with a zero byte") << 2 << 4 << QVariant(QString("ab") + QChar(0) + "cd");
 }
 
 void TestTrainTableModel::cellValues()
@@ -369,16 +374,18 @@ void TestTrainTableModel::edit_data()
         << 0 << 2 << edit << QVariant("300") << true << QVariant(300) << QVariant(300LL) << true;
     QTest::newRow("road number not a number")
         << 0 << 1 << edit << QVariant("twelve") << true << QVariant(0u) << QVariant(0LL) << true;
-    QTest::newRow("road number 4294967295") << 0 << 1 << edit << QVariant(4294967295u) << true
-                                            << QVariant(4294967295u) << QVariant(-1LL) << true;
+    QTest::newRow("road number 4294967295")
+        << 0 << 1 << edit << QVariant(4294967295u) << true << QVariant(4294967295u)
+        << QVariant(4294967295LL) << true;
     QTest::newRow("road number 4000000000")
         << 0 << 1 << edit << QVariant(4000000000u) << true << QVariant(4000000000u)
-        << QVariant(-294967296LL) << true;
+        << QVariant(4000000000LL) << true;
     QTest::newRow("road number 4000000000 as text")
         << 0 << 1 << edit << QVariant("4000000000") << true << QVariant(4000000000u)
-        << QVariant(-294967296LL) << true;
-    QTest::newRow("road number -1 as text") << 0 << 1 << edit << QVariant("-1") << true
-                                            << QVariant(4294967295u) << QVariant(-1LL) << true;
+        << QVariant(4000000000LL) << true;
+    QTest::newRow("road number -1 as text")
+        << 0 << 1 << edit << QVariant("-1") << true << QVariant(4294967295u)
+        << QVariant(4294967295LL) << true;
     QTest::newRow("reporting mark in UTF-8")
         << 1 << 0 << edit << QVariant(zurich) << true << QVariant(zurich)
         << QVariant(QByteArray("Z\xc3\xbcrich")) << true;

@@ -10,6 +10,7 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QProcess>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <pwd.h>
@@ -301,39 +302,56 @@ void TestFaultsAccess::goneWhileOpen()
     const QStringList added = window.newRecord();
     const QStringList deleted = window.deleteRow(0);
 
+    const QStatusBar *statusBar = window.find<QStatusBar>("statusBar");
     if (how == "deleted" || how == "renamed") {
-        // SQLite refuses to write to a file that is no longer at its path.
-        const QStringList refused {
-            "Can't execute prepared statement: attempt to write a readonly database"};
+        // SQLite refuses to write to a file that is no longer at its path, and the window
+        // says which.
+        const QString moved = "the file was deleted or replaced since it was opened";
+        const QStringList refused {"Can't execute prepared statement: " + moved};
         QCOMPARE(edit, refused);
         QCOMPARE(added, refused);
         QCOMPARE(deleted, refused);
         QCOMPARE(shownRows(window.model()), shown);
+        QTRY_COMPARE(statusBar->currentMessage(), "Not following the file: " + moved);
         if (how == "deleted")
             QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
         else
             QCOMPARE(storedTrains(path), otherRows);
     } else if (how == "truncated") {
+        // The edit finds the schema gone when it runs; the commands after it when they are
+        // prepared.
+        QCOMPARE(edit, QStringList {"Can't execute prepared statement: no such table: Trains"});
         const QStringList gone {"Can't create prepared statement: no such table: Trains"};
-        QCOMPARE(edit, gone);
         QCOMPARE(added, gone);
         QCOMPARE(deleted, gone);
         QCOMPARE(shownRows(window.model()), shown);
+        QTRY_COMPARE(statusBar->currentMessage(),
+                     QString("Not following the file: no such table: Trains"));
         QCOMPARE(QFileInfo(path).size(), 0);
     } else {
-        // SQLite reads the new content and the edit's follow shows it: train_id 9, whose row
-        // the edit began on, is now row 0, and the edit reaches its Notes; train_id 20 is
-        // row 1. The new row follows the largest id and the delete takes the record shown
-        // in row 0.
+        // SQLite reads the new content. Each command reaches the record the table showed,
+        // by its train_id: row 1 showed train_id 9, which the other file has too, and the
+        // edit reaches its Notes; row 0 showed train_id 7, which it has not, so the delete
+        // changes nothing. The new row follows the largest id.
         QCOMPARE(edit, QStringList());
         QCOMPARE(added, QStringList());
         QCOMPARE(deleted, QStringList());
         const QVector<QVariantList> rows = storedTrains(path);
-        QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[0], otherRows[1]);
-        QCOMPARE(rows[1][0].toLongLong(), 21LL);
-        QCOMPARE(rows[1][1].toByteArray(), QByteArray("NEW"));
-        window.checkMatchesFile(path);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0],
+                 (QVariantList {9LL, QByteArray("CN"), 20LL, QByteArray("Flat"), 7LL,
+                                QByteArray("edited")}));
+        QCOMPARE(rows[1], otherRows[1]);
+        QCOMPARE(rows[2][0].toLongLong(), 21LL);
+        QCOMPARE(rows[2][1].toByteArray(), QByteArray("NEW"));
+        // The table follows: train_id 20, which the table did not hold, comes after the
+        // record added here.
+        const QVector<QVariantList> file = expectedRows(path);
+        QTRY_COMPARE(shownRows(window.model()),
+                     (QVector<QVariantList> {file[0], file[2], file[1]}));
+        QCOMPARE(window.count(), QString("3"));
+        QCOMPARE(window.cost(), QString("$15"));
+        QCOMPARE(statusBar->currentMessage(), QString());
     }
     if (QFileInfo(path).size() > 0) {
         SqliteFile file(path);

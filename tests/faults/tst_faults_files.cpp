@@ -271,8 +271,9 @@ void TestFaultsFiles::numbersOutOfRange()
     QCOMPARE(rows[0],
              (QVariantList {1LL, QByteArray("ATSF"), 5000000000LL, QByteArray("Boxcar"), 100LL,
                             QByteArray("wide")}));
+    // A road number is stored as its value, not as the negative number of the same bits.
     QCOMPARE(rows[1],
-             (QVariantList {2LL, QByteArray("UP"), -1LL, QByteArray("Hopper"), -1LL,
+             (QVariantList {2LL, QByteArray("UP"), 4294967295LL, QByteArray("Hopper"), -1LL,
                             QByteArray("negative")}));
     QCOMPARE(rows[2],
              (QVariantList {3LL, QByteArray("BN"), 12LL, QByteArray("Tank"), 40LL,
@@ -327,14 +328,13 @@ void TestFaultsFiles::hostileText()
     QVERIFY2(window.model(), qPrintable("no table after opening " + path));
     window.checkMatchesFile(path);
     QCOMPARE(window.model()->data(window.model()->index(1, 4)).toString(),
-             QString::fromUtf8(stored.constData()));
+             QString::fromUtf8(stored.constData(), stored.size()));
 
     QVector<QVariantList> expected = allRows(path);
     QCOMPARE(window.setCell(1, column, typed), QStringList());
     expected[1][selectIndex(fieldOfColumn(column))] = typed.toUtf8();
     QCOMPARE(allRows(path), expected);
-    QCOMPARE(window.model()->data(window.model()->index(1, column)).toString(),
-             QString::fromUtf8(typed.toUtf8().constData()));
+    QCOMPARE(window.model()->data(window.model()->index(1, column)).toString(), typed);
     window.checkMatchesFile(path);
 }
 

@@ -26,6 +26,8 @@ struct Record
     qlonglong id;
     QByteArray mark;
     quint32 road;
+    // Road_Num as the file stores it: our edits store the value, other programs any integer.
+    qlonglong storedRoad;
     QByteArray type;
     quint16 cost;
     QByteArray notes;
@@ -48,7 +50,9 @@ QVariantList held(const Record &r)
 
 QVariantList shown(const Record &r)
 {
-    auto text = [](const QByteArray &bytes) { return QString::fromUtf8(bytes.constData()); };
+    auto text = [](const QByteArray &bytes) {
+        return QString::fromUtf8(bytes.constData(), bytes.size());
+    };
     return {text(r.mark), qulonglong(r.road), qlonglong(r.cost), text(r.type), text(r.notes)};
 }
 
@@ -59,7 +63,7 @@ QVariantList stored(const Record &r)
     };
     return {r.id,
             r.mark,
-            ifWritten(1, qlonglong(qint32(r.road))),
+            ifWritten(1, r.storedRoad),
             ifWritten(3, r.type),
             ifWritten(2, qlonglong(r.cost)),
             ifWritten(4, r.notes)};
@@ -88,12 +92,15 @@ void TestFaultsRandom::longRandomUse()
     for (int id = 1; id <= 6; ++id) {
         const QByteArray mark = "M" + QByteArray::number(id);
         rows << TrainRow {id, mark, id * 7, "T", id * 3, "N"};
-        file.insert(id, Record {id, mark, quint32(id * 7), "T", quint16(id * 3), "N", 0x1f});
+        file.insert(id,
+                    Record {id, mark, quint32(id * 7), id * 7, "T", quint16(id * 3), "N", 0x1f});
         list << id;
     }
     makeCatalogue(path, rows);
 
     DBAccess db(QFile::encodeName(path).constData(), false);
+    // The lock is this thread's own: waiting for it would be in vain.
+    db.setLockTimeout(0);
     TrainTableModel model(&db, nullptr);
     WatchedModel watched(&model);
     SqliteFile other(path);
@@ -153,7 +160,7 @@ void TestFaultsRandom::longRandomUse()
                                        .arg(road)
                                        .arg(cost)));
                 file.insert(newId,
-                            Record {newId, word, quint32(road), "T" + word, quint16(cost),
+                            Record {newId, word, quint32(road), road, "T" + word, quint16(cost),
                                     "N" + word, 0x1f});
             } else if (kind == 1) {
                 QVERIFY(other.exec(QString("DELETE FROM Trains WHERE train_id = %1").arg(id)));
@@ -176,8 +183,8 @@ void TestFaultsRandom::longRandomUse()
             QVERIFY(other.exec("BEGIN EXCLUSIVE"));
 
         if (edit && !list.isEmpty()) {
-            // The edit is for the record shown in the row, which the follow inside setData
-            // may move or take away.
+            // The edit is for the record shown in the row; when another program deleted it,
+            // the model follows the file.
             const int row = random.bounded(list.size());
             const qlonglong id = list[row];
             const int column = random.bounded(5);
@@ -186,6 +193,7 @@ void TestFaultsRandom::longRandomUse()
             if (column == 1) {
                 value = QVariant(uint(random.generate()));
                 changed.road = quint32(value.toInt());
+                changed.storedRoad = changed.road;
             } else if (column == 2) {
                 value = random.bounded(-70000, 140000);
                 changed.cost = quint16(value.toInt());
@@ -197,7 +205,8 @@ void TestFaultsRandom::longRandomUse()
             const bool exists = file.contains(id);
             QCOMPARE(model.setData(model.index(row, column), value), !locked && exists);
             if (!locked) {
-                followed();
+                if (!exists)
+                    followed();
                 if (exists) {
                     changed.written |= 1u << column;
                     file[id] = changed;
@@ -215,7 +224,7 @@ void TestFaultsRandom::longRandomUse()
                 watched.detach();
                 model.newRecordAdded();
                 watched.attach();
-                file.insert(id, Record {id, "NEW", 0, QByteArray(), 0, QByteArray(), 1u});
+                file.insert(id, Record {id, "NEW", 0, 0, QByteArray(), 0, QByteArray(), 1u});
                 list << id;
                 ++adds;
             } catch (const DBException &e) {

@@ -16,8 +16,9 @@ void fail(const QString &what)
 
 QString shownText(const QVariant &stored)
 {
-    // The data store keeps every byte; the table shows up to the first zero byte.
-    return stored.isValid() ? QString::fromUtf8(stored.toByteArray().constData()) : QString();
+    // The data store keeps every byte, and the table shows them all.
+    const QByteArray bytes = stored.toByteArray();
+    return stored.isValid() ? QString::fromUtf8(bytes.constData(), bytes.size()) : QString();
 }
 
 // The field as the data store loads it. CAST gives what sqlite3_column_int64 gives for every

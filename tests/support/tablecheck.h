@@ -15,7 +15,7 @@ QVariantList shownRow(const QAbstractItemModel *model, int row);
 // What the table shows, row by row.
 QVector<QVariantList> shownRows(const QAbstractItemModel *model);
 // What the table must show for the file as it is now, in train_id order: each row as the data
-// store reads it (texts up to a zero byte, road numbers cut to 32 bits, costs to 16).
+// store reads it (texts whole, road numbers cut to 32 bits, costs to 16).
 QVector<QVariantList> expectedRows(const QString &path);
 // The whole file's content for before/after comparisons: every Trains row and the schema.
 QVector<QVariantList> fileContent(const QString &path);

@@ -132,11 +132,17 @@ QStringList WindowDriver::deleteRow(int row)
 
 void WindowDriver::checkMatchesFile(const QString &path) const
 {
-    checkModelMatchesFile(model(), path);
     SqliteFile file(path);
     const QString storedCount = file.value("SELECT COUNT(*) FROM Trains").toString();
     const QString storedCost
         = "$" + file.value("SELECT CAST(COALESCE(SUM(Cost), 0) AS INTEGER) FROM Trains").toString();
+    // What other programs committed reaches the table by the window's own follow timer.
+    const bool followed = QTest::qWaitFor([&] {
+        return count() == storedCount && cost() == storedCost
+            && shownRows(model()) == expectedRows(path);
+    });
+    Q_UNUSED(followed); // the checks below say what differs
+    checkModelMatchesFile(model(), path);
     if (count() != storedCount || cost() != storedCost)
         fail(QString("totals %1 %2, file %3 %4").arg(count(), cost(), storedCount, storedCost));
 }

@@ -84,8 +84,8 @@ public:
     // Selects the row's first cell, presses Delete Selected and answers Yes.
     QStringList deleteRow(int row);
 
-    // The table, both totals and the file agree, and the file is sound; fails the test
-    // otherwise.
+    // The table, both totals and the file agree, once the window has followed what other
+    // programs committed, and the file is sound; fails the test otherwise.
     void checkMatchesFile(const QString &path) const;
 
     Consistra window;

@@ -1,0 +1,46 @@
+#include "totals.h"
+
+void Totals::addRow(StoredCost cost)
+{
+    ++rows;
+    addCost(cost, false);
+}
+
+void Totals::removeRow(StoredCost cost)
+{
+    --rows;
+    addCost(cost, true);
+}
+
+void Totals::changeCost(StoredCost from, StoredCost to)
+{
+    addCost(from, true);
+    addCost(to, false);
+}
+
+void Totals::setCount(int count)
+{
+    rows = count;
+    hasCount = true;
+}
+
+void Totals::setCost(int64_t cost)
+{
+    sum = cost;
+    hasCost = true;
+}
+
+void Totals::forget()
+{
+    hasCount = false;
+    hasCost = false;
+}
+
+void Totals::addCost(StoredCost cost, bool subtract)
+{
+    // Past 64 bits SQL's SUM fails: the file must be asked again.
+    const bool overflow = subtract ? __builtin_sub_overflow(sum, cost.value, &sum)
+                                   : __builtin_add_overflow(sum, cost.value, &sum);
+    if (!cost.exact || overflow)
+        hasCost = false;
+}

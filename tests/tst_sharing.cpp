@@ -1,0 +1,430 @@
+// Another program uses the catalogue while the window has it open: a lock it holds for a
+// moment costs the user nothing, a lock it keeps costs one box and no typed text, a follow
+// never says anything but the status bar's word on a file it cannot follow, and rows that go
+// from many places at once leave the selection and the scroll position on their records.
+
+#include "modalscript.h"
+#include "sqlitefile.h"
+#include "tablecheck.h"
+#include "traincolumns.h"
+#include "windowdriver.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace {
+
+const QVector<TrainRow> fiveTrains = {
+    {1, "ATSF", 10, "Boxcar", 50, "first"}, {2, "UP", 11, "Hopper", 60, "second"},
+    {3, "BN", 12, "Tank", 40, "third"},     {4, "CN", 13, "Flat", 30, "fourth"},
+    {5, "CP", 14, "Caboose", 20, "fifth"},
+};
+
+// Another program's transaction on a connection and a thread of its own: begun (with its
+// change) when start returns, committed holdMs later.
+class LockHolder
+{
+public:
+    LockHolder(const QString &path, const QString &sql, int holdMs)
+        : path(QFile::encodeName(path).toStdString()), sql(sql.toStdString()), holdMs(holdMs)
+    {
+    }
+    ~LockHolder() { finish(); }
+
+    // True once the transaction holds its lock.
+    bool start()
+    {
+        std::future<bool> held = heldPromise.get_future();
+        thread = std::thread([this] { run(); });
+        return held.get();
+    }
+    // True when the transaction was committed.
+    bool finish()
+    {
+        if (thread.joinable())
+            thread.join();
+        return committed;
+    }
+
+private:
+    void run()
+    {
+        sqlite3 *db = nullptr;
+        bool held = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        heldPromise.set_value(held);
+        if (held) {
+            // How long the other program keeps the file, not a wait for a condition.
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            committed = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        sqlite3_close_v2(db);
+    }
+
+    std::string path;
+    std::string sql;
+    int holdMs;
+    std::thread thread;
+    std::promise<bool> heldPromise;
+    bool committed = false;
+};
+
+bool waitCursorShown()
+{
+    const QCursor *cursor = QApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+}
+
+QString statusText(const WindowDriver &window)
+{
+    return window.find<QStatusBar>("statusBar")->currentMessage();
+}
+
+} // namespace
+
+class TestSharing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void momentaryLock_data();
+    void momentaryLock();
+    void lockBeyondTheBound_data();
+    void lockBeyondTheBound();
+    void followDuringLockSaysNothing();
+    void scatteredChangesKeepPlace_data();
+    void scatteredChangesKeepPlace();
+    void statusWhenNotFollowing_data();
+    void statusWhenNotFollowing();
+    void zeroByteNoteEditedAtEnd();
+    void textSetThroughAccessibility();
+
+private:
+    QTemporaryDir dir;
+    QString path;
+};
+
+void TestSharing::initTestCase()
+{
+    QVERIFY(dir.isValid());
+}
+
+void TestSharing::init()
+{
+    path = dir.filePath(QString("%1-%2.db")
+                            .arg(QTest::currentTestFunction())
+                            .arg(QTest::currentDataTag() ? QTest::currentDataTag() : "")
+                            .replace(' ', '-'));
+    makeCatalogue(path, fiveTrains);
+}
+
+void TestSharing::momentaryLock_data()
+{
+    QTest::addColumn<QString>("command");
+    // What the other program holds: a write for the writes, an exclusive lock for the reads,
+    // since a reserved lock does not stop a reader.
+    QTest::newRow("typed cell edit") << "edit";
+    QTest::newRow("New Record") << "new";
+    QTest::newRow("Delete Selected after Yes") << "delete";
+    QTest::newRow("Open Database") << "open";
+    QTest::newRow("New Database") << "create";
+}
+
+void TestSharing::momentaryLock()
+{
+    QFETCH(QString, command);
+    const QString change = "UPDATE Trains SET Notes = 'other program' WHERE train_id = 5";
+    WindowDriver window;
+    bool waited = false;
+    std::unique_ptr<ModalScript> script;
+    int expectedWindows = 0;
+
+    if (command == "open" || command == "create") {
+        QString target = path;
+        if (command == "create") {
+            // An SQLite file without a catalogue, which New Database adds to.
+            target = dir.filePath("plain-" + QFileInfo(path).fileName());
+            SqliteFile plain(target);
+            QVERIFY(plain.exec("CREATE TABLE Other (x); INSERT INTO Other VALUES (1)"));
+        }
+        const QString sql = command == "create" ? "BEGIN EXCLUSIVE; INSERT INTO Other VALUES (2)"
+                                                : "BEGIN EXCLUSIVE; " + change;
+        LockHolder other(target, sql, 300);
+        script = std::make_unique<ModalScript>();
+        script->chooseFile(target);
+        ++expectedWindows;
+        QVERIFY(other.start());
+        window.trigger(command == "open" ? "actionOpen_Database" : "actionNew_Database");
+        // The cursor comes back once the window handles events again.
+        waited = waitCursorShown();
+        QVERIFY(other.finish());
+        if (command == "create") {
+            SqliteFile check(target);
+            QCOMPARE(check.value("SELECT COUNT(*) FROM Other").toInt(), 2);
+            QCOMPARE(check.value("SELECT COUNT(*) FROM Trains").toInt(), 0);
+        }
+        QVERIFY(window.model());
+        path = target;
+    } else {
+        QVERIFY(window.open(path));
+        script = std::make_unique<ModalScript>();
+        LockHolder other(path, "BEGIN IMMEDIATE; " + change, 300);
+        // The moment the store has written: the cursor is restored only later.
+        QObject::connect(window.model(), &QAbstractItemModel::dataChanged,
+                         [&] { waited = waited || waitCursorShown(); });
+        if (command == "edit") {
+            QWidget *editor = window.openEditor(1, NotesColumn);
+            QVERIFY(editor);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            QTest::keyClicks(QApplication::focusWidget(), " typed");
+            QVERIFY(other.start());
+            // The view commits from a queued call, which runs while the lock is held.
+            QVERIFY(window.pressEnter(1, NotesColumn));
+        } else if (command == "new") {
+            QVERIFY(other.start());
+            window.click("pushButton");
+        } else {
+            window.clickCell(2, 0);
+            script->then([&](QWidget *box) {
+                if (!other.start())
+                    ModalScript::stepFailed(box, "the other program could not take its lock");
+                qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+            });
+            ++expectedWindows;
+            window.click("deleteButton");
+        }
+        QVERIFY(other.finish());
+        SqliteFile check(path);
+        if (command == "edit")
+            QCOMPARE(check.value("SELECT Notes FROM Trains WHERE train_id = 2").toByteArray(),
+                     QByteArray("second typed"));
+        else if (command == "new")
+            QCOMPARE(check
+                         .value("SELECT COUNT(*) FROM Trains WHERE train_id = 6 AND "
+                                "Reporting_Mark = 'NEW'")
+                         .toInt(),
+                     1);
+        else
+            QCOMPARE(check.value("SELECT COUNT(*) FROM Trains WHERE train_id = 3").toInt(), 0);
+    }
+    // The command waited for the lock and then went through: no box, the other program's
+    // change kept.
+    QVERIFY2(waited, "the command did not wait for the lock");
+    QTRY_VERIFY(!waitCursorShown());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QCoreApplication::processEvents();
+    QVERIFY(script->finished());
+    QCOMPARE(script->seen().size(), expectedWindows);
+    if (command != "create") {
+        SqliteFile check(path);
+        QCOMPARE(check.value("SELECT Notes FROM Trains WHERE train_id = 5").toByteArray(),
+                 QByteArray("other program"));
+    }
+    window.checkMatchesFile(path);
+}
+
+void TestSharing::lockBeyondTheBound_data()
+{
+    QTest::addColumn<bool>("giveUp");
+    QTest::newRow("Enter tries again") << false;
+    QTest::newRow("Escape gives up") << true;
+}
+
+void TestSharing::lockBeyondTheBound()
+{
+    QFETCH(bool, giveUp);
+    WindowDriver window;
+    QVERIFY(window.open(path));
+    QVERIFY(window.openEditor(1, NotesColumn));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), " typed");
+
+    // A lock held until this test lets it go outlasts any wait.
+    SqliteFile other(path);
+    QVERIFY(other.exec("BEGIN IMMEDIATE; UPDATE Trains SET Cost = 99 WHERE train_id = 4"));
+    ModalScript script;
+    BoxSeen box;
+    script.then(noteBox(&box, QMessageBox::Ok));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(script.waitFinished(15000));
+    QCOMPARE(box.title, QString("ERROR"));
+    QCOMPARE(box.text, QString("Can't execute prepared statement: database is locked"));
+
+    // One box, and the editor open again on the same cell with what was typed.
+    const QModelIndex cell = window.model()->index(1, NotesColumn);
+    QTRY_VERIFY(window.table()->indexWidget(cell));
+    auto *reopened = qobject_cast<QLineEdit *>(window.table()->indexWidget(cell));
+    QVERIFY(reopened);
+    QCOMPARE(reopened->text(), QString("second typed"));
+    QCOMPARE(script.seen().size(), 1);
+    QVERIFY(other.exec("COMMIT"));
+
+    QVERIFY(window.activate());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(reopened));
+    QTest::keyClick(reopened, giveUp ? Qt::Key_Escape : Qt::Key_Return);
+    QTRY_VERIFY(!window.table()->indexWidget(cell));
+    SqliteFile check(path);
+    QCOMPARE(check.value("SELECT Notes FROM Trains WHERE train_id = 2").toByteArray(),
+             giveUp ? QByteArray("second") : QByteArray("second typed"));
+    QCOMPARE(check.value("SELECT Cost FROM Trains WHERE train_id = 4").toInt(), 99);
+    QCOMPARE(script.seen().size(), 1);
+    window.checkMatchesFile(path);
+}
+
+void TestSharing::followDuringLockSaysNothing()
+{
+    WindowDriver window;
+    QVERIFY(window.open(path));
+    const QVector<QVariantList> before = shownRows(window.model());
+    SqliteFile other(path);
+    QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 2"));
+    // A change committed, then the file locked before the window could read it.
+    QVERIFY(other.exec("BEGIN EXCLUSIVE; DELETE FROM Trains WHERE train_id = 4"));
+    ModalScript script;
+    QSignalSpy ticks(window.find<QTimer>("followTimer"), &QTimer::timeout);
+    QVERIFY(QTest::qWaitFor([&] { return ticks.size() >= 4; }));
+    QCOMPARE(shownRows(window.model()), before);
+    QCOMPARE(script.seen().size(), 0);
+    QCOMPARE(statusText(window), QString());
+
+    QVERIFY(other.exec("COMMIT"));
+    window.checkMatchesFile(path);
+    QCOMPARE(window.model()->rowCount(), 3);
+    QCOMPARE(script.seen().size(), 0);
+}
+
+void TestSharing::scatteredChangesKeepPlace_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("every tenth row deleted") << "DELETE FROM Trains WHERE train_id % 10 = 3";
+    QTest::newRow("every seventh row changed")
+        << "UPDATE Trains SET Notes = 'changed', Cost = train_id WHERE train_id % 7 = 0";
+    QTest::newRow("both") << "DELETE FROM Trains WHERE train_id % 10 = 3;"
+                             "UPDATE Trains SET Notes = 'changed' WHERE train_id % 7 = 0";
+}
+
+void TestSharing::scatteredChangesKeepPlace()
+{
+    QFETCH(QString, sql);
+    {
+        SqliteFile other(path);
+        QVERIFY(other.exec("WITH RECURSIVE n(i) AS (SELECT 6 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 400) INSERT INTO Trains (train_id, Reporting_Mark) "
+                           "SELECT i, 'M' || i FROM n"));
+    }
+    WindowDriver window;
+    QVERIFY(window.open(path));
+    QTableView *table = window.table();
+    table->scrollTo(window.model()->index(199, 0), QAbstractItemView::PositionAtTop);
+    const QString top = table->indexAt(QPoint(0, 0)).data().toString();
+    QCOMPARE(top, QString("M200"));
+    window.clickCell(table->rowAt(table->viewport()->height() / 2), RoadNumberColumn);
+    window.clickCell(table->rowAt(table->viewport()->height() / 2) + 2, RoadNumberColumn,
+                     Qt::ControlModifier);
+    auto marks = [&](const QModelIndexList &indexes) {
+        QStringList texts;
+        for (const QModelIndex &index : indexes)
+            texts << window.model()->index(index.row(), 0).data().toString()
+                    + QString(":%1").arg(index.column());
+        texts.sort();
+        return texts;
+    };
+    const QStringList selected = marks(table->selectionModel()->selectedIndexes());
+    QCOMPARE(selected.size(), 2);
+    const QStringList current = marks({table->currentIndex()});
+
+    SqliteFile other(path);
+    QVERIFY(other.exec(sql));
+    window.checkMatchesFile(path);
+    QCOMPARE(table->indexAt(QPoint(0, 0)).data().toString(), top);
+    QCOMPARE(marks(table->selectionModel()->selectedIndexes()), selected);
+    QCOMPARE(marks({table->currentIndex()}), current);
+}
+
+void TestSharing::statusWhenNotFollowing_data()
+{
+    QTest::addColumn<QString>("breaking");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("mending");
+    QTest::newRow("train_id beyond 32 bits")
+        << "INSERT INTO Trains (train_id, Reporting_Mark, Cost) VALUES (5000000000, 'W', 999)"
+        << "Not following the file: train_id 5000000000 does not fit in 32 bits"
+        << "DELETE FROM Trains WHERE train_id = 5000000000";
+    QTest::newRow("no Trains table") << "ALTER TABLE Trains RENAME TO Kept"
+                                     << "Not following the file: no such table: Trains"
+                                     << "ALTER TABLE Kept RENAME TO Trains";
+}
+
+void TestSharing::statusWhenNotFollowing()
+{
+    QFETCH(QString, breaking);
+    QFETCH(QString, message);
+    QFETCH(QString, mending);
+    WindowDriver window;
+    QVERIFY(window.open(path));
+    const QVector<QVariantList> before = shownRows(window.model());
+    SqliteFile other(path);
+    QVERIFY(other.exec(breaking));
+    ModalScript script;
+    QTRY_COMPARE(statusText(window), message);
+    // The rows stay as shown, and nothing else is said.
+    QCOMPARE(shownRows(window.model()), before);
+    QCOMPARE(script.seen().size(), 0);
+
+    QVERIFY(other.exec(mending + "; UPDATE Trains SET Notes = 'mended' WHERE train_id = 1"));
+    QTRY_COMPARE(statusText(window), QString());
+    window.checkMatchesFile(path);
+    QCOMPARE(script.seen().size(), 0);
+}
+
+void TestSharing::zeroByteNoteEditedAtEnd()
+{
+    {
+        SqliteFile other(path);
+        QVERIFY(other.exec("UPDATE Trains SET Notes = CAST(X'6265666f726500616674657200' AS TEXT) "
+                           "WHERE train_id = 2"));
+    }
+    WindowDriver window;
+    QVERIFY(window.open(path));
+    QVERIFY(window.openEditor(1, NotesColumn));
+    QWidget *editor = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, "+X");
+    QVERIFY(window.pressEnter(1, NotesColumn));
+    SqliteFile check(path);
+    QCOMPARE(check.value("SELECT CAST(Notes AS BLOB) FROM Trains WHERE train_id = 2").toByteArray(),
+             QByteArray("before\0after\0+X", 15));
+}
+
+void TestSharing::textSetThroughAccessibility()
+{
+    WindowDriver window;
+    QVERIFY(window.open(path));
+    QVERIFY(window.openEditor(2, TypeColumn));
+    QAccessibleInterface *editor
+        = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->setText(QAccessible::Value, "Dictated tank");
+    QVERIFY(window.pressEnter(2, TypeColumn));
+    SqliteFile check(path);
+    QCOMPARE(check.value("SELECT Type FROM Trains WHERE train_id = 3").toByteArray(),
+             QByteArray("Dictated tank"));
+}
+
+QTEST_MAIN(TestSharing)
+#include "tst_sharing.moc"
