@@ -533,8 +533,12 @@ void TestFaultsIo::windowFollowsAfterLock()
 void TestFaultsIo::timerFollowShowsNoBox_data()
 {
     QTest::addColumn<FaultVfs::Fault>("fault");
-    QTest::newRow("failing read") << FaultVfs::Fault::FailRead;
-    QTest::newRow("lock refused") << FaultVfs::Fault::BusyFrom;
+    // A cost stored as a real has no exact running total: the totals are asked of the file.
+    QTest::addColumn<bool>("realCost");
+    QTest::newRow("failing read") << FaultVfs::Fault::FailRead << false;
+    QTest::newRow("lock refused") << FaultVfs::Fault::BusyFrom << false;
+    QTest::newRow("failing read, a real cost") << FaultVfs::Fault::FailRead << true;
+    QTest::newRow("lock refused, a real cost") << FaultVfs::Fault::BusyFrom << true;
 }
 
 // The window's own follow meets a failure at every step in turn: reading the rows, or the
@@ -543,8 +547,13 @@ void TestFaultsIo::timerFollowShowsNoBox_data()
 void TestFaultsIo::timerFollowShowsNoBox()
 {
     QFETCH(FaultVfs::Fault, fault);
+    QFETCH(bool, realCost);
     const QString path = dir.filePath(QString("timer-%1.db").arg(QTest::currentDataTag()));
     makeCatalogue(path, threeTrains());
+    if (realCost) {
+        SqliteFile file(path);
+        QVERIFY(file.exec("UPDATE Trains SET Cost = 2.5 WHERE train_id = 12"));
+    }
     WindowDriver window;
     QVERIFY(window.open(path));
     auto *timer = window.window.findChild<QTimer *>("followTimer");
