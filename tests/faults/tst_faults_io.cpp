@@ -580,6 +580,13 @@ void TestFaultsIo::timerFollowShowsNoBox()
         QTRY_VERIFY(ticks.size() >= seen + 3);
         FaultVfs::disarm();
         QTRY_COMPARE(shownRows(window.model()), expected);
+        // The totals too, though a failure may have met their reading; a sum over a real
+        // cost is asked of the file when the follow ends, and one that failed there stays
+        // until the next change.
+        if (realCost)
+            QCOMPARE(window.count(), QString::number(expected.size()));
+        else
+            window.checkMatchesFile(path);
         for (const ModalScript::Seen &box : boxes.seen())
             QFAIL(
                 qPrintable(QString("after failure %1: %2 \"%3\"").arg(n).arg(box.title, box.text)));
