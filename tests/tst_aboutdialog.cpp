@@ -1,6 +1,7 @@
 #include "aboutdialog.h"
 #include "modalscript.h"
 #include "sqlitefile.h"
+#include "threetrains.h"
 #include "underwine.h"
 #include "windowdriver.h"
 
@@ -134,10 +135,7 @@ void TestAboutDialog::databaseStaysAsItWas()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("three.db");
-    makeCatalogue(path,
-                  {{1, "ATSF", 10, "Boxcar", 50, "a"},
-                   {2, "UP", 11, "Hopper", 60, QVariant()},
-                   {3, "BN", 12, "Tank", 40, "c"}});
+    makeCatalogue(path, threeTrains());
     const QVector<QVariantList> before = storedTrains(path);
     WindowDriver driver;
     QVERIFY(driver.open(path));
@@ -159,7 +157,7 @@ void TestAboutDialog::databaseStaysAsItWas()
     QCOMPARE(driver.table()->selectionModel()->selectedIndexes(),
              QModelIndexList({model->index(1, 2)}));
     QCOMPARE(driver.count(), QString("3"));
-    QCOMPARE(driver.cost(), QString("$150"));
+    QCOMPARE(driver.cost(), QString("$65585"));
     QCOMPARE(storedTrains(path), before);
     // Still open: New Record reaches the same file.
     driver.click("pushButton");

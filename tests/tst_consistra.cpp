@@ -2,6 +2,7 @@
 #include "modalscript.h"
 #include "openfiles.h"
 #include "sqlitefile.h"
+#include "threetrains.h"
 #include "windowdriver.h"
 #include "windowplacement.h"
 
@@ -23,10 +24,6 @@
 #include <cstdlib>
 
 namespace {
-
-const QVector<TrainRow> threeTrains = {{1, "ATSF", 10, "Boxcar", 50, "a"},
-                                       {2, "UP", 11, "Hopper", 60, QVariant()},
-                                       {3, "BN", 12, "Tank", 40, "c"}};
 
 // The text a form object shows: a menu's title, otherwise its text property, if any.
 QString shownText(const QObject *object)
@@ -133,10 +130,7 @@ private:
 void TestConsistra::openShowsTotals()
 {
     const QString path = dir.filePath("three.db");
-    makeCatalogue(path,
-                  {{1, "ATSF", 10, "Boxcar", 50, "a"},
-                   {2, "UP", 11, "Hopper", 60, QVariant()},
-                   {3, "BN", 12, "Tank", 40, "c"}});
+    makeCatalogue(path, threeTrains());
     Consistra window(nullptr);
     window.show();
     ModalScript script;
@@ -144,7 +138,7 @@ void TestConsistra::openShowsTotals()
     window.findChild<QAction *>("actionOpen_Database")->trigger();
     QVERIFY(script.finished());
     QCOMPARE(window.findChild<QLabel *>("numberOfTrains")->text(), QString("3"));
-    QCOMPARE(window.findChild<QLabel *>("totalCost")->text(), QString("$150"));
+    QCOMPARE(window.findChild<QLabel *>("totalCost")->text(), QString("$65585"));
     QCOMPARE(window.findChild<QTableView *>("trainTable")->model()->rowCount(), 3);
 }
 
@@ -389,7 +383,7 @@ void TestConsistra::openedAtStart()
 
     QTemporaryDir folder;
     const QString path = folder.filePath("three.db");
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     const QString startedIn = QDir::currentPath();
     struct FolderKept
     {
@@ -412,9 +406,9 @@ void TestConsistra::openedAtStart()
     QCOMPARE(quiet.seen().size(), 0);
 
     QCOMPARE(driver.count(), QString("3"));
-    QCOMPARE(driver.cost(), QString("$150"));
+    QCOMPARE(driver.cost(), QString("$65585"));
     QCOMPARE(driver.model()->rowCount(), 3);
-    QCOMPARE(driver.row(0), QStringList({"ATSF", "10", "50", "Boxcar", "a"}));
+    QCOMPARE(driver.row(0), QStringList({"ATSF", "1234", "50", "Boxcar", "red"}));
     // The named file is the open one.
     driver.click("pushButton");
     QCOMPARE(storedTrains(path).size(), 4);
@@ -511,7 +505,7 @@ void TestConsistra::programOpensNamedFile()
         = QDir(QCoreApplication::applicationDirPath()).filePath("../src/" CONSISTRA_PROGRAM);
     QVERIFY2(QFileInfo::exists(program), qPrintable(program + " is missing"));
     QTemporaryDir folder;
-    makeCatalogue(folder.filePath(name), threeTrains);
+    makeCatalogue(folder.filePath(name), threeTrains());
 
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -622,7 +616,7 @@ void TestConsistra::catalogueInFolderBeyondAscii()
     QVERIFY(QDir(dir.path()).mkdir(name));
     const QString folder = dir.filePath(name);
     const QString made = folder + "/three.db";
-    makeCatalogue(made, threeTrains);
+    makeCatalogue(made, threeTrains());
     const QString created = folder + QString::fromUtf8("/Wagen Ø.db");
 
     {
@@ -662,7 +656,7 @@ void TestConsistra::cancelKeepsDatabase()
 
     QTemporaryDir folder;
     const QString path = folder.filePath("three.db");
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     WindowDriver driver;
     QVERIFY(driver.open(path));
     QAbstractItemModel *model = driver.model();
@@ -678,7 +672,7 @@ void TestConsistra::cancelKeepsDatabase()
     QCOMPARE(model->rowCount(), 3);
     QCOMPARE(driver.row(1), secondRow);
     QCOMPARE(driver.count(), QString("3"));
-    QCOMPARE(driver.cost(), QString("$150"));
+    QCOMPARE(driver.cost(), QString("$65585"));
     // Still open and still the same file.
     driver.click("pushButton");
     QCOMPARE(storedTrains(path).size(), 4);
@@ -691,7 +685,7 @@ void TestConsistra::newDatabaseOnCatalogueFails()
     QTemporaryDir folder;
     const QString open = folder.filePath("open.db");
     const QString existing = folder.filePath("existing.db");
-    makeCatalogue(open, threeTrains);
+    makeCatalogue(open, threeTrains());
     makeCatalogue(existing, {{7, "CN", 70, "Flat", 25, "x"}});
     const QVector<QVariantList> openBefore = storedTrains(open);
     const QByteArray existingBefore = contents(existing);
@@ -738,7 +732,7 @@ void TestConsistra::chosenWhileNameFieldHasFocus()
     QTemporaryDir folder;
     const QString path = folder.filePath("three.db");
     if (!create)
-        makeCatalogue(path, threeTrains);
+        makeCatalogue(path, threeTrains());
     WindowDriver driver;
     FocusOnNameField focus;
     QVERIFY(create ? driver.create(path) : driver.open(path));
@@ -768,7 +762,7 @@ void TestConsistra::refusedAfterGoodFile()
     QTemporaryDir folder;
     const QString good = folder.filePath("good.db");
     const QString refused = folder.filePath("refused.db");
-    makeCatalogue(good, threeTrains);
+    makeCatalogue(good, threeTrains());
     if (refusedContents.isEmpty()) {
         SqliteFile other(refused);
         other.exec("CREATE TABLE Owners (name TEXT); INSERT INTO Owners VALUES ('Ann')");
@@ -822,7 +816,7 @@ void TestConsistra::exitEndsTheProcess()
     QTemporaryDir folder;
     const QString path = folder.filePath("three.db");
     if (withDatabase)
-        makeCatalogue(path, threeTrains);
+        makeCatalogue(path, threeTrains());
     const QVector<QVariantList> before
         = withDatabase ? storedTrains(path) : QVector<QVariantList>();
     QProcess child;
@@ -853,7 +847,7 @@ void TestConsistra::closingWindowClosesDatabase()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("three.db");
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     auto driver = std::make_unique<WindowDriver>();
     QVERIFY(driver->open(path));
     QVERIFY(!descriptorsInto(folder.path()).isEmpty());

@@ -2,12 +2,14 @@
 // shows the file as it is, announcing exactly what changed, and the window follows by itself
 // without losing an open editor, the selection or the scroll position.
 
+#include "announcedrows.h"
 #include "dbaccess.h"
-#include "faultsupport.h"
 #include "sqlitefile.h"
+#include "tablecheck.h"
 #include "trainrecord.h"
 #include "traintablemodel.h"
 #include "watchedmodel.h"
+#include "windowdriver.h"
 
 #include <QProcess>
 #include <QScrollBar>
@@ -282,8 +284,9 @@ void TestFollow::windowFollows()
     QFETCH(bool, otherProcess);
     QFETCH(QString, sql);
 
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
+    AnnouncedRows announced(window.model());
     if (otherProcess) {
         if (QStandardPaths::findExecutable("sqlite3").isEmpty())
             QSKIP("no sqlite3 shell on this system's PATH");
@@ -295,12 +298,14 @@ void TestFollow::windowFollows()
     // Within the time, by the window's own timer: table and totals show the file.
     QVERIFY(QTest::qWaitFor([&] { return shownRows(window.model()) == expectedRows(path); }));
     window.checkMatchesFile(path);
+    // The view was told of every change.
+    checkAnnouncedRows(announced, window.model());
 }
 
 void TestFollow::openEditorSurvives()
 {
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     QTimer *timer = window.window.findChild<QTimer *>("followTimer");
     QVERIFY(timer);
 
@@ -337,8 +342,8 @@ void TestFollow::openEditorSurvives()
 
 void TestFollow::editorOnRowDeletedElsewhere()
 {
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     const QModelIndex index = window.model()->index(1, 4);
     QWidget *editor = window.openEditor(index.row(), index.column());
     QVERIFY(editor);
@@ -364,8 +369,8 @@ void TestFollow::editorOnRowDeletedElsewhere()
 
 void TestFollow::selectionStaysOnRecord()
 {
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     window.clickCell(3, 1);
     QCOMPARE(cellText(window.model(), 3, 0), QString("CN"));
 
@@ -414,8 +419,8 @@ void TestFollow::deleteWhileOthersCommit()
     QFETCH(QString, beforeCommand);
     QFETCH(QString, duringQuestion);
     QFETCH(QList<qlonglong>, remaining);
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     window.clickCell(selectedRows.first(), 0);
     for (int row : selectedRows.mid(1))
         window.clickCell(row, 0, Qt::ControlModifier);
@@ -444,8 +449,8 @@ void TestFollow::scrollStaysOnRecord()
                            "WHERE i < 300) INSERT INTO Trains (train_id, Reporting_Mark) "
                            "SELECT i, 'M' || i FROM n"));
     }
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     QTableView *table = window.table();
     table->scrollTo(window.model()->index(150, 0), QAbstractItemView::PositionAtTop);
     const QString topMark = table->indexAt(QPoint(0, 0)).data().toString();

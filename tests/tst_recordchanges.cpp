@@ -2,6 +2,7 @@
 #include "failureof.h"
 #include "recordrows.h"
 #include "sqlitefile.h"
+#include "threetrains.h"
 #include "underwine.h"
 
 #include <QtTest>
@@ -15,12 +16,6 @@
 Q_DECLARE_METATYPE(QVector<TrainRow>)
 
 namespace {
-
-const QVector<TrainRow> threeTrains = {
-    {1, "ATSF", 10, "Boxcar", 50, "red"},
-    {2, "UP", 11, "Hopper", 60, "grey"},
-    {3, "BN", 12, "Tank", 40, "black"},
-};
 
 std::string text(const QByteArray &bytes)
 {
@@ -104,6 +99,8 @@ private slots:
     void refusedNewRecord_data();
     void refusedNewRecord();
     void updateOfDeletedRow();
+    void cellWriteReadsRowBack_data();
+    void cellWriteReadsRowBack();
 
 private:
     QString path(const QString &name = "trains.db") const { return folder->filePath(name); }
@@ -157,14 +154,14 @@ bool TestRecordChanges::makeReadOnly(const QString &file)
 void TestRecordChanges::updateWritesEveryColumn()
 {
     const QString file = path();
-    makeCatalogue(file, threeTrains);
+    makeCatalogue(file, threeTrains());
     QVector<QVariantList> expected = storedTrains(file);
     {
         DBAccess db(file.toUtf8().constData(), false);
         TrainRecord *record = db.getRecord(1);
         changeEveryField(record);
         db.updateRecord(record);
-        expected[1] = {qlonglong(2),          QByteArray("SP"), qlonglong(4321),
+        expected[1] = {qlonglong(9),          QByteArray("SP"), qlonglong(4321),
                        QByteArray("Caboose"), qlonglong(77),    QByteArray("weathered")};
         EXPECT_FILE(db, file, expected);
     }
@@ -193,7 +190,7 @@ void TestRecordChanges::numbersWritten()
     QFETCH(qlonglong, storedRoad);
 
     const QString file = path();
-    makeCatalogue(file, threeTrains);
+    makeCatalogue(file, threeTrains());
     {
         DBAccess db(file.toUtf8().constData(), false);
         TrainRecord *record = db.getRecord(0);
@@ -202,7 +199,7 @@ void TestRecordChanges::numbersWritten()
         db.updateRecord(record);
     }
     SqliteFile check(file);
-    QCOMPARE(check.rows("SELECT Road_Num, Cost FROM Trains WHERE train_id = 1"),
+    QCOMPARE(check.rows("SELECT Road_Num, Cost FROM Trains WHERE train_id = 7"),
              QVector<QVariantList>({{storedRoad, qlonglong(cost)}}));
     DBAccess reopened(file.toUtf8().constData(), false);
     QCOMPARE(reopened.getRecord(0)->getRoadNumber(), road);
@@ -248,8 +245,10 @@ void TestRecordChanges::textsRoundTrip()
     QFETCH(QByteArray, value);
 
     const QString file = path();
-    makeCatalogue(file, threeTrains);
+    makeCatalogue(file, threeTrains());
     QVector<QVariantList> expected = storedTrains(file);
+    // The whole record is written: row 2's NULL Type is stored as the empty text it holds.
+    expected[2][selectIndex(TrainField::Type)] = QByteArray("");
     const int column[] = {1, 3, 5};
     expected[2][column[field]] = value;
     {
@@ -267,7 +266,7 @@ void TestRecordChanges::textsRoundTrip()
     SqliteFile check(file);
     const char *names[] = {"Reporting_Mark", "Type", "Notes"};
     QCOMPARE(
-        check.value(QString("SELECT typeof(%1) FROM Trains WHERE train_id = 3").arg(names[field]))
+        check.value(QString("SELECT typeof(%1) FROM Trains WHERE train_id = 12").arg(names[field]))
             .toByteArray(),
         QByteArray("text"));
     DBAccess reopened(file.toUtf8().constData(), false);
@@ -346,7 +345,7 @@ void TestRecordChanges::newRecordsTakeNextIds()
 void TestRecordChanges::deleteFirstOfThree()
 {
     const QString file = path();
-    makeCatalogue(file, threeTrains);
+    makeCatalogue(file, threeTrains());
     QVector<QVariantList> expected = storedTrains(file);
     DBAccess db(file.toUtf8().constData(), false);
     TrainRecord *second = db.getRecord(1);
@@ -362,12 +361,12 @@ void TestRecordChanges::deleteFirstOfThree()
 void TestRecordChanges::deleteRowAlreadyGone()
 {
     const QString file = path();
-    makeCatalogue(file, threeTrains);
+    makeCatalogue(file, threeTrains());
     QVector<QVariantList> expected = storedTrains(file);
     DBAccess db(file.toUtf8().constData(), false);
     {
         SqliteFile other(file);
-        other.exec("DELETE FROM Trains WHERE train_id = 2");
+        other.exec("DELETE FROM Trains WHERE train_id = 9");
     }
     QCOMPARE(failureOf([&] { db.deleteRecord(db.getRecord(1)); }), QString("(nothing thrown)"));
     expected.remove(1);
@@ -377,7 +376,7 @@ void TestRecordChanges::deleteRowAlreadyGone()
 void TestRecordChanges::nullRecordRunsNothing()
 {
     const QString file = path();
-    makeCatalogue(file, threeTrains);
+    makeCatalogue(file, threeTrains());
     const QVector<QVariantList> expected = storedTrains(file);
     DBAccess db(file.toUtf8().constData(), false);
     {
@@ -423,7 +422,7 @@ void TestRecordChanges::failedWrite()
     QFETCH(QString, message);
 
     const QString file = path();
-    makeCatalogue(file, threeTrains);
+    makeCatalogue(file, threeTrains());
     const QVector<QVariantList> before = storedTrains(file);
     if (cause == "read-only file") {
         const bool readOnly = makeReadOnly(file);
@@ -467,7 +466,7 @@ void TestRecordChanges::failedWrite()
     if (cause == "trigger refuses")
         QVERIFY(other->exec("DROP TRIGGER refuse"));
     other.reset();
-    EXPECT_FILE(db, file, before, operation == "updateRecord" ? 2 : 0);
+    EXPECT_FILE(db, file, before, operation == "updateRecord" ? 9 : 0);
     QCOMPARE(db.getRecord(1), record);
     QCOMPARE(image(*record), edited);
     if (cause == "read-only file")
@@ -479,7 +478,7 @@ void TestRecordChanges::failedWrite()
     if (operation == "updateRecord")
         after[1] = edited;
     else if (operation == "newRecord")
-        after << newRow(4);
+        after << newRow(13);
     else
         after.remove(1);
     EXPECT_FILE(db, file, after);
@@ -497,7 +496,7 @@ void TestRecordChanges::interruptedUpdate()
     QFETCH(QString, column);
 
     const QString file = path();
-    makeCatalogue(file, threeTrains);
+    makeCatalogue(file, threeTrains());
     const QVector<QVariantList> before = storedTrains(file);
     DBAccess db(file.toUtf8().constData(), false);
     {
@@ -511,7 +510,7 @@ void TestRecordChanges::interruptedUpdate()
     QCOMPARE(failureOf([&] { db.updateRecord(record); }),
              QString("Can't execute prepared statement: refused"));
     // Every column keeps its old value, also those whose statements ran before.
-    EXPECT_FILE(db, file, before, 2);
+    EXPECT_FILE(db, file, before, 9);
 }
 
 void TestRecordChanges::refusedNewRecord_data()
@@ -574,18 +573,18 @@ void TestRecordChanges::refusedNewRecord()
 void TestRecordChanges::updateOfDeletedRow()
 {
     const QString file = path();
-    makeCatalogue(file, threeTrains);
+    makeCatalogue(file, threeTrains());
     QVector<QVariantList> expected = storedTrains(file);
     DBAccess db(file.toUtf8().constData(), false);
     {
         SqliteFile other(file);
-        other.exec("DELETE FROM Trains WHERE train_id = 2");
+        other.exec("DELETE FROM Trains WHERE train_id = 9");
     }
     expected.remove(1);
     TrainRecord *record = db.getRecord(1);
     changeEveryField(record);
     QCOMPARE(failureOf([&] { db.updateRecord(record); }),
-             QString("Can't execute prepared statement: the row with train_id 2 is no longer in "
+             QString("Can't execute prepared statement: the row with train_id 9 is no longer in "
                      "the file"));
     // Nothing written and no row brought back; the record stays in the list.
     QCOMPARE(storedTrains(file), expected);
@@ -594,7 +593,55 @@ void TestRecordChanges::updateOfDeletedRow()
     QCOMPARE(db.getListSize(), 3);
     QCOMPARE(db.getRecord(1), record);
     QCOMPARE(db.getRecordCount(), 2);
-    QCOMPARE(db.getTotalCost(), int64_t(90));
+    QCOMPARE(db.getTotalCost(), int64_t(50));
+}
+
+void TestRecordChanges::cellWriteReadsRowBack_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("stored");
+
+    QTest::newRow("Reporting_Mark")
+        << int(TrainField::ReportingMark) << QVariant("CSX") << QVariant(QByteArray("CSX"));
+    QTest::newRow("Road_Num") << int(TrainField::RoadNumber) << QVariant(77) << QVariant(77LL);
+    QTest::newRow("Type") << int(TrainField::Type) << QVariant("Gondola")
+                          << QVariant(QByteArray("Gondola"));
+    QTest::newRow("Cost") << int(TrainField::Cost) << QVariant(4464) << QVariant(4464LL);
+    QTest::newRow("Notes") << int(TrainField::Notes) << QVariant("weathered")
+                           << QVariant(QByteArray("weathered"));
+}
+
+// Another program changed every column of a row since the load, and a cell of its record is
+// written with no follow in between: the record then holds the row as the file does, the
+// other program's values in the other columns.
+void TestRecordChanges::cellWriteReadsRowBack()
+{
+    QFETCH(int, field);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, stored);
+
+    const QString file = path();
+    makeCatalogue(file, threeTrains());
+    DBAccess db(file.toUtf8().constData(), false);
+    {
+        SqliteFile other(file);
+        other.exec("UPDATE Trains SET Reporting_Mark = 'SP', Road_Num = 4000000000, Type = NULL, "
+                   "Cost = 70000, Notes = 'secretary: sold to Bob' WHERE train_id = 9");
+    }
+    QVector<QVariantList> expected = storedTrains(file);
+    expected[1][selectIndex(TrainField(field))] = stored;
+
+    TrainRecord *record = db.getRecord(1);
+    if (isTextField(TrainField(field)))
+        db.updateText(record, TrainField(field), value.toString().toStdString());
+    else
+        db.updateNumber(record, TrainField(field), value.toInt());
+    QCOMPARE(storedTrains(file), expected);
+    QCOMPARE(db.getRecord(1), record);
+    QCOMPARE(image(*record), asLoaded(expected[1]));
+    QCOMPARE(image(*db.getRecord(0)), asLoaded(expected[0]));
+    QCOMPARE(image(*db.getRecord(2)), asLoaded(expected[2]));
 }
 
 QTEST_GUILESS_MAIN(TestRecordChanges)

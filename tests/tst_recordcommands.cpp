@@ -1,5 +1,6 @@
 #include "modalscript.h"
 #include "sqlitefile.h"
+#include "threetrains.h"
 #include "watchedmodel.h"
 #include "windowdriver.h"
 
@@ -10,10 +11,6 @@
 #include <memory>
 
 namespace {
-
-const QVector<TrainRow> threeTrains = {{1, "ATSF", 10, "Boxcar", 50, "a"},
-                                       {2, "UP", 11, "Hopper", 60, QVariant()},
-                                       {3, "BN", 12, "Tank", 40, "c"}};
 
 const QString deleteQuestion = "Are you sure you want to delete this record?";
 const QString lockedMessage = "Can't execute prepared statement: database is locked";
@@ -85,7 +82,7 @@ void TestRecordCommands::init()
 {
     folder = std::make_unique<QTemporaryDir>();
     three = folder->filePath("three.db");
-    makeCatalogue(three, threeTrains);
+    makeCatalogue(three, threeTrains());
 }
 
 void TestRecordCommands::columnWidthsAfterEveryOpen_data()
@@ -215,11 +212,11 @@ void TestRecordCommands::newRecordAppends()
     QCOMPARE(driver.row(3), QStringList({"NEW", "0", "0", "", ""}));
     QCOMPARE(driver.row(2).first(), QString("BN"));
     QCOMPARE(driver.count(), QString("4"));
-    QCOMPARE(driver.cost(), QString("$150"));
+    QCOMPARE(driver.cost(), QString("$65585"));
     const QVector<QVariantList> stored = storedTrains(three);
     QCOMPARE(stored.size(), 4);
     QCOMPARE(stored.last(),
-             QVariantList({qlonglong(4), QByteArray("NEW"), QVariant(), QVariant(), QVariant(),
+             QVariantList({qlonglong(13), QByteArray("NEW"), QVariant(), QVariant(), QVariant(),
                            QVariant()}));
 }
 
@@ -319,7 +316,7 @@ void TestRecordCommands::deleteAnswerNotYes()
     QCOMPARE(driver.model()->rowCount(), 3);
     QCOMPARE(driver.row(1).first(), QString("UP"));
     QCOMPARE(driver.count(), QString("3"));
-    QCOMPARE(driver.cost(), QString("$150"));
+    QCOMPARE(driver.cost(), QString("$65585"));
 }
 
 void TestRecordCommands::deleteTakesFirstListedRow()
@@ -327,13 +324,13 @@ void TestRecordCommands::deleteTakesFirstListedRow()
     WindowDriver driver;
     QVERIFY(driver.open(three));
     WatchedModel watch(driver.model());
-    // Cells of three rows, the last row's cell first.
-    driver.clickCell(2, 1);
+    // Cells of three rows, the middle row's cell first: neither the top nor the bottom one.
+    driver.clickCell(1, 1);
     driver.clickCell(0, 3, Qt::ControlModifier);
-    driver.clickCell(1, 4, Qt::ControlModifier);
+    driver.clickCell(2, 4, Qt::ControlModifier);
     const QModelIndexList listed = driver.table()->selectionModel()->selection().indexes();
     QCOMPARE(listed.size(), 3);
-    QCOMPARE(listed.first().row(), 2);
+    QCOMPARE(listed.first().row(), 1);
 
     BoxSeen question;
     ModalScript script;
@@ -348,12 +345,12 @@ void TestRecordCommands::deleteTakesFirstListedRow()
     const QVector<QVariantList> stored = storedTrains(three);
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored.at(0).at(1).toByteArray(), QByteArray("ATSF"));
-    QCOMPARE(stored.at(1).at(1).toByteArray(), QByteArray("UP"));
+    QCOMPARE(stored.at(1).at(1).toByteArray(), QByteArray("BN"));
     QCOMPARE(driver.model()->rowCount(), 2);
     QCOMPARE(driver.row(0).first(), QString("ATSF"));
-    QCOMPARE(driver.row(1).first(), QString("UP"));
+    QCOMPARE(driver.row(1).first(), QString("BN"));
     QCOMPARE(driver.count(), QString("2"));
-    QCOMPARE(driver.cost(), QString("$110"));
+    QCOMPARE(driver.cost(), QString("$50"));
 }
 
 void TestRecordCommands::deleteShowsRowFirst_data()
@@ -478,15 +475,16 @@ void TestRecordCommands::costEditUpdatesTotal()
     QVERIFY(driver.open(three));
     WatchedModel watch(driver.model());
     QVERIFY(nothingShownBy([&] { QVERIFY(driver.editCell(1, 2, "75")); }));
-    QCOMPARE(driver.cost(), QString("$165"));
+    QCOMPARE(driver.cost(), QString("$125"));
     QCOMPARE(driver.count(), QString("3"));
-    QCOMPARE(driver.row(1), QStringList({"UP", "11", "75", "Hopper", ""}));
-    QCOMPARE(SqliteFile(three).value("SELECT Cost FROM Trains WHERE train_id = 2").toLongLong(),
+    QCOMPARE(driver.row(1),
+             QStringList({"UP", "4294967295", "75", "Hopper", QString::fromUtf8("grün")}));
+    QCOMPARE(SqliteFile(three).value("SELECT Cost FROM Trains WHERE train_id = 9").toLongLong(),
              75);
 
     // Through the model's own entry as well.
     QVERIFY(driver.model()->setData(driver.model()->index(0, 2), 20));
-    QCOMPARE(driver.cost(), QString("$135"));
+    QCOMPARE(driver.cost(), QString("$95"));
 }
 
 void TestRecordCommands::lockedFileShowsError_data()
@@ -534,9 +532,10 @@ void TestRecordCommands::lockedFileShowsError()
     QCOMPARE(error.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(storedTrains(three), before);
     QCOMPARE(driver.model()->rowCount(), 3);
-    QCOMPARE(driver.row(1), QStringList({"UP", "11", "60", "Hopper", ""}));
+    QCOMPARE(driver.row(1),
+             QStringList({"UP", "4294967295", "65535", "Hopper", QString::fromUtf8("grün")}));
     QCOMPARE(driver.count(), QString("3"));
-    QCOMPARE(driver.cost(), QString("$150"));
+    QCOMPARE(driver.cost(), QString("$65585"));
 }
 
 QTEST_MAIN(TestRecordCommands)

@@ -3,10 +3,11 @@
 // window cannot follow is named in the status bar, and rows that go from many places at once
 // leave the selection and the scroll position on their records.
 
-#include "faultsupport.h"
 #include "modalscript.h"
 #include "sqlitefile.h"
+#include "tablecheck.h"
 #include "traincolumns.h"
+#include "windowdriver.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -88,7 +89,7 @@ bool waitCursorShown()
     return cursor && cursor->shape() == Qt::WaitCursor;
 }
 
-QString statusText(const Window &window)
+QString statusText(const WindowDriver &window)
 {
     return window.find<QStatusBar>("statusBar")->currentMessage();
 }
@@ -149,7 +150,7 @@ void TestSharing::momentaryLock()
 {
     QFETCH(QString, command);
     const QString change = "UPDATE Trains SET Notes = 'other program' WHERE train_id = 5";
-    Window window;
+    WindowDriver window;
     bool waited = false;
     std::unique_ptr<ModalScript> script;
     int expectedWindows = 0;
@@ -181,7 +182,7 @@ void TestSharing::momentaryLock()
         QVERIFY(window.model());
         path = target;
     } else {
-        QCOMPARE(window.open(path), QStringList());
+        QVERIFY(window.open(path));
         script = std::make_unique<ModalScript>();
         LockHolder other(path, "BEGIN IMMEDIATE; " + change, 300);
         // The moment the store has written: the cursor is restored only later.
@@ -248,8 +249,8 @@ void TestSharing::lockBeyondTheBound_data()
 void TestSharing::lockBeyondTheBound()
 {
     QFETCH(bool, giveUp);
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     QVERIFY(window.openEditor(1, NotesColumn));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
     QTest::keyClicks(QApplication::focusWidget(), " typed");
@@ -305,8 +306,8 @@ void TestSharing::scatteredChangesKeepPlace()
                            "WHERE i < 400) INSERT INTO Trains (train_id, Reporting_Mark) "
                            "SELECT i, 'M' || i FROM n"));
     }
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     QTableView *table = window.table();
     table->scrollTo(window.model()->index(199, 0), QAbstractItemView::PositionAtTop);
     const QString top = table->indexAt(QPoint(0, 0)).data().toString();
@@ -353,8 +354,8 @@ void TestSharing::statusWhenNotFollowing()
     QFETCH(QString, breaking);
     QFETCH(QString, message);
     QFETCH(QString, mending);
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     const QVector<QVariantList> before = shownRows(window.model());
     SqliteFile other(path);
     QVERIFY(other.exec(breaking));
@@ -377,8 +378,8 @@ void TestSharing::zeroByteNoteEditedAtEnd()
         QVERIFY(other.exec("UPDATE Trains SET Notes = CAST(X'6265666f726500616674657200' AS TEXT) "
                            "WHERE train_id = 2"));
     }
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     QVERIFY(window.openEditor(1, NotesColumn));
     QWidget *editor = QApplication::focusWidget();
     QTest::keyClick(editor, Qt::Key_End);
@@ -391,8 +392,8 @@ void TestSharing::zeroByteNoteEditedAtEnd()
 
 void TestSharing::textSetThroughAccessibility()
 {
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     QVERIFY(window.openEditor(2, TypeColumn));
     QAccessibleInterface *editor
         = QAccessible::queryAccessibleInterface(QApplication::focusWidget());

@@ -2,6 +2,7 @@
 // column, what an editor writes when the user types nothing, and what it refuses.
 
 #include "sqlitefile.h"
+#include "threetrains.h"
 #include "traincolumns.h"
 #include "watchedmodel.h"
 #include "windowdriver.h"
@@ -28,13 +29,7 @@ QString longText(int n)
 // The row under test is the middle one; the others show that nothing else is touched.
 QVector<TrainRow> trainsWith(int column, const QVariant &stored)
 {
-    QVector<TrainRow> rows = {{1, "ATSF", 10, "Boxcar", 50, "a"},
-                              {2, "UP", 11, "Hopper", 60, "b"},
-                              {3, "BN", 12, "Tank", 40, "c"}};
-    TrainRow &row = rows[1];
-    QVariant *fields[] = {&row.reportingMark, &row.roadNumber, &row.cost, &row.type, &row.notes};
-    *fields[column] = stored;
-    return rows;
+    return threeTrainsWith(fieldOfColumn(column), stored);
 }
 
 // Types text into the editor key by key, characters beyond Latin-1 included.
@@ -52,6 +47,12 @@ QString editorText(QWidget *editor)
     if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
         return spin->text();
     return editor ? editor->metaObject()->userProperty().read(editor).toString() : QString();
+}
+
+// The colour the editor draws its text in.
+QColor textColour(const QWidget *editor)
+{
+    return editor->palette().color(QPalette::Text);
 }
 
 // What the view paints in the cell.
@@ -167,6 +168,9 @@ void TestTrainItemDelegate::storedValues()
     QWidget *editor = driver.openEditor(1, column);
     QVERIFY(editor);
     QCOMPARE(editorText(editor), shown);
+    // What the editor starts from is acceptable: not in the red of a refused text.
+    const QColor normal = textColour(editor);
+    QVERIFY(normal != QColor(Qt::red));
     QVERIFY(driver.pressEnter(1, column));
     QCOMPARE(storedTrains(path), before);
     QCOMPARE(driver.row(1).at(column), shown);
@@ -188,6 +192,7 @@ void TestTrainItemDelegate::storedValues()
         QTest::keyClick(editor, Qt::Key_End);
         QTest::keyClicks(editor, typed);
     }
+    QCOMPARE(textColour(editor), normal);
     QVERIFY(driver.pressEnter(1, column));
     const QString shownNow
         = column == RoadNumberColumn || column == CostColumn ? typed : shown + typed;
@@ -307,8 +312,9 @@ void TestTrainItemDelegate::refusedInput()
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_Backspace);
     type(editor, typed);
-    // Shown as typed: no character dropped, no digits joined into another number.
+    // Shown as typed, in red: no character dropped, no digits joined into another number.
     QCOMPARE(editorText(editor), typed);
+    QCOMPARE(textColour(editor), QColor(Qt::red));
 
     // Enter does not take it: the editor stays, so the user sees it was not accepted.
     QTest::keyClick(editor, Qt::Key_Return);
@@ -327,7 +333,7 @@ void TestTrainItemDelegate::refusedInput()
     QVERIFY(QTest::qWaitFor([&] { return !driver.table()->indexWidget(index); }));
     QCOMPARE(storedTrains(path), before);
     QCOMPARE(driver.row(1).at(column), QString("60"));
-    QCOMPARE(driver.cost(), QString("$150"));
+    QCOMPARE(driver.cost(), QString(column == CostColumn ? "$110" : "$65585"));
 }
 
 void TestTrainItemDelegate::typingSurvivesRefresh()
@@ -348,7 +354,7 @@ void TestTrainItemDelegate::typingSurvivesRefresh()
 
     QVERIFY(driver.pressEnter(1, CostColumn));
     QCOMPARE(storedTrains(path).at(1).at(4), QVariant(77LL));
-    QCOMPARE(driver.cost(), QString("$167"));
+    QCOMPARE(driver.cost(), QString("$127"));
 }
 
 void TestTrainItemDelegate::plainDigitsInEveryLocale_data()
@@ -365,8 +371,7 @@ void TestTrainItemDelegate::plainDigitsInEveryLocale()
     QFETCH(QLocale, locale);
 
     QLocale::setDefault(locale);
-    QVector<TrainRow> rows = trainsWith(RoadNumberColumn, 4000000000LL);
-    makeCatalogue(path, rows);
+    makeCatalogue(path, trainsWith(RoadNumberColumn, 4000000000LL));
     WindowDriver driver;
     QVERIFY(driver.open(path));
     WatchedModel watch(driver.model());
@@ -379,10 +384,11 @@ void TestTrainItemDelegate::plainDigitsInEveryLocale()
     QCOMPARE(editorText(editor), QString("4000000000"));
     QVERIFY(driver.pressEnter(1, RoadNumberColumn));
 
-    QVERIFY(driver.editCell(1, CostColumn, "65535"));
-    QCOMPARE(painted(driver, 1, CostColumn), QString("65535"));
-    QCOMPARE(storedTrains(path).at(1).at(4), QVariant(65535LL));
-    QCOMPARE(driver.cost(), QString("$65625"));
+    // Row 0's cost of 50 becomes the largest.
+    QVERIFY(driver.editCell(0, CostColumn, "65535"));
+    QCOMPARE(painted(driver, 0, CostColumn), QString("65535"));
+    QCOMPARE(storedTrains(path).at(0).at(4), QVariant(65535LL));
+    QCOMPARE(driver.cost(), QString("$131070"));
 }
 
 QTEST_MAIN(TestTrainItemDelegate)

@@ -2,6 +2,7 @@
 #include "debugcapture.h"
 #include "recordrows.h"
 #include "sqlitefile.h"
+#include "threetrains.h"
 #include "traincolumns.h"
 #include "traintablemodel.h"
 #include "watchedmodel.h"
@@ -14,14 +15,6 @@
 #include <memory>
 
 namespace {
-
-// The ids are not the row numbers. Row 1 holds a road number stored as -1, the largest cost
-// and UTF-8 notes; the notes of row 2 hold a zero byte, which is shown with what follows.
-const QVector<TrainRow> threeTrains = {
-    {7, "ATSF", 1234, "Boxcar", 50, "red"},
-    {9, "UP", -1, "Hopper", 65535, QByteArray("gr\xc3\xbcn")},
-    {12, "BN", 0, "Tank", 0, QByteArray("ab\0cd", 5)},
-};
 
 const char lockedMessage[] = "Can't execute prepared statement: database is locked";
 
@@ -209,7 +202,7 @@ void TestTrainTableModel::headers()
     QFETCH(int, role);
     QFETCH(QVariant, expected);
 
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     DBAccess db(path.toUtf8().constData(), false);
     TrainTableModel model(&db, nullptr);
     WatchedModel watched(&model);
@@ -223,7 +216,7 @@ void TestTrainTableModel::headers()
 
 void TestTrainTableModel::flagsAndParentsOnTheModel()
 {
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     DBAccess db(path.toUtf8().constData(), false);
     TrainTableModel model(&db, nullptr);
     WatchedModel watched(&model);
@@ -257,6 +250,7 @@ void TestTrainTableModel::cellValues_data()
                                  << QVariant(QString("gr") + QChar(0x00fc) + QString("n"));
     QTest::newRow("road number 0") << 2 << 1 << QVariant(0u);
     QTest::newRow("cost 0") << 2 << 2 << QVariant(0);
+    QTest::newRow("NULL type") << 2 << 3 << QVariant(QString());
     QTest::newRow("notes with a zero byte") << 2 << 4 << QVariant(QString("ab") + QChar(0) + "cd");
 }
 
@@ -266,7 +260,7 @@ void TestTrainTableModel::cellValues()
     QFETCH(int, column);
     QFETCH(QVariant, expected);
 
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     DBAccess db(path.toUtf8().constData(), false);
     TrainTableModel model(&db, nullptr);
     WatchedModel watched(&model);
@@ -283,7 +277,7 @@ void TestTrainTableModel::cellValues()
 
 void TestTrainTableModel::otherRolesLogNothing()
 {
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     DBAccess db(path.toUtf8().constData(), false);
     TrainTableModel model(&db, nullptr);
     WatchedModel watched(&model);
@@ -307,7 +301,7 @@ void TestTrainTableModel::otherRolesLogNothing()
 
 void TestTrainTableModel::rowWithoutRecord()
 {
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     DBAccess db(path.toUtf8().constData(), false);
     TrainTableModel model(&db, nullptr);
     WatchedModel watched(&model);
@@ -424,7 +418,7 @@ void TestTrainTableModel::edit()
     QFETCH(QVariant, stored);
     QFETCH(bool, written);
 
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     {
         SqliteFile other(path);
         QVERIFY(other.exec(countWritesSql));
@@ -541,7 +535,7 @@ void TestTrainTableModel::editKeepsOtherColumns()
 
 void TestTrainTableModel::newRecordAnnounced()
 {
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     DBAccess db(path.toUtf8().constData(), false);
     TrainTableModel model(&db, nullptr);
     WatchedModel watched(&model);
@@ -584,7 +578,7 @@ void TestTrainTableModel::removeRecordAtRow()
     QFETCH(QList<qlonglong>, remaining);
     QFETCH(QStringList, shownRows);
 
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     DBAccess db(path.toUtf8().constData(), false);
     TrainTableModel model(&db, nullptr);
     WatchedModel watched(&model);
@@ -633,7 +627,7 @@ void TestTrainTableModel::failedEdit()
     QFETCH(int, column);
     QFETCH(QVariant, value);
 
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     const QVector<QVariantList> before = storedTrains(path);
     DBAccess db(path.toUtf8().constData(), false);
     TrainTableModel model(&db, nullptr);
@@ -663,7 +657,7 @@ void TestTrainTableModel::failedEdit()
 
 void TestTrainTableModel::failedRemove()
 {
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     const QVector<QVariantList> before = storedTrains(path);
     DBAccess db(path.toUtf8().constData(), false);
     TrainTableModel model(&db, nullptr);

@@ -2,8 +2,10 @@
 // folder, or delete and replace it while the window has it open.
 
 #include "dbaccess.h"
-#include "faultsupport.h"
 #include "sqlitefile.h"
+#include "tablecheck.h"
+#include "threetrains.h"
+#include "windowdriver.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -16,17 +18,13 @@
 
 namespace {
 
-const QVector<TrainRow> threeTrains = {{1, "ATSF", 10, "Boxcar", 50, "first"},
-                                       {2, "UP", 11, "Hopper", 60, "second"},
-                                       {3, "BN", 12, "Tank", 40, "third"}};
-
 enum class Action { Edit, New, Delete };
 
-QStringList act(Window &window, Action action)
+QStringList act(WindowDriver &window, Action action)
 {
     switch (action) {
     case Action::Edit:
-        return window.editCell(1, 4, "changed");
+        return window.setCell(1, 4, "changed");
     case Action::New:
         return window.newRecord();
     case Action::Delete:
@@ -46,13 +44,13 @@ void checkDone(Action action, const QString &path)
         break;
     case Action::New:
         QCOMPARE(rows.size(), 4);
-        QCOMPARE(rows[3][0].toLongLong(), 4LL);
+        QCOMPARE(rows[3][0].toLongLong(), 13LL);
         QCOMPARE(rows[3][1].toByteArray(), QByteArray("NEW"));
         break;
     case Action::Delete:
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[0][0].toLongLong(), 1LL);
-        QCOMPARE(rows[1][0].toLongLong(), 3LL);
+        QCOMPARE(rows[0][0].toLongLong(), 7LL);
+        QCOMPARE(rows[1][0].toLongLong(), 12LL);
         break;
     }
 }
@@ -153,18 +151,18 @@ private:
 void TestFaultsAccess::openWhileLocked()
 {
     const QString path = dir.filePath("open-locked.db");
-    makeCatalogue(path, threeTrains);
-    Window window;
+    makeCatalogue(path, threeTrains());
+    WindowDriver window;
     {
         SqliteFile other(path);
         QVERIFY(other.exec("BEGIN EXCLUSIVE"));
-        QCOMPARE(window.open(path),
+        QCOMPARE(window.errorsOpening(path),
                  QStringList {"Can't create prepared statement: database is locked"});
         QCOMPARE(window.model(), nullptr);
         QCOMPARE(window.count(), QString("0"));
         QVERIFY(other.exec("ROLLBACK"));
     }
-    QCOMPARE(window.open(path), QStringList());
+    QVERIFY(window.open(path));
     window.checkMatchesFile(path);
     QCOMPARE(window.count(), QString("3"));
 }
@@ -187,11 +185,11 @@ void TestFaultsAccess::changeWhileLocked()
     QFETCH(QString, lock);
     QFETCH(Action, action);
     const QString path = dir.filePath(QString("locked-%1.db").arg(QTest::currentDataTag()));
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     const QVector<QVariantList> before = fileContent(path);
     const QVector<QVariantList> shown = expectedRows(path);
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     {
         SqliteFile other(path);
         QVERIFY(other.exec(lock));
@@ -231,7 +229,7 @@ void TestFaultsAccess::readOnly()
     const QString folder = dir.filePath(QString("ro-%1").arg(int(how)));
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + "/catalogue.db";
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     const QByteArray bytes = bytesOf(path);
 
     ReadOnly guard(how, folder, path);
@@ -244,8 +242,8 @@ void TestFaultsAccess::readOnly()
     else
         QVERIFY(!QFile(folder + "/probe").open(QIODevice::WriteOnly));
 
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     window.checkMatchesFile(path);
     QCOMPARE(window.count(), QString("3"));
     for (Action action : {Action::Edit, Action::New, Action::Delete}) {
@@ -271,19 +269,19 @@ void TestFaultsAccess::goneWhileOpen()
     const QString folder = dir.filePath("gone-" + how);
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + "/catalogue.db";
-    makeCatalogue(path, threeTrains);
+    makeCatalogue(path, threeTrains());
     // The other file went through more commits, so SQLite can tell it from the one it read.
     const QString other = dir.filePath("other-" + how + ".db");
     makeCatalogue(other,
-                  {{2, "CN", 20, "Flat", 7, "other two"}, {9, "CP", 21, "Caboose", 8, "nine"}});
+                  {{9, "CN", 20, "Flat", 7, "other nine"}, {20, "CP", 21, "Caboose", 8, "twenty"}});
     {
         SqliteFile file(other);
         QVERIFY(file.exec("UPDATE Trains SET Cost = Cost + 1; UPDATE Trains SET Cost = Cost - 1"));
     }
     const QVector<QVariantList> otherRows = storedTrains(other);
 
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     const QVector<QVariantList> shown = shownRows(window.model());
 
     if (how == "deleted") {
@@ -300,7 +298,7 @@ void TestFaultsAccess::goneWhileOpen()
         target.close();
     }
 
-    const QStringList edit = window.editCell(1, 4, "edited");
+    const QStringList edit = window.setCell(1, 4, "edited");
     const QStringList added = window.newRecord();
     const QStringList deleted = window.deleteRow(0);
 
@@ -332,8 +330,8 @@ void TestFaultsAccess::goneWhileOpen()
         QCOMPARE(QFileInfo(path).size(), 0);
     } else {
         // SQLite reads the new content. Each command reaches the record the table showed,
-        // by its train_id: row 1 showed train_id 2, which the other file has too, and the
-        // edit reaches its Notes; row 0 showed train_id 1, which it has not, so the delete
+        // by its train_id: row 1 showed train_id 9, which the other file has too, and the
+        // edit reaches its Notes; row 0 showed train_id 7, which it has not, so the delete
         // changes nothing. The new row follows the largest id.
         QCOMPARE(edit, QStringList());
         QCOMPARE(added, QStringList());
@@ -341,12 +339,12 @@ void TestFaultsAccess::goneWhileOpen()
         const QVector<QVariantList> rows = storedTrains(path);
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[0],
-                 (QVariantList {2LL, QByteArray("CN"), 20LL, QByteArray("Flat"), 7LL,
+                 (QVariantList {9LL, QByteArray("CN"), 20LL, QByteArray("Flat"), 7LL,
                                 QByteArray("edited")}));
         QCOMPARE(rows[1], otherRows[1]);
-        QCOMPARE(rows[2][0].toLongLong(), 10LL);
+        QCOMPARE(rows[2][0].toLongLong(), 21LL);
         QCOMPARE(rows[2][1].toByteArray(), QByteArray("NEW"));
-        // The table follows: train_id 9, which the table did not hold, comes after the
+        // The table follows: train_id 20, which the table did not hold, comes after the
         // record added here.
         const QVector<QVariantList> file = expectedRows(path);
         QTRY_COMPARE(shownRows(window.model()),

@@ -1,9 +1,11 @@
 // Files that are damaged, shaped by another program, or hold values and texts that the
 // records cannot hold as they are.
 
-#include "faultsupport.h"
 #include "sqlitefile.h"
+#include "tablecheck.h"
+#include "threetrains.h"
 #include "traincolumns.h"
+#include "windowdriver.h"
 
 #include <QAbstractItemModel>
 #include <QRandomGenerator>
@@ -160,21 +162,21 @@ void TestFaultsFiles::foreignFile()
     QVERIFY(makeForeign(kind, path));
     const QByteArray bytes = bytesOf(path);
 
-    Window window;
+    WindowDriver window;
     if (!openError.isEmpty()) {
-        QCOMPARE(window.open(path), QStringList {openError});
+        QCOMPARE(window.errorsOpening(path), QStringList {openError});
         QCOMPARE(window.model(), nullptr);
         QCOMPARE(window.count(), QString("0"));
         QCOMPARE(bytesOf(path), bytes);
         return;
     }
-    QCOMPARE(window.open(path), QStringList());
+    QVERIFY(window.open(path));
     window.checkMatchesFile(path);
 
     // Row 0 holds values that the records can hold, so a change of it must change only
     // what the user changed.
     QVector<QVariantList> before = allRows(path);
-    QCOMPARE(window.editCell(0, 4, "edited"), refused(0));
+    QCOMPARE(window.setCell(0, 4, "edited"), refused(0));
     if (changes)
         before[0][5] = QByteArray("edited");
     QCOMPARE(allRows(path), before);
@@ -216,8 +218,8 @@ void TestFaultsFiles::idOutOfRange()
                    {-1, "UP", 2, "Hopper", 2, "minus"},
                    {id, "BN", 3, "Tank", 3, "wide"}});
     const QByteArray bytes = bytesOf(path);
-    Window window;
-    QCOMPARE(window.open(path),
+    WindowDriver window;
+    QCOMPARE(window.errorsOpening(path),
              QStringList {
                  QString("Can't read from database: train_id %1 does not fit in 32 bits").arg(id)});
     QCOMPARE(window.model(), nullptr);
@@ -229,15 +231,15 @@ void TestFaultsFiles::largestId()
 {
     const QString path = dir.filePath("largest-id.db");
     makeCatalogue(path, {{2147483647, "ATSF", 1, "Boxcar", 1, "top"}});
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     const QVector<QVariantList> before = allRows(path);
     QCOMPARE(window.newRecord(),
              QStringList {"Can't execute prepared statement: the new train_id 2147483648 does not "
                           "fit in 32 bits"});
     QCOMPARE(allRows(path), before);
     window.checkMatchesFile(path);
-    QCOMPARE(window.editCell(0, 4, "still here"), QStringList());
+    QCOMPARE(window.setCell(0, 4, "still here"), QStringList());
     QCOMPARE(allRows(path)[0][5].toByteArray(), QByteArray("still here"));
     window.checkMatchesFile(path);
 }
@@ -249,8 +251,8 @@ void TestFaultsFiles::numbersOutOfRange()
                   {{1, "ATSF", 5000000000LL, "Boxcar", 70000, "wide"},
                    {2, "UP", -5, "Hopper", -1, "negative"},
                    {3, "BN", 12, "Tank", 40, "plain"}});
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     // The records keep the low 32 bits of a road number and the low 16 of a cost; the total
     // adds what the file holds.
     const QVector<QVariantList> shown = shownRows(window.model());
@@ -263,8 +265,8 @@ void TestFaultsFiles::numbersOutOfRange()
 
     // An edit writes the edited cell only: the wide values that no record can hold stay in
     // the other columns.
-    QCOMPARE(window.editCell(0, 2, 100), QStringList());
-    QCOMPARE(window.editCell(1, 1, 4294967295U), QStringList());
+    QCOMPARE(window.setCell(0, 2, 100), QStringList());
+    QCOMPARE(window.setCell(1, 1, 4294967295U), QStringList());
     const QVector<QVariantList> rows = allRows(path);
     QCOMPARE(rows[0],
              (QVariantList {1LL, QByteArray("ATSF"), 5000000000LL, QByteArray("Boxcar"), 100LL,
@@ -286,11 +288,11 @@ void TestFaultsFiles::costSumOverflows()
     makeCatalogue(path,
                   {{1, "ATSF", 1, "Boxcar", 9223372036854775807LL, "huge"},
                    {2, "UP", 2, "Hopper", 1, "one"}});
-    Window window;
-    QCOMPARE(window.open(path), QStringList {"No cost"});
+    WindowDriver window;
+    QCOMPARE(window.errorsOpening(path), QStringList {"No cost"});
     QCOMPARE(window.count(), QString("2"));
     checkModelMatchesFile(window.model(), path);
-    QCOMPARE(window.editCell(1, 2, 0), QStringList());
+    QCOMPARE(window.setCell(1, 2, 0), QStringList());
     QCOMPARE(window.cost(), QString("$9223372036854775807"));
     window.checkMatchesFile(path);
 }
@@ -320,19 +322,16 @@ void TestFaultsFiles::hostileText()
     QFETCH(int, column);
     QFETCH(QString, typed);
     const QString path = dir.filePath(QString("%1.db").arg(QTest::currentDataTag()));
-    makeCatalogue(path,
-                  {{1, "ATSF", 10, "Boxcar", 50, "a"},
-                   {2, "UP", 11, "Hopper", 60, stored},
-                   {3, "BN", 12, "Tank", 40, "c"}});
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    makeCatalogue(path, threeTrainsWith(TrainField::Notes, stored));
+    WindowDriver window;
+    QVERIFY(window.open(path));
     QVERIFY2(window.model(), qPrintable("no table after opening " + path));
     window.checkMatchesFile(path);
     QCOMPARE(window.model()->data(window.model()->index(1, 4)).toString(),
              QString::fromUtf8(stored.constData(), stored.size()));
 
     QVector<QVariantList> expected = allRows(path);
-    QCOMPARE(window.editCell(1, column, typed), QStringList());
+    QCOMPARE(window.setCell(1, column, typed), QStringList());
     expected[1][selectIndex(fieldOfColumn(column))] = typed.toUtf8();
     QCOMPARE(allRows(path), expected);
     QCOMPARE(window.model()->data(window.model()->index(1, column)).toString(), typed);

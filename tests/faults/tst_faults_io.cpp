@@ -2,20 +2,22 @@
 // (or sync) failing until it gets through, and every failure must leave the file as it was.
 
 #include "dbaccess.h"
-#include "faultsupport.h"
 #include "faultvfs.h"
 #include "openfiles.h"
 #include "sqlitefile.h"
+#include "tablecheck.h"
+#include "threetrains.h"
 #include "traintablemodel.h"
 #include "watchedmodel.h"
+#include "windowdriver.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
-#include <QStatusBar>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -49,6 +51,8 @@ private slots:
     void followFails_data();
     void followFails();
     void windowFollowsAfterLock();
+    void timerFollowShowsNoBox_data();
+    void timerFollowShowsNoBox();
 
 private:
     QTemporaryDir dir;
@@ -99,8 +103,8 @@ void TestFaultsIo::failingWrites()
     for (int id = 1; id <= 40; ++id)
         rows << TrainRow {id, "MARK", id, "Type", id, QString(200, QChar('a' + id % 26))};
     makeCatalogue(path, rows);
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
 
     int failures = 0;
     for (int n = 1;; ++n) {
@@ -110,7 +114,7 @@ void TestFaultsIo::failingWrites()
         QStringList errors;
         switch (action) {
         case Action::Edit:
-            errors = window.editCell(20, 4, "edited");
+            errors = window.setCell(20, 4, "edited");
             break;
         case Action::New:
             errors = window.newRecord();
@@ -156,8 +160,8 @@ void TestFaultsIo::failingWrites()
 void TestFaultsIo::changedWhileLoading_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::newRow("row added") << "INSERT INTO Trains VALUES (9, 'CP', 1, 'Flat', 5, 'late')";
-    QTest::newRow("row deleted") << "DELETE FROM Trains WHERE train_id = 2";
+    QTest::newRow("row added") << "INSERT INTO Trains VALUES (20, 'CP', 1, 'Flat', 5, 'late')";
+    QTest::newRow("row deleted") << "DELETE FROM Trains WHERE train_id = 9";
 }
 
 // Another program commits while the file is being opened: the records loaded must be the
@@ -169,10 +173,7 @@ void TestFaultsIo::changedWhileLoading()
         QVERIFY2(n < 100, "the open never got through");
         const QString path
             = dir.filePath(QString("loading-%1-%2.db").arg(QTest::currentDataTag()).arg(n));
-        makeCatalogue(path,
-                      {{1, "ATSF", 10, "Boxcar", 50, "a"},
-                       {2, "UP", 11, "Hopper", 60, "b"},
-                       {3, "BN", 12, "Tank", 40, "c"}});
+        makeCatalogue(path, threeTrains());
         bool changed = false;
         FaultVfs::beforeLock(n, [&] {
             SqliteFile other(path);
@@ -212,21 +213,18 @@ void TestFaultsIo::commitMidway()
 {
     QFETCH(Action, action);
     // A cost changes and the count stays, so that the table's row count is the store's own.
-    const QString other = "UPDATE Trains SET Cost = Cost + 5 WHERE train_id = 3";
+    const QString other = "UPDATE Trains SET Cost = Cost + 5 WHERE train_id = 12";
     int landed = 0;
     int n = 1;
     for (;; ++n) {
         QVERIFY2(n < 100, "the change never got through");
         const QString path
             = dir.filePath(QString("commit-%1-%2.db").arg(QTest::currentDataTag()).arg(n));
-        makeCatalogue(path,
-                      {{1, "ATSF", 10, "Boxcar", 50, "a"},
-                       {2, "UP", 11, "Hopper", 60, "b"},
-                       {3, "BN", 12, "Tank", 40, "c"}});
+        makeCatalogue(path, threeTrains());
         DBAccess db(QFile::encodeName(path).constData(), false);
         TrainTableModel model(&db, nullptr);
         WatchedModel watched(&model);
-        QCOMPARE(db.getTotalCost(), 150);
+        QCOMPARE(db.getTotalCost(), 65585);
         bool committed = false;
         // Only the lock requests of the store and the model count: the tester, which asks
         // for the row count often, checks everything again once the change is over.
@@ -254,11 +252,11 @@ void TestFaultsIo::commitMidway()
         SqliteFile file(path);
         QCOMPARE(db.getRecordCount(), file.value("SELECT COUNT(*) FROM Trains").toInt());
         QCOMPARE(db.getTotalCost(), file.value("SELECT SUM(Cost) FROM Trains").toLongLong());
-        QCOMPARE(file.value("SELECT Cost FROM Trains WHERE train_id = 3").toInt(),
-                 committed ? 45 : 40);
-        const QString done[] = {"SELECT Cost = 100 FROM Trains WHERE train_id = 2",
+        QCOMPARE(file.value("SELECT Cost FROM Trains WHERE train_id = 12").toInt(),
+                 committed ? 5 : 0);
+        const QString done[] = {"SELECT Cost = 100 FROM Trains WHERE train_id = 9",
                                 "SELECT COUNT(*) FROM Trains WHERE Reporting_Mark = 'NEW'",
-                                "SELECT COUNT(*) = 0 FROM Trains WHERE train_id = 2"};
+                                "SELECT COUNT(*) = 0 FROM Trains WHERE train_id = 9"};
         QCOMPARE(file.value(done[int(action)]).toInt(), 1);
         QVERIFY(file.integrityOk());
         landed += committed;
@@ -283,23 +281,20 @@ void TestFaultsIo::lockTakenMidway()
 {
     QFETCH(Action, action);
     const QString path = dir.filePath(QString("midway-%1.db").arg(QTest::currentDataTag()));
-    makeCatalogue(path,
-                  {{1, "ATSF", 10, "Boxcar", 50, "a"},
-                   {2, "UP", 11, "Hopper", 60, "b"},
-                   {3, "BN", 12, "Tank", 40, "c"}});
+    makeCatalogue(path, threeTrains());
     const QVector<QVariantList> before = fileContent(path);
     for (int n = 1;; ++n) {
         QVERIFY2(n < 100, "the change never got through");
         const QString copy
             = dir.filePath(QString("midway-%1-%2.db").arg(QTest::currentDataTag()).arg(n));
         QVERIFY(QFile::copy(path, copy));
-        Window window;
-        QCOMPARE(window.open(copy), QStringList());
+        WindowDriver window;
+        QVERIFY(window.open(copy));
         FaultVfs::arm(FaultVfs::Fault::BusyFrom, n);
         QStringList errors;
         switch (action) {
         case Action::Edit:
-            errors = window.editCell(1, 4, "edited");
+            errors = window.setCell(1, 4, "edited");
             break;
         case Action::New:
             errors = window.newRecord();
@@ -399,6 +394,9 @@ void TestFaultsIo::failedNewDatabase_data()
                                                  << "empty" << full;
     QTest::newRow("disk full, other SQLite file there") << FaultVfs::Fault::DiskFull << "owners.db"
                                                         << "owners" << full;
+    // A link that leads nowhere is the user's too: SQLite creates its target, elsewhere.
+    QTest::newRow("disk full, dangling link there") << FaultVfs::Fault::DiskFull << "link.db"
+                                                    << "dangling link" << full;
 }
 
 void TestFaultsIo::failedNewDatabase()
@@ -409,20 +407,30 @@ void TestFaultsIo::failedNewDatabase()
     QFETCH(QString, message);
 
     QTemporaryDir folder;
+    QTemporaryDir elsewhere;
     const QString path = folder.filePath(name);
-    if (before == "empty") {
+    const QString target = elsewhere.filePath("target.db");
+    if (before == "dangling link") {
+#ifndef Q_OS_UNIX
+        QSKIP("symbolic links are made here on Unix only");
+#endif
+        QVERIFY(QFile::link(target, path));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(!QFileInfo::exists(target));
+    } else if (before == "empty") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
     } else if (before == "owners") {
         SqliteFile other(path);
         QVERIFY(other.exec("CREATE TABLE Owners (name TEXT); INSERT INTO Owners VALUES ('Ann')"));
     }
-    const QStringList filesBefore = QDir(folder.path()).entryList(QDir::Files);
+    // With System, a link that leads nowhere is listed too.
+    const QStringList filesBefore = QDir(folder.path()).entryList(QDir::Files | QDir::System);
     const QByteArray bytesBefore = contents(path);
 
-    Window window;
+    WindowDriver window;
     FaultVfs::arm(fault, 1);
-    const QStringList errors = window.create(path);
+    const QStringList errors = window.errorsCreating(path);
     QVERIFY(FaultVfs::hit());
     FaultVfs::disarm();
     QCOMPARE(errors, QStringList {message});
@@ -430,12 +438,16 @@ void TestFaultsIo::failedNewDatabase()
     QCOMPARE(descriptorsInto(folder.path()), QStringList());
 
     // What New Database made is gone; what was there stays as it was.
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), filesBefore);
-    if (!before.isEmpty())
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::System), filesBefore);
+    if (before == "dangling link") {
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+    } else if (!before.isEmpty()) {
         QCOMPARE(contents(path), bytesBefore);
+    }
 
     // The name can be used again at once.
-    QCOMPARE(window.create(path), QStringList());
+    QVERIFY(window.create(path));
     QVERIFY(window.model());
 }
 
@@ -501,8 +513,8 @@ void TestFaultsIo::windowFollowsAfterLock()
 {
     const QString path = dir.filePath("follow-window.db");
     makeCatalogue(path, {{1, "ATSF", 10, "Boxcar", 50, "first"}, {2, "UP", 11, "Hopper", 60, "x"}});
-    Window window;
-    QCOMPARE(window.open(path), QStringList());
+    WindowDriver window;
+    QVERIFY(window.open(path));
     const QVector<QVariantList> before = shownRows(window.model());
     SqliteFile other(path);
     QVERIFY(other.exec("INSERT INTO Trains VALUES (3, 'BN', 12, 'Tank', 40, 'third')"));
@@ -519,6 +531,74 @@ void TestFaultsIo::windowFollowsAfterLock()
     QVERIFY(QTest::qWaitFor([&] { return window.model()->rowCount() == 3; }));
     window.checkMatchesFile(path);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestFaultsIo::timerFollowShowsNoBox_data()
+{
+    QTest::addColumn<FaultVfs::Fault>("fault");
+    // A cost stored as a real has no exact running total: the totals are asked of the file.
+    QTest::addColumn<bool>("realCost");
+    QTest::newRow("failing read") << FaultVfs::Fault::FailRead << false;
+    QTest::newRow("lock refused") << FaultVfs::Fault::BusyFrom << false;
+    QTest::newRow("failing read, a real cost") << FaultVfs::Fault::FailRead << true;
+    QTest::newRow("lock refused, a real cost") << FaultVfs::Fault::BusyFrom << true;
+}
+
+// The window's own follow meets a failure at every step in turn: reading the rows, or the
+// totals while the table takes the changes in. A follow is nobody's command, so no box comes
+// up, and once the failure is gone the table shows the file.
+void TestFaultsIo::timerFollowShowsNoBox()
+{
+    QFETCH(FaultVfs::Fault, fault);
+    QFETCH(bool, realCost);
+    const QString path = dir.filePath(QString("timer-%1.db").arg(QTest::currentDataTag()));
+    makeCatalogue(path, threeTrains());
+    if (realCost) {
+        SqliteFile file(path);
+        QVERIFY(file.exec("UPDATE Trains SET Cost = 2.5 WHERE train_id = 12"));
+    }
+    WindowDriver window;
+    QVERIFY(window.open(path));
+    auto *timer = window.window.findChild<QTimer *>("followTimer");
+    QVERIFY(timer);
+    // Ticks come often, so that the many rounds take little time; each waits for its ticks.
+    timer->setInterval(10);
+    ModalScript boxes;
+    SqliteFile other(path);
+
+    int failures = 0;
+    for (int n = 1;; ++n) {
+        QVERIFY2(n < 300, "the follow never got through");
+        // A changed row brings the totals in while the table takes the changes.
+        QVERIFY(other.exec(QString("UPDATE Trains SET Notes = 'round %1' WHERE train_id = 9;"
+                                   "INSERT INTO Trains (Reporting_Mark, Cost) VALUES ('R%1', %1)")
+                               .arg(n)));
+        const QVector<QVariantList> expected = expectedRows(path);
+        QSignalSpy ticks(timer, &QTimer::timeout);
+        FaultVfs::arm(fault, n);
+        QTRY_VERIFY(FaultVfs::hit() || shownRows(window.model()) == expected);
+        const bool hit = FaultVfs::hit();
+        // Some more ticks with the failure in place, and the table's changes taken in.
+        const int seen = ticks.size();
+        QTRY_VERIFY(ticks.size() >= seen + 3);
+        FaultVfs::disarm();
+        QTRY_COMPARE(shownRows(window.model()), expected);
+        // The totals too, though a failure may have met their reading; a sum over a real
+        // cost is asked of the file when the follow ends, and one that failed there stays
+        // until the next change.
+        if (realCost)
+            QCOMPARE(window.count(), QString::number(expected.size()));
+        else
+            window.checkMatchesFile(path);
+        for (const ModalScript::Seen &box : boxes.seen())
+            QFAIL(
+                qPrintable(QString("after failure %1: %2 \"%3\"").arg(n).arg(box.title, box.text)));
+        if (!hit)
+            break;
+        ++failures;
+    }
+    QVERIFY(failures > 0);
+    qInfo("%d follows met the failure", failures);
 }
 
 QTEST_MAIN(TestFaultsIo)

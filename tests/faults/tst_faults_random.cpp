@@ -4,8 +4,8 @@
 // and the file must hold.
 
 #include "dbaccess.h"
-#include "faultsupport.h"
 #include "sqlitefile.h"
+#include "tablecheck.h"
 #include "trainrecord.h"
 #include "traintablemodel.h"
 #include "watchedmodel.h"

@@ -1,7 +1,7 @@
 #ifndef FAILUREOF_H
 #define FAILUREOF_H
 
-#include "dbaccess.h"
+#include "dbexception.h"
 
 #include <QString>
 

@@ -88,6 +88,23 @@ bool SqliteFile::integrityOk()
     return value("PRAGMA integrity_check").toByteArray() == "ok";
 }
 
+QVariant &TrainRow::field(TrainField which)
+{
+    switch (which) {
+    case TrainField::ReportingMark:
+        return reportingMark;
+    case TrainField::RoadNumber:
+        return roadNumber;
+    case TrainField::Type:
+        return type;
+    case TrainField::Cost:
+        return cost;
+    case TrainField::Notes:
+        break;
+    }
+    return notes;
+}
+
 void makeCatalogue(const QString &path, const QVector<TrainRow> &rows)
 {
     {

@@ -1,6 +1,8 @@
 #ifndef SQLITEFILE_H
 #define SQLITEFILE_H
 
+#include "traincolumns.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -45,6 +47,9 @@ struct TrainRow
     QVariant type;
     QVariant cost;
     QVariant notes;
+
+    // The value of one data column.
+    QVariant &field(TrainField which);
 };
 
 // Creates a catalogue file with the program's own table (through DBAccess) and inserts the
