@@ -67,7 +67,10 @@ bool TrainTableModel::setData(const QModelIndex &index, const QVariant &value, i
     if (!record)
         return false;
     QPersistentModelIndex edited(index);
+    QVariantList before;
     if (role == Qt::EditRole) {
+        for (int column = 0; column < TrainColumnCount; ++column)
+            before << data(this->index(index.row(), column));
         // The edit is meant for the record the user sees in that row, found by its train_id.
         try {
             writeCell(record, index.column(), value);
@@ -81,6 +84,16 @@ bool TrainTableModel::setData(const QModelIndex &index, const QVariant &value, i
         }
     }
     emit dataChanged(edited, edited);
+    // The row as written may bring what another program put in its other cells meanwhile,
+    // which no follow will announce: the record already holds it.
+    for (int column = 0; column < before.size() && edited.isValid(); ++column) {
+        if (column != edited.column()
+            && data(this->index(edited.row(), column)) != before[column]) {
+            emit dataChanged(this->index(edited.row(), 0),
+                             this->index(edited.row(), TrainColumnCount - 1));
+            break;
+        }
+    }
     return true;
 }
 

@@ -94,6 +94,7 @@ private slots:
     void everyCommitShown();
     void commitSeenFirstElsewhere_data();
     void commitSeenFirstElsewhere();
+    void editBringsOtherCells();
 
 private:
     QTemporaryDir dir;
@@ -208,6 +209,23 @@ void TestFollowShown::commitSeenFirstElsewhere()
     QVERIFY(following.model.follow());
     EXPECT_SHOWN(following, path);
     expectAllFollowed(following, other);
+}
+
+// Another program changed the row's other cells just before the user's edit: the row as
+// written back is announced too, or a view would keep showing the old values, since no
+// follow finds anything left to show.
+void TestFollowShown::editBringsOtherCells()
+{
+    Following following(path);
+    {
+        SqliteFile other(path);
+        QVERIFY(other.exec("UPDATE Trains SET Reporting_Mark = 'SP', Notes = 'sold' "
+                           "WHERE train_id = 9"));
+    }
+    QVERIFY(following.model.setData(following.model.index(1, CostColumn), 123, Qt::EditRole));
+    EXPECT_SHOWN(following, path);
+    following.model.follow();
+    EXPECT_SHOWN(following, path);
 }
 
 QTEST_GUILESS_MAIN(TestFollowShown)
