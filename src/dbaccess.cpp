@@ -278,12 +278,8 @@ void DBAccess::checkDataVersion()
     }
 }
 
-int DBAccess::getRecordCount()
+int DBAccess::countRows()
 {
-    Command command(*this);
-    checkDataVersion();
-    if (kept.countKnown())
-        return kept.count();
     Statement query(db, "SELECT COUNT( * ) FROM Trains");
     if (query.step() != SQLITE_ROW)
         throw DBException("No records");
@@ -293,12 +289,8 @@ int DBAccess::getRecordCount()
     return result;
 }
 
-int64_t DBAccess::getTotalCost()
+int64_t DBAccess::sumCosts()
 {
-    Command command(*this);
-    checkDataVersion();
-    if (kept.costKnown())
-        return kept.cost();
     Statement query(db, "SELECT SUM( Cost ) FROM Trains");
     if (query.step() != SQLITE_ROW)
         throw DBException("No cost");
@@ -308,6 +300,20 @@ int64_t DBAccess::getTotalCost()
     return sum.value;
 }
 
+int DBAccess::getRecordCount()
+{
+    Command command(*this);
+    checkDataVersion();
+    return kept.countKnown() ? kept.count() : countRows();
+}
+
+int64_t DBAccess::getTotalCost()
+{
+    Command command(*this);
+    checkDataVersion();
+    return kept.costKnown() ? kept.cost() : sumCosts();
+}
+
 Totals DBAccess::getTotals(bool waitForLocks)
 {
     std::optional<Command> command;
@@ -315,23 +321,11 @@ Totals DBAccess::getTotals(bool waitForLocks)
         command.emplace(*this);
     checkDataVersion();
     Totals totals = kept;
-    if (!totals.countKnown()) {
-        Statement query(db, "SELECT COUNT( * ) FROM Trains");
-        if (query.step() != SQLITE_ROW)
-            throw DBException("No records");
-        totals.setCount(query.columnInt(0));
-        // Kept at once, so that a failing sum does not take the count with it.
-        if (keptVersion >= 0)
-            kept.setCount(totals.count());
-    }
-    if (!totals.costKnown()) {
-        Statement query(db, "SELECT SUM( Cost ) FROM Trains");
-        if (query.step() != SQLITE_ROW)
-            throw DBException("No cost");
-        totals.setCost(query.columnInt64(0));
-        if (keptVersion >= 0 && storedCost(query, 0).exact)
-            kept.setCost(totals.cost());
-    }
+    // The count is kept as soon as it is read, so that a failing sum does not take it along.
+    if (!totals.countKnown())
+        totals.setCount(countRows());
+    if (!totals.costKnown())
+        totals.setCost(sumCosts());
     return totals;
 }
 
@@ -575,6 +569,10 @@ template<typename Work> void DBAccess::inWriteTransaction(Work work)
         rollBack();
         if (e.sqliteCode() == SQLITE_READONLY_DBMOVED || fileMoved())
             throw failure("Can't execute prepared statement: %1", movedText);
+        throw;
+    } catch (...) {
+        kept.forget();
+        rollBack();
         throw;
     }
 }

@@ -104,6 +104,9 @@ private:
     void applyChanges(FollowRead &read, FollowListener &listener);
     FollowStatus failFollow(int64_t version, std::string reason);
     bool fileMoved();
+    // The file's own figures, asked afresh and kept where they can follow changes.
+    int countRows();
+    int64_t sumCosts();
     int64_t readDataVersion();
     void checkDataVersion();
     template<typename Work> void inWriteTransaction(Work work);

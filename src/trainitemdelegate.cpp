@@ -111,9 +111,12 @@ void TrainItemDelegate::setModelData(QWidget *widget, QAbstractItemModel *model,
         value = text;
         break;
     }
+    // Taken before the write: a write that fails has the table follow the file, which may
+    // move or remove the cell's row.
+    const QPersistentModelIndex cell(index);
     if (model->setData(index, value, Qt::EditRole))
         return;
-    unwritten = index;
+    unwritten = cell;
     unwrittenText = text;
 }
 

@@ -11,6 +11,7 @@
 #include "watchedmodel.h"
 #include "windowdriver.h"
 
+#include <QLineEdit>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -364,6 +366,11 @@ void TestFollow::editorOnRowDeletedElsewhere()
              QString("Can't execute prepared statement: the row with train_id 2 is no "
                      "longer in the file"));
     QCOMPARE(storedTrains(path), before);
+    // Nor does its editor open again on the record that has moved into the row.
+    QCoreApplication::processEvents();
+    const auto editors = window.table()->viewport()->findChildren<QLineEdit *>();
+    QVERIFY(std::none_of(editors.begin(), editors.end(),
+                         [](const QLineEdit *open) { return open->isVisible(); }));
     window.checkMatchesFile(path);
 }
 
