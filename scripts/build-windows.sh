@@ -246,7 +246,7 @@ cp "$readme" "$stage/consistra-$version/README.txt"
 setup="$build/consistra-$version-win32-setup.exe"
 rm -f "$setup"
 copyright=$(sed -n '/name="label_2"/,/<\/widget>/s/.*<string>\(.*\)<\/string>.*/\1/p' \
-    "$root/src/aboutdialog.ui")
+    "$root/src/window/aboutdialog.ui")
 makensis -V2 -NOCD -DVERSION="$version" -DEXE="$exe" -DREADME="$readme" -DCOPYRIGHT="$copyright" \
     -DICON="$root/src/icons/consistra.ico" -DOUTFILE="$setup" \
     "$root/packaging/windows/consistra.nsi" > "$build/makensis.log" 2>&1 \

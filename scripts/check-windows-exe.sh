@@ -70,7 +70,7 @@ icon_sizes=$(awk '$1 == 3 { print $2, $4 }' <<<"$resources" | sort -n | cut -d' 
 # The version information: ID 1, and the strings Properties > Details shows.
 version=$(sed -n 's/^project(Consistra VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 copyright=$(sed -n '/name="label_2"/,/<\/widget>/s/.*<string>\(.*\)<\/string>.*/\1/p' \
-    "$root/src/aboutdialog.ui")
+    "$root/src/window/aboutdialog.ui")
 [ "$(awk '$1 == 16 { print $2 }' <<<"$resources")" = 1 ] || fail "no version information of ID 1"
 rc=$(i686-w64-mingw32-windres -i "$exe" -O rc 2>/dev/null | sed -n '/^1 VERSIONINFO/,/^END/p')
 numbers=$(tr . , <<<"$version,0,0,0" | cut -d, -f1-4 | sed 's/,/, /g')

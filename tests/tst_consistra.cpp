@@ -176,8 +176,18 @@ void TestConsistra::formObjects_data()
         {"actionExit", "QAction", "Consistra", "Exit"},
         {"actionAbout_This_Program", "QAction", "Consistra", "About This Program"},
         {"actionNew_Database", "QAction", "Consistra", "New Database"},
+        {"actionClose", "QAction", "Consistra", "Close"},
+        {"actionImport_CSV", "QAction", "Consistra", "Import CSV…"},
+        {"actionExport_CSV", "QAction", "Consistra", "Export CSV…"},
+        {"actionPrint", "QAction", "Consistra", "Print…"},
+        {"actionExport_PDF", "QAction", "Consistra", "Export PDF…"},
+        {"actionUndo", "QAction", "Consistra", "Undo"},
+        {"actionRedo", "QAction", "Consistra", "Redo"},
         {"centralWidget", "QWidget", "Consistra", ""},
         {"gridLayout_2", "QGridLayout", "centralWidget", ""},
+        {"findLayout", "QHBoxLayout", "gridLayout_2", ""},
+        {"findField", "QLineEdit", "centralWidget", ""},
+        {"findCount", "QLabel", "centralWidget", ""},
         {"trainTable", "QTableView", "centralWidget", ""},
         {"statsWidget", "QWidget", "centralWidget", ""},
         {"horizontalLayout", "QHBoxLayout", "statsWidget", ""},
@@ -185,11 +195,12 @@ void TestConsistra::formObjects_data()
         {"numberOfTrains", "QLabel", "statsWidget", "0"},
         {"totalCostLbl", "QLabel", "statsWidget", "Total Cost:"},
         {"totalCost", "QLabel", "statsWidget", "0"},
-        {"pushButton", "QPushButton", "statsWidget", "New Record"},
-        {"deleteButton", "QPushButton", "statsWidget", "Delete Selected"},
+        {"pushButton", "QPushButton", "statsWidget", "&New Record"},
+        {"deleteButton", "QPushButton", "statsWidget", "&Delete Selected"},
         {"menuBar", "QMenuBar", "Consistra", ""},
-        {"menuConsistra", "QMenu", "menuBar", "File"},
-        {"menuAbout", "QMenu", "menuBar", "About"},
+        {"menuConsistra", "QMenu", "menuBar", "&File"},
+        {"menuEdit", "QMenu", "menuBar", "&Edit"},
+        {"menuAbout", "QMenu", "menuBar", "&About"},
         {"statusBar", "QStatusBar", "Consistra", ""},
     };
     for (const auto &object : objects)
@@ -232,10 +243,21 @@ void TestConsistra::layoutPlaces()
     QCOMPARE(grid->objectName(), QString("gridLayout_2"));
     QCOMPARE(grid->spacing(), 6);
     QCOMPARE(grid->contentsMargins(), QMargins(11, 11, 11, 11));
-    QCOMPARE(grid->count(), 2);
-    const QWidget *cells[] = {driver.table(), stats};
-    for (int row = 0; row < 2; ++row) {
-        const int index = grid->indexOf(const_cast<QWidget *>(cells[row]));
+    QCOMPARE(grid->count(), 3);
+    // The find row above the table, then the table, then the totals and the buttons.
+    auto *findRow = grid->findChild<QHBoxLayout *>("findLayout");
+    QVERIFY(findRow);
+    QCOMPARE(findRow->count(), 2);
+    QCOMPARE(findRow->itemAt(0)->widget(), driver.find<QWidget>("findField"));
+    QCOMPARE(findRow->itemAt(1)->widget(), driver.find<QWidget>("findCount"));
+    QCOMPARE(driver.find<QLineEdit>("findField")->placeholderText(), QString("Find"));
+    const QLayoutItem *cells[] = {findRow, grid->itemAt(grid->indexOf(driver.table())),
+                                  grid->itemAt(grid->indexOf(stats))};
+    for (int row = 0; row < 3; ++row) {
+        int index = -1;
+        for (int i = 0; i < grid->count(); ++i)
+            if (grid->itemAt(i) == cells[row])
+                index = i;
         QVERIFY(index >= 0);
         int r, c, rowSpan, columnSpan;
         grid->getItemPosition(index, &r, &c, &rowSpan, &columnSpan);
@@ -269,9 +291,10 @@ void TestConsistra::menus()
 {
     WindowDriver driver;
     auto *file = driver.find<QMenu>("menuConsistra");
+    auto *edit = driver.find<QMenu>("menuEdit");
     auto *about = driver.find<QMenu>("menuAbout");
     QCOMPARE(driver.window.menuBar()->actions(),
-             QList<QAction *>({file->menuAction(), about->menuAction()}));
+             QList<QAction *>({file->menuAction(), edit->menuAction(), about->menuAction()}));
 
     QStringList fileEntries;
     for (const QAction *action : file->actions())
@@ -279,7 +302,11 @@ void TestConsistra::menus()
                                               : action->objectName() + " " + action->text());
     QCOMPARE(fileEntries,
              QStringList({"actionOpen_Database Open Database", "actionNew_Database New Database",
-                          "separator", "actionExit Exit"}));
+                          "actionClose Close", "separator", "actionImport_CSV Import CSV…",
+                          "actionExport_CSV Export CSV…", "separator", "actionPrint Print…",
+                          "actionExport_PDF Export PDF…", "separator", "actionExit Exit"}));
+    QCOMPARE(edit->actions(),
+             QList<QAction *>({driver.find<QAction>("actionUndo"), driver.find<QAction>("actionRedo")}));
     QCOMPARE(about->actions(),
              QList<QAction *>({driver.find<QAction>("actionAbout_This_Program")}));
     QCOMPARE(about->actions().first()->text(), QString("About This Program"));
