@@ -305,8 +305,9 @@ void TestConsistra::menus()
                           "actionClose Close", "separator", "actionImport_CSV Import CSV…",
                           "actionExport_CSV Export CSV…", "separator", "actionPrint Print…",
                           "actionExport_PDF Export PDF…", "separator", "actionExit Exit"}));
-    QCOMPARE(edit->actions(),
-             QList<QAction *>({driver.find<QAction>("actionUndo"), driver.find<QAction>("actionRedo")}));
+    QCOMPARE(
+        edit->actions(),
+        QList<QAction *>({driver.find<QAction>("actionUndo"), driver.find<QAction>("actionRedo")}));
     QCOMPARE(about->actions(),
              QList<QAction *>({driver.find<QAction>("actionAbout_This_Program")}));
     QCOMPARE(about->actions().first()->text(), QString("About This Program"));
