@@ -129,6 +129,8 @@ void CsvWriter::appendText(std::string &out, std::string_view text)
     const bool quote
         = text.empty() || text.find_first_of(",\"\r\n") != std::string_view::npos;
     if (!quote) {
+        if (guard)
+            out += '\'';
         out.append(text);
         return;
     }
