@@ -73,69 +73,74 @@ void TestCsvReading::records_data()
     const QByteArray head = "Reporting Mark,Road Number,Cost,Type,Notes";
     const QVariantList plain = row("UP", 42, 100, b("Boxcar"), b("ok"));
 
-    QTest::newRow("LF") << head + "\nUP,42,100,Boxcar,ok\n" << Rows{plain} << false;
-    QTest::newRow("CRLF") << head + "\r\nUP,42,100,Boxcar,ok\r\n" << Rows{plain} << false;
-    QTest::newRow("CR alone") << head + "\rUP,42,100,Boxcar,ok\r" << Rows{plain} << false;
-    QTest::newRow("no line end at the end") << head + "\nUP,42,100,Boxcar,ok" << Rows{plain}
-                                            << false;
-    QTest::newRow("empty lines") << head + "\r\n\r\nUP,42,100,Boxcar,ok\r\n\r\n\n" << Rows{plain}
-                                 << false;
-    QTest::newRow("BOM") << "\xEF\xBB\xBF" + head + "\nUP,42,100,Boxcar,gr\xC3\xBCn\n"
-                         << Rows{row("UP", 42, 100, b("Boxcar"), b("gr\xC3\xBCn"))} << false;
+    QTest::newRow("LF") << head + "\nUP,42,100,Boxcar,ok\n" << Rows {plain} << false;
+    QTest::newRow("CRLF") << head + "\r\nUP,42,100,Boxcar,ok\r\n" << Rows {plain} << false;
+    QTest::newRow("CR alone") << head + "\rUP,42,100,Boxcar,ok\r" << Rows {plain} << false;
+    QTest::newRow("no line end at the end")
+        << head + "\nUP,42,100,Boxcar,ok" << Rows {plain} << false;
+    QTest::newRow("empty lines") << head + "\r\n\r\nUP,42,100,Boxcar,ok\r\n\r\n\n"
+                                 << Rows {plain} << false;
+    // The first heading in quotes, which only a mark taken away leaves at the line's start.
+    QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF\"Reporting Mark\",Notes\nUP,gr\xC3\xBCn\n")
+                         << Rows {row("UP", null, null, null, b("gr\xC3\xBCn"))} << false;
     QTest::newRow("UTF-8 without BOM")
         << head + "\nUP,42,100,Boxcar,\xF0\x9F\x9A\x82 gr\xC3\xBCn\n"
-        << Rows{row("UP", 42, 100, b("Boxcar"), b("\xF0\x9F\x9A\x82 gr\xC3\xBCn"))} << false;
+        << Rows {row("UP", 42, 100, b("Boxcar"), b("\xF0\x9F\x9A\x82 gr\xC3\xBCn"))} << false;
     // é, €, the quote marks of 0x93/0x94 and an unassigned 0x81 (kept as U+0081).
-    QTest::newRow("Windows-1252")
-        << head + "\nUP,42,100,\x93" "Boxcar\x94,\xE9t\xE9 \x80\x81\n"
-        << Rows{row("UP", 42, 100, b("\xE2\x80\x9C" "Boxcar\xE2\x80\x9D"),
-                    b("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\xC2\x81"))}
-        << true;
+    QTest::newRow("Windows-1252") << head
+            + "\nUP,42,100,\x93"
+              "Boxcar\x94,\xE9t\xE9 \x80\x81\n"
+                                  << Rows {row("UP", 42, 100,
+                                               b("\xE2\x80\x9C"
+                                                 "Boxcar\xE2\x80\x9D"),
+                                               b("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\xC2\x81"))}
+                                  << true;
     QTest::newRow("overlong UTF-8 is Windows-1252")
-        << QByteArray("Notes\n\xC0\xAF\n") << Rows{row(nullptr, null, null, null, b("\xC3\x80\xC2\xAF"))}
-        << true;
+        << QByteArray("Notes\n\xC0\xAF\n")
+        << Rows {row(nullptr, null, null, null, b("\xC3\x80\xC2\xAF"))} << true;
     QTest::newRow("quoted: separator, quotes, line breaks")
         << head + "\n\"U,P\",42,100,\"say \"\"hi\"\"\",\"one\r\ntwo\nthree\"\n"
-        << Rows{row("U,P", 42, 100, b("say \"hi\""), b("one\r\ntwo\nthree"))} << false;
+        << Rows {row("U,P", 42, 100, b("say \"hi\""), b("one\r\ntwo\nthree"))} << false;
     QTest::newRow("quoted empty is a text, nothing is NULL")
-        << head + "\n\"\",,,\"\",\n" << Rows{row("", null, null, b(""), null)} << false;
+        << head + "\n\"\",,,\"\",\n"
+        << Rows {row("", null, null, b(""), null)} << false;
     QTest::newRow("quoted numbers") << head + "\nUP,\"42\",\"100\",,\n"
-                                    << Rows{row("UP", 42, 100, null, null)} << false;
+                                    << Rows {row("UP", 42, 100, null, null)} << false;
     QTest::newRow("file's names, any order, semicolons")
         << QByteArray("Notes;Cost;Type;Road_Num;Reporting_Mark\nok;100;Boxcar;42;UP\n")
-        << Rows{plain} << false;
-    QTest::newRow("any case, spaces and underscores, tabs")
-        << QByteArray("REPORTING_MARK\t road number \tcOsT\tTy_pe\tNOTES\nUP\t42\t100\tBoxcar\tok\n")
-        << Rows{plain} << false;
+        << Rows {plain} << false;
+    QTest::newRow("any case, spaces and underscores, tabs") << QByteArray(
+        "REPORTING_MARK\t road number \tcOsT\tTy_pe\tNOTES\nUP\t42\t100\tBoxcar\tok\n")
+                                                            << Rows {plain} << false;
     QTest::newRow("missing columns are NULL")
-        << QByteArray("Notes,Cost\nok,100\n") << Rows{row(nullptr, null, 100, null, b("ok"))}
+        << QByteArray("Notes,Cost\nok,100\n") << Rows {row(nullptr, null, 100, null, b("ok"))}
         << false;
     QTest::newRow("other columns and train_id skipped")
         << QByteArray("train_id,Colour,Reporting Mark,Scale\n7,red,UP,HO\n")
-        << Rows{row("UP", null, null, null, null)} << false;
+        << Rows {row("UP", null, null, null, null)} << false;
     QTest::newRow("short rows are NULL at the end")
         << head + "\nUP,42\nBN\n"
-        << Rows{row("UP", 42, null, null, null), row("BN", null, null, null, null)} << false;
+        << Rows {row("UP", 42, null, null, null), row("BN", null, null, null, null)} << false;
     QTest::newRow("the largest numbers, leading zeros")
         << head + "\nUP,4294967295,65535,,\nBN,0000000007,000,,\n"
-        << Rows{row("UP", 4294967295LL, 65535, null, null), row("BN", 7, 0, null, null)}
-        << false;
+        << Rows {row("UP", 4294967295LL, 65535, null, null), row("BN", 7, 0, null, null)} << false;
     QTest::newRow("formula guard taken away")
         << QByteArray("Reporting Mark,Type,Notes\n'=SUM(A1),'+1,'@x\n'-2,\"'\t\",\"'\rcr\"\n")
-        << Rows{row("=SUM(A1)", null, null, b("+1"), b("@x")),
-                row("-2", null, null, b("\t"), b("\rcr"))}
+        << Rows {row("=SUM(A1)", null, null, b("+1"), b("@x")),
+                 row("-2", null, null, b("\t"), b("\rcr"))}
         << false;
     QTest::newRow("one guard only, none without a formula")
         << QByteArray("Reporting Mark,Type,Notes\n''=x,'hello,'\n")
-        << Rows{row("'=x", null, null, b("'hello"), b("'"))} << false;
+        << Rows {row("'=x", null, null, b("'hello"), b("'"))} << false;
     QTest::newRow("text after a closing quote kept")
         << QByteArray("Notes\n\"ab\"cd\nx\"y\n")
-        << Rows{row(nullptr, null, null, null, b("abcd")), row(nullptr, null, null, null, b("x\"y"))}
+        << Rows {row(nullptr, null, null, null, b("abcd")),
+                 row(nullptr, null, null, null, b("x\"y"))}
         << false;
-    QTest::newRow("header only") << head + "\r\n" << Rows{} << false;
+    QTest::newRow("header only") << head + "\r\n" << Rows {} << false;
     QTest::newRow("zero byte in a text")
         << QByteArray("Notes\nab\0cd\n", 12)
-        << Rows{row(nullptr, null, null, null, QByteArray("ab\0cd", 5))} << false;
+        << Rows {row(nullptr, null, null, null, QByteArray("ab\0cd", 5))} << false;
 }
 
 void TestCsvReading::records()
@@ -207,7 +212,7 @@ void TestCsvReading::refused()
     CsvTrainReader reader(file.toStdString());
     readAll(reader);
     QCOMPARE(reader.problems().count(), 1);
-    QCOMPARE(reader.problems().first(), QStringList{problem});
+    QCOMPARE(reader.problems().first(), QStringList {problem});
 }
 
 void TestCsvReading::problemsCounted()
@@ -256,9 +261,10 @@ void TestCsvReading::problemLines()
     const QByteArray file = "Notes,Cost\n\"one\ntwo\nthree\",1\nok,\"\n\"\nok,2\nok,-3\n";
     CsvTrainReader reader(file.toStdString());
     readAll(reader);
-    QCOMPARE(reader.problems().first(),
-             QStringList({"Line 5, column 2 (Cost): \"\n\" is not a whole number from 0 to 65535",
-                          "Line 8, column 2 (Cost): \"-3\" is not a whole number from 0 to 65535"}));
+    QCOMPARE(
+        reader.problems().first(),
+        QStringList({"Line 5, column 2 (Cost): \"\n\" is not a whole number from 0 to 65535",
+                     "Line 8, column 2 (Cost): \"-3\" is not a whole number from 0 to 65535"}));
 }
 
 void TestCsvReading::rewindReadsAgain()
@@ -287,7 +293,7 @@ void TestCsvReading::unreadableFile()
     const std::unique_ptr<CsvTrainReader> reader
         = CsvTrainReader::fromFile(folder.filePath("trains.csv"), error);
     QVERIFY(reader);
-    QCOMPARE(readAll(*reader), Rows{row(nullptr, null, null, null, b("ok"))});
+    QCOMPARE(readAll(*reader), Rows {row(nullptr, null, null, null, b("ok"))});
 }
 
 QTEST_GUILESS_MAIN(TestCsvReading)

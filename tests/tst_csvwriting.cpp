@@ -131,11 +131,37 @@ void TestCsvWriting::bytes()
 void TestCsvWriting::textsComeBack()
 {
     // Hostile texts: every one comes back byte for byte through a file.
-    const std::vector<std::string> texts
-        = {"", "plain", "a,b", "\"", "\"\"", "say \"hi\"", "one\r\ntwo", "\n", "\r", "\r\n",
-           "trailing\n", "=1+1", "+", "-", "@", "\t", "\tx", "\rx", "'", "''", "'=x", "''=x",
-           "'\t", "'hello", " lead and trail ", ";", "\xF0\x9F\x9A\x82\xF0\x9F\x92\xA8",
-           "gr\xC3\xBCn", "\xEF\xBB\xBFno bom", std::string("ab\0cd", 5), "\"quoted\",end"};
+    const std::vector<std::string> texts = {"",
+                                            "plain",
+                                            "a,b",
+                                            "\"",
+                                            "\"\"",
+                                            "say \"hi\"",
+                                            "one\r\ntwo",
+                                            "\n",
+                                            "\r",
+                                            "\r\n",
+                                            "trailing\n",
+                                            "=1+1",
+                                            "+",
+                                            "-",
+                                            "@",
+                                            "\t",
+                                            "\tx",
+                                            "\rx",
+                                            "'",
+                                            "''",
+                                            "'=x",
+                                            "''=x",
+                                            "'\t",
+                                            "'hello",
+                                            " lead and trail ",
+                                            ";",
+                                            "\xF0\x9F\x9A\x82\xF0\x9F\x92\xA8",
+                                            "gr\xC3\xBCn",
+                                            "\xEF\xBB\xBFno bom",
+                                            std::string("ab\0cd", 5),
+                                            "\"quoted\",end"};
     QTemporaryDir folder;
     const QString path = folder.filePath("out.csv");
     QSaveFile file(path);
@@ -198,7 +224,7 @@ void TestCsvWriting::failedWriteLeavesNoFile()
         QCOMPARE(writer.errorString(), QString("No space left on device"));
     }
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-             earlierFile ? QStringList{"out.csv"} : QStringList());
+             earlierFile ? QStringList {"out.csv"} : QStringList());
     if (earlierFile)
         QCOMPARE(contents(path), QByteArray("earlier\r\n"));
 }

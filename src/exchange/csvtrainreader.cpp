@@ -79,9 +79,10 @@ bool CsvTrainReader::next(ImportedTrain &train)
     train = ImportedTrain();
     const int fields = reader.fieldCount();
     if (fields > header->columnCount()) {
-        found.add(reader.rowLine(), QStringLiteral("%1 fields, but the first line names %2 columns")
-                                        .arg(fields)
-                                        .arg(header->columnCount()));
+        found.add(reader.rowLine(),
+                  QStringLiteral("%1 fields, but the first line names %2 columns")
+                      .arg(fields)
+                      .arg(header->columnCount()));
         return true;
     }
     for (int column = 0; column < fields; ++column)
@@ -123,7 +124,8 @@ bool CsvTrainReader::readText(int column, std::optional<std::string> &value)
     return true;
 }
 
-template<typename Number> bool CsvTrainReader::readNumber(int column, uint32_t largest, Number &value)
+template<typename Number>
+bool CsvTrainReader::readNumber(int column, uint32_t largest, Number &value)
 {
     const CsvField &field = reader.field(column);
     if (field.text.empty())
@@ -155,6 +157,7 @@ template<typename Number> bool CsvTrainReader::readNumber(int column, uint32_t l
 
 void CsvTrainReader::removeFormulaGuard(std::string &text)
 {
-    if (text.size() > 1 && text[0] == '\'' && CsvWriter::needsFormulaGuard(std::string_view(text).substr(1)))
+    if (text.size() > 1 && text[0] == '\''
+        && CsvWriter::needsFormulaGuard(std::string_view(text).substr(1)))
         text.erase(0, 1);
 }

@@ -126,8 +126,7 @@ void CsvWriter::appendText(std::string &out, std::string_view text)
 {
     const bool guard = needsFormulaGuard(text);
     // An empty text in quotes, where NULL is nothing at all.
-    const bool quote
-        = text.empty() || text.find_first_of(",\"\r\n") != std::string_view::npos;
+    const bool quote = text.empty() || text.find_first_of(",\"\r\n") != std::string_view::npos;
     if (!quote) {
         if (guard)
             out += '\'';
