@@ -26,7 +26,8 @@ Rows readAll(CsvTrainReader &reader)
 {
     Rows rows;
     ImportedTrain train;
-    while (reader.next(train)) {
+    while (reader.next()) {
+        reader.take(train);
         rows.append({text(train.reportingMark), number(train.roadNumber), number(train.cost),
                      text(train.type), text(train.notes)});
     }

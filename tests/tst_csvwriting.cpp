@@ -99,12 +99,17 @@ void TestCsvWriting::bytes_data()
         w.addText("'");
         w.endRow();
     }) << QByteArray("''=x,'hello,a=b,'\r\n");
-    QTest::newRow("negative and real numbers as stored") << Writes([](CsvWriter &w) {
+    QTest::newRow("numbers as stored, never guarded") << Writes([](CsvWriter &w) {
         w.addNumber(-1);
-        w.addReal(1.5);
-        w.addReal(0.1);
+        w.addNumber(INT64_MIN);
+        w.addNumber(0);
         w.endRow();
-    }) << QByteArray("-1,1.5,0.10000000000000001\r\n");
+    }) << QByteArray("-1,-9223372036854775808,0\r\n");
+    QTest::newRow("a row encoded before") << Writes([](CsvWriter &w) {
+        w.addRow("a,\"b\"\"\",");
+        w.addText("x");
+        w.endRow();
+    }) << QByteArray("a,\"b\"\"\",\r\nx\r\n");
     QTest::newRow("rows") << Writes([](CsvWriter &w) {
         w.addText("a");
         w.endRow();
@@ -183,12 +188,13 @@ void TestCsvWriting::textsComeBack()
     QVERIFY(!reader->readAsWindows1252());
     ImportedTrain train;
     for (const std::string &text : texts) {
-        QVERIFY(reader->next(train));
+        QVERIFY(reader->next());
+        reader->take(train);
         QVERIFY(train.notes);
         QCOMPARE(QByteArray::fromStdString(*train.notes), QByteArray::fromStdString(text));
         QVERIFY(!train.type);
     }
-    QVERIFY(!reader->next(train));
+    QVERIFY(!reader->next());
     QVERIFY2(reader->problems().isEmpty(), qPrintable(reader->problems().report()));
 }
 

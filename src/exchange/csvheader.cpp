@@ -26,7 +26,7 @@ CsvHeader::CsvHeader(const CsvReader &reader, CsvProblems &problems)
     bool any = false;
     for (int column = 0; column < reader.fieldCount(); ++column) {
         const CsvField &field = reader.field(column);
-        names.push_back(QString::fromStdString(field.text));
+        names.push_back(QString::fromUtf8(field.text.data(), static_cast<int>(field.text.size())));
         std::optional<TrainField> matched = match(names.back());
         if (matched) {
             for (int earlier = 0; earlier < column; ++earlier) {

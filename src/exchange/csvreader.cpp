@@ -53,21 +53,29 @@ bool CsvReader::readRow()
         if (count == static_cast<int>(row.size()))
             row.emplace_back();
         CsvField &field = row[count++];
-        field.text.clear();
         field.quoted = false;
         field.line = nextLine;
-        if (pos < end && text[pos] == '"')
+        const size_t start = pos;
+        const bool quoted = pos < end && text[pos] == '"';
+        if (quoted)
             readQuoted(field);
         // Up to the separator or the line's end; after a closing quote, what a careless
         // writer left there is kept.
-        const size_t start = pos;
+        const size_t rest = pos;
         while (pos < end) {
             const char c = text[pos];
             if (c == sep || c == '\n' || c == '\r')
                 break;
             ++pos;
         }
-        field.text.append(text, start, pos - start);
+        if (!quoted) {
+            field.text = std::string_view(text).substr(start, pos - start);
+        } else if (pos > rest) {
+            if (field.text.data() != field.own.data())
+                field.own.assign(field.text);
+            field.own.append(text, rest, pos - rest);
+            field.text = field.own;
+        }
         if (pos < end && text[pos] == sep) {
             ++pos;
             continue;
@@ -81,26 +89,34 @@ bool CsvReader::readRow()
 void CsvReader::readQuoted(CsvField &field)
 {
     field.quoted = true;
-    ++pos;
     const size_t end = text.size();
+    const size_t start = ++pos;
+    bool copied = false;
     for (;;) {
         const char *from = text.data() + pos;
         const auto *quote = static_cast<const char *>(std::memchr(from, '"', end - pos));
         const size_t stop = quote ? quote - text.data() : end;
-        field.text.append(text, pos, stop - pos);
         nextLine += static_cast<int>(std::count(from, from + (stop - pos), '\n'));
+        const bool doubled = quote && stop + 1 < end && text[stop + 1] == '"';
+        if (!doubled && !copied) {
+            // No quote inside: the text itself.
+            field.text = std::string_view(text).substr(start, stop - start);
+        } else {
+            if (!copied)
+                field.own.clear();
+            copied = true;
+            // The first quote of a pair stays, the second goes.
+            field.own.append(text, pos, stop - pos + (doubled ? 1 : 0));
+            field.text = field.own;
+        }
         if (!quote) {
             unclosed = true;
             pos = end;
             return;
         }
-        pos = stop + 1;
-        if (pos < end && text[pos] == '"') {
-            field.text += '"';
-            ++pos;
-            continue;
-        }
-        return;
+        pos = stop + (doubled ? 2 : 1);
+        if (!doubled)
+            return;
     }
 }
 

@@ -3,12 +3,16 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One field of a CSV row: its text with the quoting taken away.
 struct CsvField
 {
-    std::string text;
+    // Into the reader's text where the field needs no unquoting, else into own; valid until
+    // the next row.
+    std::string_view text;
+    std::string own;
     // Written in quotes: "" is an empty text, where nothing at all is no value.
     bool quoted = false;
     // The line of the file where the field begins, counting from 1.
@@ -43,6 +47,7 @@ public:
 
 private:
     char findSeparator() const;
+    // The field's text up to its closing quote; false when it must go on after it.
     void readQuoted(CsvField &field);
     void endLine();
 

@@ -15,9 +15,9 @@ std::string decoded(std::string bytes, CsvDecoder::Encoding &encoding)
 }
 
 // A value as the box quotes it: long ones cut.
-QString quoted(const std::string &text)
+QString quoted(std::string_view text)
 {
-    QString value = QString::fromStdString(text);
+    QString value = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
     if (value.size() > 40)
         value = value.left(40) + QChar(0x2026);
     return QLatin1Char('"') + value + QLatin1Char('"');
@@ -71,88 +71,99 @@ double CsvTrainReader::progress() const
     return reader.size() == 0 ? 1.0 : double(reader.position()) / double(reader.size());
 }
 
-bool CsvTrainReader::next(ImportedTrain &train)
+bool CsvTrainReader::next()
 {
     if (!reader.readRow())
         return false;
     ++rowCount;
-    train = ImportedTrain();
     const int fields = reader.fieldCount();
     if (fields > header->columnCount()) {
-        found.add(reader.rowLine(),
-                  QStringLiteral("%1 fields, but the first line names %2 columns")
-                      .arg(fields)
-                      .arg(header->columnCount()));
+        found.add(reader.rowLine(), QStringLiteral("%1 fields, but the first line names %2 columns")
+                                        .arg(fields)
+                                        .arg(header->columnCount()));
         return true;
     }
     for (int column = 0; column < fields; ++column)
-        read(column, train);
+        check(column);
     if (reader.unclosedQuote())
         found.add(reader.field(fields - 1).line, fields, header->nameOf(fields - 1),
                   QStringLiteral("a quote opens here that the file never closes"));
     return true;
 }
 
-bool CsvTrainReader::read(int column, ImportedTrain &train)
+void CsvTrainReader::check(int column)
 {
     const std::optional<TrainField> field = header->fieldOf(column);
-    if (!field)
-        return true;
-    switch (*field) {
-    case TrainField::ReportingMark:
-        return readText(column, train.reportingMark);
-    case TrainField::RoadNumber:
-        return readNumber(column, 4294967295u, train.roadNumber);
-    case TrainField::Type:
-        return readText(column, train.type);
-    case TrainField::Cost:
-        return readNumber(column, 65535u, train.cost);
-    case TrainField::Notes:
-        return readText(column, train.notes);
+    if (field == TrainField::RoadNumber)
+        checkNumber(column, 4294967295u);
+    else if (field == TrainField::Cost)
+        checkNumber(column, 65535u);
+}
+
+bool CsvTrainReader::checkNumber(int column, uint32_t largest)
+{
+    const CsvField &field = reader.field(column);
+    uint64_t number = 0;
+    for (const char c : field.text) {
+        if (c < '0' || c > '9' || (number = number * 10 + static_cast<uint64_t>(c - '0')) > largest) {
+            found.add(field.line, column + 1, CsvHeader::heading(*header->fieldOf(column)),
+                      QStringLiteral("%1 is not a whole number from 0 to %2")
+                          .arg(quoted(field.text))
+                          .arg(largest));
+            return false;
+        }
     }
     return true;
 }
 
-bool CsvTrainReader::readText(int column, std::optional<std::string> &value)
+void CsvTrainReader::take(ImportedTrain &train) const
+{
+    train = ImportedTrain();
+    for (int column = 0; column < reader.fieldCount(); ++column) {
+        const std::optional<TrainField> field = header->fieldOf(column);
+        if (!field)
+            continue;
+        // An empty number is NULL.
+        const bool empty = reader.field(column).text.empty();
+        switch (*field) {
+        case TrainField::ReportingMark:
+            takeText(column, train.reportingMark);
+            break;
+        case TrainField::RoadNumber:
+            if (!empty)
+                train.roadNumber = number(column);
+            break;
+        case TrainField::Type:
+            takeText(column, train.type);
+            break;
+        case TrainField::Cost:
+            if (!empty)
+                train.cost = static_cast<uint16_t>(number(column));
+            break;
+        case TrainField::Notes:
+            takeText(column, train.notes);
+            break;
+        }
+    }
+}
+
+void CsvTrainReader::takeText(int column, std::optional<std::string> &value) const
 {
     const CsvField &field = reader.field(column);
     // Nothing at all is NULL, as New Record leaves a cell; "" is an empty text.
     if (field.text.empty() && !field.quoted)
-        return true;
-    value = field.text;
+        return;
+    value = std::string(field.text);
     removeFormulaGuard(*value);
-    return true;
 }
 
-template<typename Number>
-bool CsvTrainReader::readNumber(int column, uint32_t largest, Number &value)
+uint32_t CsvTrainReader::number(int column) const
 {
-    const CsvField &field = reader.field(column);
-    if (field.text.empty())
-        return true;
-    uint64_t number = 0;
-    bool digits = true;
-    for (const char c : field.text) {
-        if (c < '0' || c > '9') {
-            digits = false;
-            break;
-        }
-        number = number * 10 + static_cast<uint64_t>(c - '0');
-        if (number > largest) {
-            digits = false;
-            break;
-        }
-    }
-    if (!digits) {
-        const TrainField which = *header->fieldOf(column);
-        found.add(field.line, column + 1, CsvHeader::heading(which),
-                  QStringLiteral("%1 is not a whole number from 0 to %2")
-                      .arg(quoted(field.text))
-                      .arg(largest));
-        return false;
-    }
-    value = static_cast<typename Number::value_type>(number);
-    return true;
+    // Checked by next(): digits only, in range.
+    uint32_t value = 0;
+    for (const char c : reader.field(column).text)
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+    return value;
 }
 
 void CsvTrainReader::removeFormulaGuard(std::string &text)

@@ -24,9 +24,11 @@ public:
     // The file was not UTF-8 and was read as Windows-1252.
     bool readAsWindows1252() const { return encoding == CsvDecoder::Encoding::Windows1252; }
 
-    // The next row; false at the end. A row with a problem adds it to problems() and
-    // leaves train in any state.
-    bool next(ImportedTrain &train);
+    // Reads and checks the next row; false at the end. A row with a problem adds it to
+    // problems().
+    bool next();
+    // The values of the row just read, where it had no problem.
+    void take(ImportedTrain &train) const;
     // Rows read so far, the header not counted.
     int rows() const { return rowCount; }
     const CsvProblems &problems() const { return found; }
@@ -41,9 +43,10 @@ public:
 
 private:
     void readHeader();
-    bool readText(int column, std::optional<std::string> &value);
-    template<typename Number> bool readNumber(int column, uint32_t largest, Number &value);
-    bool read(int column, ImportedTrain &train);
+    void check(int column);
+    bool checkNumber(int column, uint32_t largest);
+    void takeText(int column, std::optional<std::string> &value) const;
+    uint32_t number(int column) const;
 
     CsvDecoder::Encoding encoding;
     CsvReader reader;

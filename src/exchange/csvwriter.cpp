@@ -3,7 +3,6 @@
 #include <QSaveFile>
 
 #include <charconv>
-#include <cstdio>
 
 namespace {
 
@@ -51,18 +50,20 @@ void CsvWriter::addText(std::string_view text)
 void CsvWriter::addNumber(int64_t number)
 {
     separate();
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, number);
-    buffer.append(digits, result.ptr);
+    appendNumber(buffer, number);
 }
 
-void CsvWriter::addReal(double number)
+void CsvWriter::appendNumber(std::string &out, int64_t number)
 {
-    separate();
-    // As many digits as give the same number back.
-    char digits[32];
-    const int length = std::snprintf(digits, sizeof digits, "%.17g", number);
-    buffer.append(digits, static_cast<size_t>(length));
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, number);
+    out.append(digits, result.ptr);
+}
+
+void CsvWriter::addRow(std::string_view fields)
+{
+    buffer.append(fields);
+    endRow();
 }
 
 void CsvWriter::endRow()

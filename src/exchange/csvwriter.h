@@ -30,8 +30,9 @@ public:
     // A text, guarded against a spreadsheet's formulas and quoted where needed.
     void addText(std::string_view text);
     void addNumber(int64_t number);
-    void addReal(double number);
     void endRow();
+    // A whole row of fields already encoded, without its line end.
+    void addRow(std::string_view fields);
 
     // Writes what is left and puts the file under its name; false on any failure since open.
     bool commit();
@@ -42,6 +43,7 @@ public:
     static bool needsFormulaGuard(std::string_view text);
     // The field as it stands in the file.
     static void appendText(std::string &out, std::string_view text);
+    static void appendNumber(std::string &out, int64_t number);
 
 private:
     void separate();
