@@ -127,7 +127,11 @@ void CsvWriter::appendText(std::string &out, std::string_view text)
 {
     const bool guard = needsFormulaGuard(text);
     // An empty text in quotes, where NULL is nothing at all.
-    const bool quote = text.empty() || text.find_first_of(",\"\r\n") != std::string_view::npos;
+    bool quote = text.empty();
+    for (size_t i = 0; i < text.size() && !quote; ++i) {
+        const char c = text[i];
+        quote = c == ',' || c == '"' || c == '\r' || c == '\n';
+    }
     if (!quote) {
         if (guard)
             out += '\'';
