@@ -154,8 +154,7 @@ void importFloor(benchmark::State &state)
                   == SQLITE_OK,
               "cannot open the empty catalogue");
         const Clock::time_point start = Clock::now();
-        check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK,
-              "begin");
+        check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
         sqlite3_stmt *insert = nullptr;
         check(sqlite3_prepare_v2(db,
                                  "INSERT INTO Trains ( Reporting_Mark, Road_Num, Type, Cost, "
@@ -191,8 +190,7 @@ void importCsv(benchmark::State &state)
         check(file != nullptr, "cannot read the CSV file");
         CsvImportRun run(db, std::move(file));
         // The window's steps, without the event loop between them.
-        while (run.step(std::chrono::milliseconds(30))) {
-        }
+        while (run.step(std::chrono::milliseconds(30))) { }
         check(run.file().problems().isEmpty(), "the CSV file has problems");
         run.commit();
         check(model.rowCount() == static_cast<int>(values.size()), "the table is short");
@@ -214,8 +212,8 @@ void exportFloor(benchmark::State &state)
         };
         auto putNumber = [&](const std::optional<int64_t> &value) {
             if (value) {
-                const int length = std::snprintf(digits, sizeof digits, "%lld",
-                                                 static_cast<long long>(*value));
+                const int length
+                    = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(*value));
                 std::fwrite(digits, 1, static_cast<size_t>(length), out);
             }
         };

@@ -39,11 +39,32 @@ QVector<QVariantList> storedValues(const QString &path)
 // Reporting Mark, and after another character its Type.
 QVector<TrainRow> hostileTrains()
 {
-    const QList<QByteArray> texts
-        = {"", "plain", "a,b", "\"", "say \"hi\"", "one\r\ntwo", "\n", "\r", "trailing\n",
-           "=1+1", "+", "-5", "@sum", "\tx", "\rx", "'", "'=x", "''=x", "'hello", " spaced ",
-           ";", "\xF0\x9F\x9A\x82\xF0\x9F\x92\xA8", "gr\xC3\xBCn", "\xEF\xBB\xBFmark",
-           QByteArray("ab\0cd", 5), "\"quoted\",end"};
+    const QList<QByteArray> texts = {"",
+                                     "plain",
+                                     "a,b",
+                                     "\"",
+                                     "say \"hi\"",
+                                     "one\r\ntwo",
+                                     "\n",
+                                     "\r",
+                                     "trailing\n",
+                                     "=1+1",
+                                     "+",
+                                     "-5",
+                                     "@sum",
+                                     "\tx",
+                                     "\rx",
+                                     "'",
+                                     "'=x",
+                                     "''=x",
+                                     "'hello",
+                                     " spaced ",
+                                     ";",
+                                     "\xF0\x9F\x9A\x82\xF0\x9F\x92\xA8",
+                                     "gr\xC3\xBCn",
+                                     "\xEF\xBB\xBFmark",
+                                     QByteArray("ab\0cd", 5),
+                                     "\"quoted\",end"};
     QVector<TrainRow> rows;
     int id = 1;
     for (const QByteArray &text : texts) {
@@ -104,13 +125,15 @@ void TestCsvExport::fileValuesWritten()
     const QString path = folder->filePath("trains.db");
     // Values the cells show otherwise: a cost beyond 16 bits, a road number stored as its
     // negative 32-bit twin, a real and a text where numbers go, NULL.
-    makeCatalogue(path, {{1, "UP", -1, "Hopper", 70000, "a"},
-                         {2, "SP", 5000000000LL, QVariant(), -3, QVariant()},
-                         {3, QVariant(), "12x", "Box", 1.5, ""}});
+    makeCatalogue(path,
+                  {{1, "UP", -1, "Hopper", 70000, "a"},
+                   {2, "SP", 5000000000LL, QVariant(), -3, QVariant()},
+                   {3, QVariant(), "12x", "Box", 1.5, ""}});
     WindowDriver driver;
     QVERIFY(driver.open(path));
     QCOMPARE(exportTo(driver, csv), QStringList());
-    QCOMPARE(contents(csv), byteOrderMark + head
+    QCOMPARE(contents(csv),
+             byteOrderMark + head
                  + "UP,4294967295,70000,Hopper,a\r\n"
                    "SP,5000000000,-3,,\r\n"
                    ",12x,1.5,Box,\"\"\r\n");
@@ -135,7 +158,8 @@ void TestCsvExport::shownOrderAndColumns()
     header->setSectionHidden(3, true);
 
     QCOMPARE(exportTo(driver, csv), QStringList());
-    QCOMPARE(contents(csv), byteOrderMark
+    QCOMPARE(contents(csv),
+             byteOrderMark
                  + "Notes,Reporting Mark,Road Number,Cost\r\n"
                    "gr\xC3\xBCn,UP,4294967295,65535\r\n"
                    "red,ATSF,1234,50\r\n");
@@ -185,7 +209,7 @@ void TestCsvExport::failedWriteLeavesNoFile()
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].startsWith("ERROR: Can't write the file: "), qPrintable(errors[0]));
     QCOMPARE(QDir(folder->path()).entryList({"*.csv*"}, QDir::Files | QDir::Hidden),
-             QStringList{"out.csv"});
+             QStringList {"out.csv"});
     QCOMPARE(contents(csv), QByteArray("earlier\r\n"));
 }
 

@@ -45,6 +45,22 @@ QByteArray longFile(int rows, const QByteArray &last = QByteArray())
     return bytes + last;
 }
 
+// The rows another program sees committed, or minus SQLite's result code when it cannot read.
+qlonglong committedRows(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *count = nullptr;
+    int result = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (result == SQLITE_OK)
+        result = sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM Trains", -1, &count, nullptr);
+    if (result == SQLITE_OK)
+        result = sqlite3_step(count);
+    const qlonglong rows = result == SQLITE_ROW ? sqlite3_column_int64(count, 0) : -result;
+    sqlite3_finalize(count);
+    sqlite3_close_v2(db);
+    return rows;
+}
+
 // Another program's exclusive lock on the file, on a thread of its own, until released.
 class ExclusiveLock
 {
@@ -135,7 +151,8 @@ void TestCsvImport::import(WindowDriver &driver, const QString &path, BoxSeen *b
     if (progress) {
         script.then([](QWidget *window) {
             if (!qobject_cast<QProgressDialog *>(window))
-                ModalScript::stepFailed(window, "no progress dialog but " + ModalScript::describe(window));
+                ModalScript::stepFailed(window,
+                                        "no progress dialog but " + ModalScript::describe(window));
         });
     }
     script.then(noteBox(box, QMessageBox::Ok));
@@ -146,10 +163,11 @@ void TestCsvImport::import(WindowDriver &driver, const QString &path, BoxSeen *b
 
 void TestCsvImport::appendsInOneAnnouncement()
 {
-    writeFile(csv, "Notes,Cost,Reporting Mark,Colour\r\n"
-                   "\"line one\nline two\",70,\"SP, \"\"Daylight\"\"\",orange\r\n"
-                   "'=1+1,,,\r\n"
-                   "\xF0\x9F\x9A\x82,65535,\"\"\r\n");
+    writeFile(csv,
+              "Notes,Cost,Reporting Mark,Colour\r\n"
+              "\"line one\nline two\",70,\"SP, \"\"Daylight\"\"\",orange\r\n"
+              "'=1+1,,,\r\n"
+              "\xF0\x9F\x9A\x82,65535,\"\"\r\n");
     WindowDriver driver;
     QVERIFY(driver.open(three));
     WatchedModel watch(driver.model());
@@ -167,8 +185,9 @@ void TestCsvImport::appendsInOneAnnouncement()
     const QVector<QVariantList> stored = storedTrains(three);
     QCOMPARE(stored.size(), 6);
     const QVariant null;
-    QCOMPARE(stored[3], QVariantList({13, QByteArray("SP, \"Daylight\""), null, null, 70,
-                                      QByteArray("line one\nline two")}));
+    QCOMPARE(stored[3],
+             QVariantList({13, QByteArray("SP, \"Daylight\""), null, null, 70,
+                           QByteArray("line one\nline two")}));
     QCOMPARE(stored[4], QVariantList({14, null, null, null, null, QByteArray("=1+1")}));
     QCOMPARE(stored[5],
              QVariantList({15, QByteArray(""), null, null, 65535, QByteArray("\xF0\x9F\x9A\x82")}));
@@ -185,9 +204,11 @@ void TestCsvImport::windows1252Said()
     QVERIFY(driver.open(three));
     BoxSeen box;
     import(driver, csv, &box);
-    QCOMPARE(box.text, QString("Imported 1 record.\nThe file is not UTF-8: it was read as "
-                               "Windows-1252."));
-    QCOMPARE(storedTrains(three).last().last(), QVariant(QByteArray("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC")));
+    QCOMPARE(box.text,
+             QString("Imported 1 record.\nThe file is not UTF-8: it was read as "
+                     "Windows-1252."));
+    QCOMPARE(storedTrains(three).last().last(),
+             QVariant(QByteArray("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC")));
 }
 
 void TestCsvImport::refusedWritesNothing_data()
@@ -198,16 +219,16 @@ void TestCsvImport::refusedWritesNothing_data()
 
     const QByteArray head = "Reporting Mark,Road Number,Cost,Type,Notes\r\n";
     QTest::newRow("cost beyond 65535")
-        << head + "UP,1,2,,\r\nBN,3,65536,,\r\n" << false
-        << "Line 3, column 3 (Cost): \"65536\" is not a whole number from 0 to 65535";
-    QTest::newRow("more fields than the header")
-        << head + "UP,1,2,,,\r\n" << false << "Line 2: 6 fields, but the first line names 5 columns";
+        << head + "UP,1,2,,\r\nBN,3,65536,,\r\n"
+        << false << "Line 3, column 3 (Cost): \"65536\" is not a whole number from 0 to 65535";
+    QTest::newRow("more fields than the header") << head
+            + "UP,1,2,,,\r\n" << false << "Line 2: 6 fields, but the first line names 5 columns";
     QTest::newRow("no column matches")
         << QByteArray("Mark,Number\r\nUP,1\r\n") << false
         << "Line 1: no column is named Reporting Mark, Road Number, Cost, Type or Notes";
     QTest::newRow("quote never closed")
-        << head + "UP,1,2,\"Boxcar\r\n" << false
-        << "Line 2, column 4 (Type): a quote opens here that the file never closes";
+        << head + "UP,1,2,\"Boxcar\r\n"
+        << false << "Line 2, column 4 (Type): a quote opens here that the file never closes";
     // Thousands of rows inserted before the problem at the end: all rolled back.
     QTest::newRow("the last of 30,000 rows") << longFile(29999, "BN,-1,2\r\n") << true
                                              << "Line 30001, column 2 (Road Number): \"-1\" is "
@@ -252,8 +273,10 @@ void TestCsvImport::tenProblemsNamed()
     const QStringList lines = box.text.split('\n');
     QCOMPARE(lines.size(), 13);
     QCOMPARE(lines[0], QString("Nothing was imported: the file has 12 problems."));
-    QCOMPARE(lines[2], QString("Line 2, column 1 (Cost): \"x\" is not a whole number from 0 to 65535"));
-    QCOMPARE(lines[11], QString("Line 11, column 1 (Cost): \"x\" is not a whole number from 0 to 65535"));
+    QCOMPARE(lines[2],
+             QString("Line 2, column 1 (Cost): \"x\" is not a whole number from 0 to 65535"));
+    QCOMPARE(lines[11],
+             QString("Line 11, column 1 (Cost): \"x\" is not a whole number from 0 to 65535"));
     QCOMPARE(lines[12], QString("… and 2 more, 12 in all."));
 }
 
@@ -270,7 +293,8 @@ void TestCsvImport::cancelPartWay()
     script.chooseFile(csv).then([&](QWidget *window) {
         auto *progress = qobject_cast<QProgressDialog *>(window);
         if (!progress) {
-            ModalScript::stepFailed(window, "no progress dialog but " + ModalScript::describe(window));
+            ModalScript::stepFailed(window,
+                                    "no progress dialog but " + ModalScript::describe(window));
             return;
         }
         // Part-way: past the rows that go without the dialog, short of the end.
@@ -306,7 +330,8 @@ void TestCsvImport::paintsWhileImporting()
     script.chooseFile(csv)
         .then([&](QWidget *window) {
             if (!qobject_cast<QProgressDialog *>(window)) {
-                ModalScript::stepFailed(window, "no progress dialog but " + ModalScript::describe(window));
+                ModalScript::stepFailed(window,
+                                        "no progress dialog but " + ModalScript::describe(window));
                 return;
             }
             // The table repaints while the import's transaction is open, and shows the
@@ -326,14 +351,16 @@ void TestCsvImport::paintsWhileImporting()
             painted = QTest::qWaitFor([&] { return filter.seen; }, 5000);
             viewport->removeEventFilter(&filter);
             rowsMeanwhile = driver.model()->rowCount();
-            storedMeanwhile = SqliteFile(three).value("SELECT COUNT(*) FROM Trains").toLongLong();
+            storedMeanwhile = committedRows(three);
         })
         .then(noteBox(&box, QMessageBox::Ok));
     driver.trigger("actionImport_CSV");
     QVERIFY2(script.waitFinished(), qPrintable(script.failures().join("; ")));
     QVERIFY(painted);
     QCOMPARE(rowsMeanwhile, 3);
-    QCOMPARE(storedMeanwhile, 3);
+    // Once SQLite's cache has spilled to the file, other programs' reads wait too.
+    QVERIFY2(storedMeanwhile == 3 || storedMeanwhile == -SQLITE_BUSY,
+             qPrintable(QString::number(storedMeanwhile)));
     QCOMPARE(box.text, QString("Imported 100000 records."));
     QCOMPARE(driver.model()->rowCount(), 100003);
     QCOMPARE(driver.count(), QString("100003"));

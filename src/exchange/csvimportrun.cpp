@@ -13,7 +13,7 @@ CsvImportRun::CsvImportRun(DBAccess &db, std::unique_ptr<CsvTrainReader> file)
 
 CsvImportRun::~CsvImportRun() = default;
 
-bool CsvImportRun::step(std::chrono::milliseconds budget)
+bool CsvImportRun::step(std::chrono::milliseconds budget, int untilRows)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + budget;
@@ -32,7 +32,7 @@ bool CsvImportRun::step(std::chrono::milliseconds budget)
                 import.reset();
             }
         }
-        if (Clock::now() >= end)
+        if (reader->rows() > untilRows || Clock::now() >= end)
             return true;
     }
 }

@@ -5,6 +5,7 @@
 #include "importedtrain.h"
 
 #include <chrono>
+#include <limits>
 #include <memory>
 
 class DBAccess;
@@ -22,9 +23,9 @@ public:
     // Rolls back whatever was not committed.
     ~CsvImportRun();
 
-    // Reads on for about the given time; false once the whole file is read. Throws
-    // DBException, after which nothing is written.
-    bool step(std::chrono::milliseconds budget);
+    // Reads on for about the given time, or until more than untilRows rows are read; false
+    // once the whole file is read. Throws DBException, after which nothing is written.
+    bool step(std::chrono::milliseconds budget, int untilRows = std::numeric_limits<int>::max());
     // Commits the records of a file without problems: the table shows them. Throws
     // DBException, after which nothing is written.
     void commit();

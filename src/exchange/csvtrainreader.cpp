@@ -78,9 +78,10 @@ bool CsvTrainReader::next()
     ++rowCount;
     const int fields = reader.fieldCount();
     if (fields > header->columnCount()) {
-        found.add(reader.rowLine(), QStringLiteral("%1 fields, but the first line names %2 columns")
-                                        .arg(fields)
-                                        .arg(header->columnCount()));
+        found.add(reader.rowLine(),
+                  QStringLiteral("%1 fields, but the first line names %2 columns")
+                      .arg(fields)
+                      .arg(header->columnCount()));
         return true;
     }
     for (int column = 0; column < fields; ++column)
@@ -105,7 +106,8 @@ bool CsvTrainReader::checkNumber(int column, uint32_t largest)
     const CsvField &field = reader.field(column);
     uint64_t number = 0;
     for (const char c : field.text) {
-        if (c < '0' || c > '9' || (number = number * 10 + static_cast<uint64_t>(c - '0')) > largest) {
+        if (c < '0' || c > '9'
+            || (number = number * 10 + static_cast<uint64_t>(c - '0')) > largest) {
             found.add(field.line, column + 1, CsvHeader::heading(*header->fieldOf(column)),
                       QStringLiteral("%1 is not a whole number from 0 to %2")
                           .arg(quoted(field.text))

@@ -14,6 +14,11 @@ Statement::Statement(sqlite3 *db, const char *sql) : db(db)
     }
 }
 
+Statement::Statement(Statement &&other) noexcept : db(other.db), statement(other.statement)
+{
+    other.statement = nullptr;
+}
+
 Statement::~Statement()
 {
     // The result repeats the last step's error, which was already reported.
@@ -32,10 +37,29 @@ void Statement::bindInt64(int index, int64_t value)
         throw sqliteFailure("Can't execute prepared statement: %1", db);
 }
 
+void Statement::bindNull(int index)
+{
+    if (sqlite3_bind_null(statement, index) != SQLITE_OK)
+        throw sqliteFailure("Can't execute prepared statement: %1", db);
+}
+
 void Statement::bindText(int index, const std::string &text)
 {
     if (sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
                             SQLITE_UTF8)
+        != SQLITE_OK)
+        throw sqliteFailure("Can't execute prepared statement: %1", db);
+}
+
+void Statement::reset()
+{
+    // Its result repeats the last step's, which was already looked at.
+    sqlite3_reset(statement);
+}
+
+void Statement::bindStaticText(int index, std::string_view text)
+{
+    if (sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8)
         != SQLITE_OK)
         throw sqliteFailure("Can't execute prepared statement: %1", db);
 }
@@ -64,11 +88,6 @@ int64_t Statement::columnInt64(int column) const
 int Statement::columnType(int column) const
 {
     return sqlite3_column_type(statement, column);
-}
-
-bool Statement::columnIsNull(int column) const
-{
-    return columnType(column) == SQLITE_NULL;
 }
 
 std::string Statement::columnText(int column) const

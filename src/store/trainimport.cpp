@@ -133,5 +133,5 @@ void TrainImport::commit()
     }
     db.importing = false;
     db.records.append(std::move(added));
-    db.announceTotals();
+    db.reportCommand();
 }

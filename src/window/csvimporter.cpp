@@ -68,8 +68,9 @@ bool CsvImporter::runToEnd(CsvImportRun &run)
 {
     using namespace std::chrono_literals;
     std::unique_ptr<QProgressDialog> progress;
-    // Short steps once the dialog is up, so that the window paints and Cancel answers.
-    while (run.step(progress ? 30ms : 100ms)) {
+    // Short steps once the dialog is up, so that the window paints and Cancel answers; the
+    // dialog comes as soon as the file has more rows than go quietly.
+    while (progress ? run.step(30ms) : run.step(100ms, quietRows)) {
         if (!progress && run.rows() > quietRows) {
             progress = std::make_unique<QProgressDialog>("Importing records…", "Cancel", 0, 1000,
                                                          window);
