@@ -2,13 +2,17 @@
 // columns, only the rows shown, the round trip into an empty catalogue byte for byte, and a
 // failed write that leaves nothing under the chosen name.
 
+#include "csvexport.h"
+#include "dbaccess.h"
 #include "modalscript.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
+#include "traintablemodel.h"
 #include "windowdriver.h"
 
 #include <QHeaderView>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QtTest>
@@ -89,6 +93,8 @@ private slots:
 
     void fileValuesWritten();
     void shownOrderAndColumns();
+    void rowsChangedElsewhere_data();
+    void rowsChangedElsewhere();
     void roundTrip();
     void failedWriteLeavesNoFile();
 
@@ -163,6 +169,40 @@ void TestCsvExport::shownOrderAndColumns()
                  + "Notes,Reporting Mark,Road Number,Cost\r\n"
                    "gr\xC3\xBCn,UP,4294967295,65535\r\n"
                    "red,ATSF,1234,50\r\n");
+}
+
+void TestCsvExport::rowsChangedElsewhere_data()
+{
+    QTest::addColumn<bool>("sorted");
+    QTest::newRow("the file's order") << false;
+    QTest::newRow("sorted otherwise") << true;
+}
+
+void TestCsvExport::rowsChangedElsewhere()
+{
+    QFETCH(bool, sorted);
+
+    // Another program's commit that the table has not followed yet: the values are the
+    // file's, a row it deleted is not written, and a row it added is not shown.
+    const QString path = folder->filePath("three.db");
+    makeCatalogue(path, threeTrains());
+    DBAccess db(path.toUtf8().constData(), false);
+    TrainTableModel model(&db, nullptr);
+    QVERIFY(SqliteFile(path).exec("DELETE FROM Trains WHERE train_id = 9; INSERT INTO Trains "
+                                  "(train_id, Reporting_Mark) VALUES (8, 'NEW8'); UPDATE Trains "
+                                  "SET Cost = 777 WHERE train_id = 12"));
+    QSortFilterProxyModel order;
+    order.setSourceModel(&model);
+    if (sorted)
+        order.sort(0, Qt::DescendingOrder);
+    CsvExport exporter(db, order, {0, 2});
+    QSaveFile file(csv);
+    QString error;
+    QVERIFY2(exporter.write(file, error), qPrintable(error));
+    QCOMPARE(exporter.rows(), 2);
+    QCOMPARE(contents(csv), byteOrderMark
+                 + (sorted ? "Reporting Mark,Cost\r\nBN,777\r\nATSF,50\r\n"
+                           : "Reporting Mark,Cost\r\nATSF,50\r\nBN,777\r\n"));
 }
 
 void TestCsvExport::roundTrip()

@@ -106,7 +106,9 @@ void TestTrainImport::nothingWithoutCommit()
     QCOMPARE(storedTrains(three), before);
     QCOMPARE(db.getListSize(), 3);
     QCOMPARE(inserted.size(), 0);
-    QCOMPARE(db.keptTotals().cost(), qint64(65585));
+    const Totals after = db.getTotals();
+    QCOMPARE(after.count(), 3);
+    QCOMPARE(after.cost(), qint64(65585));
     // The connection takes the next command as before.
     db.newRecord();
     QCOMPARE(storedTrains(three).size(), 4);
