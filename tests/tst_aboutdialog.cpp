@@ -5,9 +5,9 @@
 #include "underwine.h"
 #include "windowdriver.h"
 
+#include <QDesktopServices>
 #include <QLabel>
 #include <QPointer>
-#include <QDesktopServices>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextDocument>
