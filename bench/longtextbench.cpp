@@ -87,6 +87,8 @@ void settle()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    // The closed editor goes, as it would once the event loop is back at its top.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void openEditor(benchmark::State &state)
@@ -131,10 +133,16 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                seconds[run.run_name.function_name + "/" + run.run_name.args]
-                    = run.real_accumulated_time / static_cast<double>(run.iterations);
+        // The fastest repetition: other work on the machine only ever adds time.
+        for (const Run &run : runs) {
+            if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration)
+                continue;
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            const double time = run.real_accumulated_time / static_cast<double>(run.iterations);
+            const auto found = seconds.find(name);
+            if (found == seconds.end() || time < found->second)
+                seconds[name] = time;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;
@@ -165,7 +173,8 @@ int main(int argc, char **argv)
             ->Arg(LinesOf10MB)
             ->Arg(OneLineOf1MB)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.5);
+            ->MinTime(0.5)
+            ->Repetitions(5);
     RatioReporter results;
     benchmark::RunSpecifiedBenchmarks(&results);
     benchmark::Shutdown();

@@ -432,8 +432,8 @@ void TestTrainItemDelegate::textOfAnyLength()
     QTRY_VERIFY(!driver.table()->indexWidget(cell));
     QCOMPARE(storedTrains(path), expected);
 
-    // Typed at the end, a new line started with Shift+Enter where it is a plain-text editor,
-    // and written with Enter.
+    // Typed at the end at once, while a long text may still be coming in, a new line started
+    // with Shift+Enter where it is a plain-text editor, and written with Enter.
     editor = driver.openEditor(1, NotesColumn);
     QVERIFY(editor);
     toEnd(editor);
@@ -460,6 +460,8 @@ void TestTrainItemDelegate::longTextKeptWhenRefused()
     const QModelIndex cell = driver.model()->index(1, NotesColumn);
     QWidget *editor = driver.openEditor(1, NotesColumn);
     QVERIFY(qobject_cast<LongTextEditor *>(editor));
+    // Typed once the editor has the whole text, as it gets it while the window is idle.
+    QTRY_VERIFY(!qobject_cast<LongTextEditor *>(editor)->isLoading());
     QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClicks(editor, "typed ");
 

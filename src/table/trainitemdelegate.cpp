@@ -17,6 +17,8 @@ namespace {
 
 // The text an editor showed when it opened, to tell whether it was changed.
 const char shownProperty[] = "consistraShownText";
+// A long text as createEditor read it, for setEditorData right after: read once, not twice.
+const char readProperty[] = "consistraReadText";
 
 // The largest value of a number column's record field; none for the text columns.
 std::optional<quint64> largestNumber(int column)
@@ -62,7 +64,7 @@ void setTextOf(QWidget *widget, const QString &text)
 bool changedSinceShown(const QWidget *widget)
 {
     if (auto *long_ = qobject_cast<const LongTextEditor *>(widget))
-        return long_->document()->isModified();
+        return long_->isChanged();
     return textOf(widget) != widget->property(shownProperty).toString();
 }
 
@@ -109,7 +111,11 @@ void TrainItemDelegate::setEditorData(QWidget *widget, const QModelIndex &index)
     // has put in so far stays.
     if (editor->property(shownProperty).isValid() && changedSinceShown(editor))
         return;
-    const QVariant value = index.data(Qt::EditRole);
+    QVariant value = editor->property(readProperty);
+    if (value.isValid())
+        editor->setProperty(readProperty, QVariant());
+    else
+        value = index.data(Qt::EditRole);
     const QString text = largestNumber(index.column())
         ? (value.isValid() ? QString::number(value.toULongLong()) : QString())
         : value.toString();
@@ -118,7 +124,7 @@ void TrainItemDelegate::setEditorData(QWidget *widget, const QModelIndex &index)
         setTextOf(editor, unwrittenText);
         // Still to be written, even where it is what the file holds now.
         if (auto *long_ = qobject_cast<LongTextEditor *>(editor))
-            long_->document()->setModified(true);
+            long_->markChanged();
         unwritten = QPersistentModelIndex();
         unwrittenText.clear();
         return;
@@ -193,10 +199,12 @@ QWidget *TrainItemDelegate::createLongTextEditor(QWidget *parent, const QModelIn
     if ((pending ? unwrittenText.size() : index.data(Qt::DisplayRole).toString().size())
         < cellTextLimit)
         return nullptr;
-    if (!LongTextEditor::holdsExactly(pending ? unwrittenText
-                                              : index.data(Qt::EditRole).toString()))
+    const QString text = pending ? unwrittenText : index.data(Qt::EditRole).toString();
+    if (!LongTextEditor::holdsExactly(text))
         return nullptr;
     auto *editor = new LongTextEditor(parent);
+    if (!pending)
+        editor->setProperty(readProperty, text);
     editor->setFrameShape(
         editor->style()->styleHint(QStyle::SH_ItemView_DrawDelegateFrame, nullptr, editor)
             ? QFrame::StyledPanel
