@@ -10,7 +10,20 @@
 
 Q_DECLARE_METATYPE(StartArguments::Request)
 
+// The offscreen platform's own leaks, which the tests leave out (support/offscreenleaks.cpp).
+extern "C" const char *__lsan_default_suppressions();
+
 namespace {
+
+// For a sanitizer build of the program: the same leaks of Qt's left out of its verdict.
+void leaveOutQtsLeaks(QProcessEnvironment *environment, const QTemporaryDir &folder)
+{
+    QFile list(folder.filePath("lsan.supp"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(__lsan_default_suppressions());
+    list.close();
+    environment->insert("LSAN_OPTIONS", "suppressions=" + list.fileName());
+}
 
 QString programPath()
 {
@@ -125,10 +138,12 @@ void TestStartArguments::answers()
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
     // Qt's options are still read: refusals come once the application object exists.
+    QTemporaryDir folder;
     if (status == 2)
         environment.insert("QT_QPA_PLATFORM", "offscreen");
     else
         environment.remove("QT_QPA_PLATFORM");
+    leaveOutQtsLeaks(&environment, folder);
     child.setProcessEnvironment(environment);
     child.start(programPath(), arguments);
     QVERIFY(child.waitForFinished(60000));
