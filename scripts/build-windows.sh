@@ -56,7 +56,7 @@ install_packages() {
     local packages=(
         cmake make g++ perl dpkg-dev tcl zip xauth xvfb xdotool x11-utils sqlite3 xz-utils
         g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-        wine wine32:i386 nsis
+        wine wine32:i386 nsis fonts-liberation2
     )
     local missing=() updated=no
     if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -24,10 +24,10 @@ public:
     explicit Consistra(QWidget *parent);
     ~Consistra() override;
 
-    // The program's arguments as QCoreApplication::arguments() gives them: the first one
-    // after the program's name, if any, is a file that Open Database opens once the event
-    // loop runs. Called after show(), so that an error box has the window to sit on.
-    void openAtStart(const QStringList &arguments);
+    // The catalogue named on the command line, as the bytes SQLite takes (empty: none): Open
+    // Database opens it once the window has been painted. Called after show(), so that an
+    // error box has the window to sit on.
+    void openAtStart(const QByteArray &path);
 
 private slots:
     void on_actionExit_triggered();
@@ -45,6 +45,8 @@ private:
     void showWriteFailed(const QString &message);
     void showWaitCursor();
     void openDatabase(const QString &fileName, bool create);
+    // path: the name as SQLite takes it (UTF-8 on Windows, the bytes themselves on Unix).
+    void openDatabase(const QString &fileName, const QByteArray &path, bool create);
     void closeDatabase();
     void db_opened();
     void installEditors();
