@@ -10,7 +10,7 @@
 #     opens that file;
 #   - a catalogue file, named .db or .sqlite, is of a type that the desktop entry lists, as
 #     shared-mime-info tells it by its content.
-#   scripts/check-deb.sh [build dir]      (default: build-deb/)
+#   scripts/check-deb.sh [build dir]      (default: build-deb/; CONSISTRA_JOBS: parallel jobs)
 # Installs what is missing first (scripts/install-deps.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,7 +42,7 @@ fail()
 step "build the package"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCONSISTRA_TESTS=OFF >"$tmp/configure.log" \
     || { cat "$tmp/configure.log" >&2; exit 1; }
-cmake --build "$build" --target consistra -j"$(nproc)"
+cmake --build "$build" --target consistra -j"${CONSISTRA_JOBS:-$(nproc)}"
 rm -f "$deb"
 (cd "$build" && cpack -G DEB) >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log" >&2; exit 1; }
 [ -f "$deb" ] || fail "cpack made no $deb: $(cat "$tmp/cpack.log")"
