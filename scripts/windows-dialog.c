@@ -1,17 +1,17 @@
 /* Reads and presses another program's windows as a user would, for the installer test
  * (scripts/test-windows-installer.sh builds it with MinGW-w64 and runs it under wine):
- *   dialog.exe text TITLE           prints the texts of the visible windows titled TITLE (spaces
- *                                   after it left out) and of
- *                                   the controls in them, one a line
- *   dialog.exe press TITLE BUTTON   presses the visible, enabled button whose text is BUTTON
- *                                   (without its "&") in such a window; status 1 when none is
+ *   dialog.exe text TITLE          prints the texts of the visible windows titled TITLE (spaces
+ *                                  after it left out) and of their controls, one a line
+ *   dialog.exe press TITLE BUTTON  presses the visible, enabled button whose text is BUTTON
+ *                                  (without its "&") in such a window; status 1 when none is
  * The test display has no window manager and wine draws the controls itself, so neither the
  * texts nor the buttons can be reached through X. */
-#include <windows.h>
 #include <stdio.h>
 #include <wchar.h>
+#include <windows.h>
 
-struct search {
+struct search
+{
     const wchar_t *title;
     const wchar_t *button; /* NULL: print the texts */
     int pressed;
