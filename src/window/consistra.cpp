@@ -2,6 +2,7 @@
 
 #include "aboutdialog.h"
 #include "dbaccess.h"
+#include "printcommands.h"
 #include "trainitemdelegate.h"
 #include "traintablemodel.h"
 #include "ui_consistra.h"
@@ -59,6 +60,8 @@ Consistra::Consistra(QWidget *parent)
     ui->totalCost->setText("0");
     ui->numberOfTrains->setText("0");
     installEditors();
+    printing = new PrintCommands(this, ui->actionPrint, ui->actionExport_PDF, ui->trainTable,
+                                 [this] { return db ? db->keptTotals() : Totals(); });
     // Often enough that another program's change shows within about a second; an idle
     // tick costs one PRAGMA.
     followTimer.setObjectName("followTimer");
@@ -183,6 +186,7 @@ void Consistra::openDatabase(const QString &fileName, bool create)
         showError("Dunno lol");
         return;
     }
+    printing->setCatalogue(fileName);
     db_opened();
 }
 
@@ -195,6 +199,7 @@ void Consistra::closeDatabase()
     dropUnusedSelectionModels();
     model.reset();
     db.reset();
+    printing->setCatalogue(QString());
     editors->forgetUnwritten();
     ui->numberOfTrains->setText("0");
     ui->totalCost->setText("0");
