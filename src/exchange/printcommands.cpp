@@ -24,6 +24,8 @@ namespace {
 // Long enough to get work done, short enough that the window answers at once.
 constexpr int stepMilliseconds = 25;
 
+const QMarginsF pageMargins(15, 15, 15, 15);
+
 QPageSize usualPaper()
 {
     return QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize(QPageSize::Letter)
@@ -56,7 +58,9 @@ void PrintCommands::printInventory()
     if (!table->model())
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
+    // The printer's own paper, across, with the PDF's margins.
+    printer.setPageLayout(QPageLayout(printer.pageLayout().pageSize(), QPageLayout::Landscape,
+                                      pageMargins, QPageLayout::Millimeter));
     printer.setDocName(QFileInfo(catalogue).fileName());
     QPrintPreviewDialog preview(&printer, window);
     preview.setObjectName("printPreview");
@@ -100,8 +104,8 @@ bool PrintCommands::writePdf(const QString &fileName)
     bool done = false;
     {
         QPdfWriter writer(&file);
-        writer.setPageLayout(QPageLayout(usualPaper(), QPageLayout::Landscape,
-                                         QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+        writer.setPageLayout(QPageLayout(usualPaper(), QPageLayout::Landscape, pageMargins,
+                                         QPageLayout::Millimeter));
         writer.setTitle("Inventory of " + QFileInfo(catalogue).fileName());
         writer.setCreator("Consistra");
         const std::unique_ptr<InventoryJob> job = newJob(&writer);
