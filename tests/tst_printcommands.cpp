@@ -283,13 +283,18 @@ void TestPrintCommands::printFromPreviewToPdf()
             QMetaObject::invokeMethod((*print), &QAction::trigger, Qt::QueuedConnection);
         })
         .then([&pdf](QWidget *window) {
-            // Qt's own print dialog, printing to a file: the file named in its field.
+            // Qt's own print dialog printing to a file (Linux), or a file dialog for the PDF
+            // (Windows): the file named in its field.
             auto *dialog = qobject_cast<QDialog *>(window);
-            auto *name = window->findChild<QLineEdit *>("filename");
+            auto *fileDialog = qobject_cast<QFileDialog *>(window);
+            auto *name = window->findChild<QLineEdit *>(fileDialog ? "fileNameEdit" : "filename");
             if (!dialog || !name)
-                return ModalScript::stepFailed(
-                    window, "expected the print dialog, saw " + ModalScript::describe(window));
-            name->setText(pdf);
+                return ModalScript::stepFailed(window,
+                                               "expected a print or file dialog, saw "
+                                                   + ModalScript::describe(window));
+            if (fileDialog)
+                fileDialog->setDirectory(QFileInfo(pdf).absolutePath());
+            name->setText(QDir::toNativeSeparators(pdf));
             dialog->accept();
         });
     driver.trigger("actionPrint");
