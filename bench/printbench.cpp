@@ -34,12 +34,6 @@ std::map<std::string, double> seconds;
 
 constexpr int stepMilliseconds = 25;
 
-void pageLayout(QPdfWriter &writer)
-{
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                     QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
-}
-
 int rowsFor(const benchmark::State &state)
 {
     return std::min<int>(state.range(0), model->rowCount());
@@ -59,6 +53,26 @@ private:
     int rows;
 };
 
+// Seconds that paint takes to fill a PDF in memory, the writer's closing included; the PDF's
+// size in bytes.
+template<typename Paint> double timePdf(Paint paint, qint64 *bytes = nullptr)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QElapsedTimer all;
+    all.start();
+    {
+        QPdfWriter writer(&out);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                         QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+        paint(writer);
+    }
+    const double seconds = all.nsecsElapsed() / 1e9;
+    if (bytes)
+        *bytes = out.size();
+    return seconds;
+}
+
 void record(benchmark::State &state, const char *name, double total)
 {
     seconds[std::string(name) + "/" + std::to_string(state.range(0))]
@@ -74,29 +88,24 @@ void BM_InventoryPdf(benchmark::State &state)
     qint64 bytes = 0;
     int steps = 0;
     for (auto _ : state) {
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        QElapsedTimer all;
-        all.start();
-        {
-            QPdfWriter writer(&out);
-            pageLayout(writer);
-            InventoryHeading heading {"trains.db",
-                                      QDate::currentDate(),
-                                      {"Total Number of Trains: 1", "Total Cost: $1"},
-                                      -1};
-            InventoryJob job(&shown, {0, 1, 2, 3, 4}, {120, 100, 100, 100, 400}, heading, &writer);
-            steps = 0;
-            for (bool done = false; !done; ++steps) {
-                QElapsedTimer step;
-                step.start();
-                done = job.step(stepMilliseconds);
-                longest = std::max(longest, step.elapsed());
-            }
-            pages = job.pageCount();
-        }
-        total += all.nsecsElapsed() / 1e9;
-        bytes = out.size();
+        total += timePdf(
+            [&](QPdfWriter &writer) {
+                InventoryHeading heading {"trains.db",
+                                          QDate::currentDate(),
+                                          {"Total Number of Trains: 1", "Total Cost: $1"},
+                                          -1};
+                InventoryJob job(&shown, {0, 1, 2, 3, 4}, {120, 100, 100, 100, 400}, heading,
+                                 &writer);
+                steps = 0;
+                for (bool done = false; !done; ++steps) {
+                    QElapsedTimer step;
+                    step.start();
+                    done = job.step(stepMilliseconds);
+                    longest = std::max(longest, step.elapsed());
+                }
+                pages = job.pageCount();
+            },
+            &bytes);
     }
     record(state, "inventory", total);
     state.counters["pages"] = pages;
@@ -117,13 +126,7 @@ void BM_PlainPdf(benchmark::State &state)
             cells << model->index(row, column).data().toString();
     double total = 0;
     for (auto _ : state) {
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        QElapsedTimer all;
-        all.start();
-        {
-            QPdfWriter writer(&out);
-            pageLayout(writer);
+        total += timePdf([&](QPdfWriter &writer) {
             QPainter painter(&writer);
             QFont font;
             font.setPointSizeF(9);
@@ -137,8 +140,7 @@ void BM_PlainPdf(benchmark::State &state)
                     painter.drawText(QPointF(cell * column, (row % 30 + 1) * line),
                                      cells.at(row * 5 + cell));
             }
-        }
-        total += all.nsecsElapsed() / 1e9;
+        });
     }
     record(state, "plain", total);
 }
@@ -149,11 +151,7 @@ void BM_TextDocumentPdf(benchmark::State &state)
     const int rows = rowsFor(state);
     double total = 0;
     for (auto _ : state) {
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        QElapsedTimer all;
-        all.start();
-        {
+        total += timePdf([&](QPdfWriter &writer) {
             QString html = "<table><thead><tr>";
             for (int column = 0; column < 5; ++column)
                 html += "<th>" + model->headerData(column, Qt::Horizontal).toString() + "</th>";
@@ -168,11 +166,8 @@ void BM_TextDocumentPdf(benchmark::State &state)
             html += "</table>";
             QTextDocument document;
             document.setHtml(html);
-            QPdfWriter writer(&out);
-            pageLayout(writer);
             document.print(&writer);
-        }
-        total += all.nsecsElapsed() / 1e9;
+        });
     }
     record(state, "textdocument", total);
 }

@@ -1,5 +1,6 @@
 #include "dbaccess.h"
 #include "inventoryjob.h"
+#include "largecatalogue.h"
 #include "pdftext.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
@@ -20,18 +21,6 @@ const QStringList headings {"Reporting Mark", "Road Number", "Cost", "Type", "No
 constexpr qreal pointsPerMm = 72 / 25.4;
 const QRectF notesColumn((15 + 4 * 267.0 / 5) * pointsPerMm, 0, 267.0 / 5 * pointsPerMm,
                          210 * pointsPerMm);
-
-// rows records "M<i>", road number i, "Boxcar", cost i % 100, notes "note <i>".
-void makeLargeCatalogue(const QString &path, int rows)
-{
-    makeCatalogue(path);
-    SqliteFile file(path);
-    file.exec(
-        QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO Trains (train_id, Reporting_Mark, Road_Num, Type, Cost, Notes) "
-                "SELECT i, 'M' || i, i, 'Boxcar', i % 100, 'note ' || i FROM n")
-            .arg(rows));
-}
 
 // "w001 w002 …": words that say where they stand in the text.
 QString numberedWords(int words)

@@ -1,3 +1,4 @@
+#include "largecatalogue.h"
 #include "modalscript.h"
 #include "pdftext.h"
 #include "printcommands.h"
@@ -21,18 +22,6 @@
 #include <memory>
 
 namespace {
-
-// rows records "M<i>", made in one statement through a second connection.
-void makeLargeCatalogue(const QString &path, int rows)
-{
-    makeCatalogue(path);
-    SqliteFile file(path);
-    file.exec(
-        QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO Trains (train_id, Reporting_Mark, Road_Num, Type, Cost, Notes) "
-                "SELECT i, 'M' || i, i, 'Boxcar', i % 100, 'note ' || i FROM n")
-            .arg(rows));
-}
 
 // A ModalScript step: Cancel on the inventory's progress dialog once it shows.
 void pressCancel(QWidget *window)
