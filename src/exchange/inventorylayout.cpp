@@ -29,9 +29,10 @@ InventoryLayout::InventoryLayout(const InventoryTable &table, const QPaintDevice
       title(sized(11, true)),
       headingText(sized(9, true)),
       text(sized(9, false)),
-      textMetrics(text, device),
+      textFontMetrics(text, device),
+      headingFontMetrics(headingText, device),
       pad(device->logicalDpiX() * 3.0 / 72),
-      textLine(textMetrics.lineSpacing())
+      textLine(textFontMetrics.lineSpacing())
 {
     const QFontMetricsF titleMetrics(title, device);
     titleBand = titleMetrics.lineSpacing() + 2 * pad;
@@ -62,8 +63,8 @@ bool InventoryLayout::measure(const QDeadlineTimer &deadline)
     while (measured < table.rowCount()) {
         qreal height = textLine;
         for (int column = 0; column < table.columnCount(); ++column)
-            height = std::max(height,
-                              cellHeight(table.cell(measured, column), text, textMetrics, column));
+            height = std::max(
+                height, cellHeight(table.cell(measured, column), text, textFontMetrics, column));
         place(std::min(height + 2 * pad, bodyHeight()));
         ++measured;
         if (measured % 16 == 0 && deadline.hasExpired())

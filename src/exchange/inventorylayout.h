@@ -41,6 +41,8 @@ public:
     const QFont &titleFont() const { return title; }
     const QFont &headingFont() const { return headingText; }
     const QFont &textFont() const { return text; }
+    const QFontMetricsF &textMetrics() const { return textFontMetrics; }
+    const QFontMetricsF &headingMetrics() const { return headingFontMetrics; }
     // A column's left edge and width, the padding included.
     qreal columnLeft(int column) const { return lefts.at(column); }
     qreal columnWidth(int column) const { return widths.at(column); }
@@ -74,7 +76,8 @@ private:
     QFont title;
     QFont headingText;
     QFont text;
-    QFontMetricsF textMetrics;
+    QFontMetricsF textFontMetrics;
+    QFontMetricsF headingFontMetrics;
     qreal pad;
     qreal textLine;
     qreal titleBand = 0;

@@ -48,10 +48,12 @@ void InventoryPainter::paintHeadings(QPainter &painter) const
     const qreal top = layout.titleHeight();
     const qreal height = layout.headingsHeight();
     painter.fillRect(QRectF(0, top, layout.width(), height), QColor(230, 230, 230));
+    painter.setPen(Qt::black);
+    painter.setFont(layout.headingFont());
     for (int column = 0; column < table.columnCount(); ++column) {
         const QRectF cell(layout.columnLeft(column) + pad, top + pad,
                           layout.columnWidth(column) - 2 * pad, height - 2 * pad);
-        paintText(painter, cell, table.heading(column), layout.headingFont(),
+        paintText(painter, cell, table.heading(column), layout.headingMetrics(),
                   table.alignRight(column));
     }
     painter.setPen(QPen(Qt::black, 0));
@@ -62,24 +64,32 @@ qreal InventoryPainter::paintRows(QPainter &painter, int first, int end) const
 {
     const qreal pad = layout.padding();
     const qreal bottom = layout.bodyTop() + layout.bodyHeight();
-    const QPen rule(QColor(200, 200, 200), 0);
+    const QFontMetricsF &metrics = layout.textMetrics();
+    painter.setPen(Qt::black);
+    painter.setFont(layout.textFont());
+    QVector<QLineF> rules;
     qreal top = layout.bodyTop();
     for (int row = first; row < end; ++row) {
         const qreal height = layout.rowHeight(row);
-        painter.save();
-        // A row taller than a page ends with the page.
-        painter.setClipRect(QRectF(0, top, layout.width(), std::min(height, bottom - top)));
+        // A row as tall as a page ends with the page; a clip for every row would make the
+        // file larger and slower to write.
+        const bool clipped = height >= layout.bodyHeight();
+        if (clipped) {
+            painter.save();
+            painter.setClipRect(QRectF(0, top, layout.width(), bottom - top));
+        }
         for (int column = 0; column < table.columnCount(); ++column) {
             const QRectF cell(layout.columnLeft(column) + pad, top + pad,
                               layout.columnWidth(column) - 2 * pad, height - 2 * pad);
-            paintText(painter, cell, table.cell(row, column), layout.textFont(),
-                      table.alignRight(column));
+            paintText(painter, cell, table.cell(row, column), metrics, table.alignRight(column));
         }
-        painter.restore();
+        if (clipped)
+            painter.restore();
         top += height;
-        painter.setPen(rule);
-        painter.drawLine(QPointF(0, top), QPointF(layout.width(), top));
+        rules << QLineF(0, top, layout.width(), top);
     }
+    painter.setPen(QPen(QColor(200, 200, 200), 0));
+    painter.drawLines(rules);
     return top;
 }
 
@@ -87,8 +97,8 @@ void InventoryPainter::paintTotals(QPainter &painter, qreal top) const
 {
     painter.setPen(Qt::black);
     painter.setFont(layout.headingFont());
-    const QFontMetricsF metrics(layout.headingFont(), layout.device());
-    qreal baseline = top + layout.lineHeight() + layout.padding() + metrics.ascent();
+    qreal baseline
+        = top + layout.lineHeight() + layout.padding() + layout.headingMetrics().ascent();
     for (const QString &line : totals) {
         painter.drawText(QPointF(layout.padding(), baseline), line);
         baseline += layout.lineHeight();
@@ -106,18 +116,15 @@ void InventoryPainter::paintFooter(QPainter &painter, int page) const
 }
 
 void InventoryPainter::paintText(QPainter &painter, const QRectF &rect, const QString &text,
-                                 const QFont &font, bool alignRight) const
+                                 const QFontMetricsF &metrics, bool alignRight) const
 {
-    painter.setPen(Qt::black);
-    painter.setFont(font);
-    const QFontMetricsF metrics(font, layout.device());
     const qreal advance = metrics.horizontalAdvance(text);
     if (!text.contains(QChar::LineSeparator) && advance <= rect.width()) {
         const qreal x = alignRight ? rect.right() - advance : rect.left();
         painter.drawText(QPointF(x, rect.top() + metrics.ascent()), text);
         return;
     }
-    QTextLayout lines(text, font, const_cast<QPaintDevice *>(layout.device()));
+    QTextLayout lines(text, painter.font(), const_cast<QPaintDevice *>(layout.device()));
     layout.wrap(lines, rect.width(), alignRight ? Qt::AlignRight : Qt::AlignLeft);
     lines.draw(&painter, rect.topLeft());
 }

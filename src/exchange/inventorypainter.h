@@ -6,7 +6,7 @@
 
 class InventoryLayout;
 class InventoryTable;
-class QFont;
+class QFontMetricsF;
 class QPainter;
 class QRectF;
 
@@ -27,9 +27,10 @@ private:
     qreal paintRows(QPainter &painter, int first, int end) const;
     void paintTotals(QPainter &painter, qreal top) const;
     void paintFooter(QPainter &painter, int page) const;
-    // A cell's text inside rect (padding already taken off), wrapped as the layout measured.
-    void paintText(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
-                   bool alignRight) const;
+    // A cell's text inside rect (padding already taken off) in the painter's font, wrapped as
+    // the layout measured it.
+    void paintText(QPainter &painter, const QRectF &rect, const QString &text,
+                   const QFontMetricsF &metrics, bool alignRight) const;
 
     const InventoryTable &table;
     const InventoryLayout &layout;
