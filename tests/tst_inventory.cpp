@@ -61,6 +61,8 @@ private:
     std::unique_ptr<WatchedModel> watched;
     QString pdf;
     int pages = 0;
+    // The file's record count that the inventory is told; -1 for not known.
+    int fileRecords = -1;
 };
 
 void TestInventory::init()
@@ -68,6 +70,7 @@ void TestInventory::init()
     folder = std::make_unique<QTemporaryDir>();
     QVERIFY(folder->isValid());
     pdf = folder->filePath("inventory.pdf");
+    fileRecords = -1;
 }
 
 void TestInventory::cleanup()
@@ -99,6 +102,7 @@ QStringList TestInventory::inventory(QAbstractItemModel *shown, int stepMillisec
         heading.date = QDate(2026, 12, 19);
         heading.totals << "Total Number of Trains: 3"
                        << "Total Cost: $65585";
+        heading.records = fileRecords;
         InventoryJob job(shown, {0, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, heading, &writer);
         int steps = 0;
         while (!job.step(stepMilliseconds)) {
@@ -124,6 +128,7 @@ void TestInventory::threeTrains()
     const QString path = folder->filePath("three.db");
     makeCatalogue(path, ::threeTrains());
     open(path);
+    fileRecords = 3;
     const QStringList text = inventory(model.get());
     QCOMPARE(pdfPageObjects(pdf), 1);
     if (!havePdfToText())
@@ -194,6 +199,7 @@ void TestInventory::rowsInShownOrder()
     shown.setFilterKeyColumn(0);
     shown.setFilterRegularExpression("^M1");
     shown.sort(1, Qt::DescendingOrder);
+    fileRecords = 120;
     const QStringList text = inventory(&shown);
     if (!havePdfToText())
         QSKIP("no pdftotext here");
@@ -209,6 +215,8 @@ void TestInventory::rowsInShownOrder()
         expected << shown.index(row, 0).data().toString();
     QCOMPARE(marks, expected);
     QCOMPARE(marks.first(), QString("M120"));
+    // The totals are the file's; a line says how many of its records are listed.
+    QVERIFY(text.last().contains(QString("Listed: %1 of 120 records").arg(shown.rowCount())));
 }
 
 void TestInventory::emptyCatalogue()

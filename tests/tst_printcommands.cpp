@@ -66,6 +66,7 @@ private slots:
     void exportToFolderNotWritable();
     void exportWithoutCatalogue();
     void printShowsPreview();
+    void printPreviewCancelled();
     void printFromPreviewToPdf();
 
 private:
@@ -244,6 +245,34 @@ void TestPrintCommands::printShowsPreview()
     driver.trigger("actionExport_PDF");
     QVERIFY(script.waitFinished());
     QCOMPARE(previewPages, pdfPageObjects(pdf));
+}
+
+void TestPrintCommands::printPreviewCancelled()
+{
+    // Cancel while the preview is painted: the preview shows the pages painted so far, and
+    // closes as usual.
+    const QString catalogue = path("large.db");
+    makeLargeCatalogue(catalogue, 4 * PrintCommands::rowsWithoutProgress);
+    WindowDriver driver;
+    QVERIFY(driver.open(catalogue));
+    int previewPages = -1;
+    ModalScript script;
+    script.then(pressCancel).then([&](QWidget *window) {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(window);
+        if (!preview)
+            return ModalScript::stepFailed(
+                window, "expected the print preview, saw " + ModalScript::describe(window));
+        previewPages = preview->findChild<QPrintPreviewWidget *>()->pageCount();
+        preview->reject();
+    });
+    driver.trigger("actionPrint");
+    QVERIFY(script.waitFinished(60000));
+    QCOMPARE(script.failures(), QStringList());
+    QCOMPARE(script.unexpected(), 0);
+    // 20,000 rows fill hundreds of pages; the cancel came before they were all painted.
+    QVERIFY(previewPages >= 0);
+    QVERIFY2(previewPages < 100, qPrintable(QString::number(previewPages)));
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestPrintCommands::printFromPreviewToPdf()
