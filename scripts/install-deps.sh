@@ -20,6 +20,8 @@ packages=(
   # desktop entry check, read-only files as root, fuzzing and formatting
   sqlite3 xvfb xdotool x11-utils imagemagick fonts-dejavu-core desktop-file-utils
   e2fsprogs util-linux clang libclang-rt-14-dev clang-format
+  # the printed inventory read back (pdftotext) and looked at (pdftoppm)
+  poppler-utils
   # benchmarks
   libbenchmark-dev strace
   # the Debian package: dpkg-shlibdeps, and the file type of a catalogue as desktops see it

@@ -4,6 +4,7 @@
 #include "afterfirstpaint.h"
 #include "dbaccess.h"
 #include "followcontroller.h"
+#include "printcommands.h"
 #include "trainitemdelegate.h"
 #include "traintablemodel.h"
 #include "ui_consistra.h"
@@ -57,6 +58,8 @@ Consistra::Consistra(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     ui->numberOfTrains->setText("0");
     installEditors();
     follower = new FollowController(ui->trainTable, ui->statusBar, this);
+    printing = new PrintCommands(this, ui->actionPrint, ui->actionExport_PDF, ui->trainTable,
+                                 [this] { return db ? db->keptTotals() : Totals(); });
 }
 
 Consistra::~Consistra()
@@ -169,6 +172,7 @@ void Consistra::openDatabase(const QString &fileName, const QByteArray &path, bo
         showError("Dunno lol");
         return;
     }
+    printing->setCatalogue(fileName);
     db_opened();
 }
 
@@ -181,6 +185,7 @@ void Consistra::closeDatabase()
     dropUnusedSelectionModels();
     model.reset();
     db.reset();
+    printing->setCatalogue(QString());
     editors->forgetUnwritten();
     ui->numberOfTrains->setText("0");
     ui->totalCost->setText("0");

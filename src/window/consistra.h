@@ -7,6 +7,7 @@
 
 class DBAccess;
 class FollowController;
+class PrintCommands;
 class Totals;
 class TrainItemDelegate;
 class TrainTableModel;
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<TrainTableModel> model;
     TrainItemDelegate *editors = nullptr;
     FollowController *follower = nullptr;
+    PrintCommands *printing = nullptr;
     bool waitCursorShown = false;
 };
 
