@@ -45,6 +45,17 @@ QByteArray longFile(int rows, const QByteArray &last = QByteArray())
     return bytes + last;
 }
 
+// Notes a progress dialog shown anywhere.
+struct ProgressSeen : QObject
+{
+    bool shown = false;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        shown = shown || (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched));
+        return false;
+    }
+};
+
 // The rows another program sees committed, or minus SQLite's result code when it cannot read.
 qlonglong committedRows(const QString &path)
 {
@@ -146,19 +157,23 @@ void TestCsvImport::init()
 
 void TestCsvImport::import(WindowDriver &driver, const QString &path, BoxSeen *box, bool progress)
 {
+    // Whether a progress dialog came up, however briefly: a short file may be read before
+    // the script looks at the windows.
+    ProgressSeen seen;
+    qApp->installEventFilter(&seen);
     ModalScript script;
-    script.chooseFile(path);
-    if (progress) {
-        script.then([](QWidget *window) {
-            if (!qobject_cast<QProgressDialog *>(window))
-                ModalScript::stepFailed(window,
-                                        "no progress dialog but " + ModalScript::describe(window));
-        });
-    }
-    script.then(noteBox(box, QMessageBox::Ok));
+    script.chooseFile(path).then([&script, box](QWidget *window) {
+        // The progress dialog is left to run; the box after it is the next window.
+        if (qobject_cast<QProgressDialog *>(window))
+            script.then(noteBox(box, QMessageBox::Ok));
+        else
+            noteBox(box, QMessageBox::Ok)(window);
+    });
     driver.trigger("actionImport_CSV");
+    qApp->removeEventFilter(&seen);
     QVERIFY2(script.waitFinished(), qPrintable(script.failures().join("; ")));
     QCOMPARE(script.unexpected(), 0);
+    QCOMPARE(seen.shown, progress);
 }
 
 void TestCsvImport::appendsInOneAnnouncement()
