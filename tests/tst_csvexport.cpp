@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QSortFilterProxyModel>
+#include <QStatusBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -143,6 +144,7 @@ void TestCsvExport::fileValuesWritten()
                  + "UP,4294967295,70000,Hopper,a\r\n"
                    "SP,5000000000,-3,,\r\n"
                    ",12x,1.5,Box,\"\"\r\n");
+    QCOMPARE(driver.window.statusBar()->currentMessage(), QString("Exported 3 records."));
 }
 
 void TestCsvExport::shownOrderAndColumns()
