@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -121,7 +122,9 @@ bool CsvTrainReader::checkNumber(int column, uint32_t largest)
 void CsvTrainReader::take(ImportedTrain &train) const
 {
     train = ImportedTrain();
-    for (int column = 0; column < reader.fieldCount(); ++column) {
+    // A row with more fields than the header is refused; its extra fields fill nothing.
+    const int fields = std::min(reader.fieldCount(), header->columnCount());
+    for (int column = 0; column < fields; ++column) {
         const std::optional<TrainField> field = header->fieldOf(column);
         if (!field)
             continue;
