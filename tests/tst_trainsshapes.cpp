@@ -19,8 +19,7 @@ Q_DECLARE_METATYPE(TrainsShape)
 
 namespace {
 
-const char columns[]
-    = "Reporting_Mark TEXT, Road_Num INTEGER, Type TEXT, Cost INTEGER, Notes TEXT";
+const char columns[] = "Reporting_Mark TEXT, Road_Num INTEGER, Type TEXT, Cost INTEGER, Notes TEXT";
 
 // Makes a Trains of the kind with rows train_ids first .. first + rows - 1, inserted in that
 // order, so that rowids (1 ..) and train_ids differ when first is not 1.
@@ -217,7 +216,9 @@ void TestTrainsShapes::commitBetweenParts_data()
             << kind << "UPDATE Trains SET train_id = 1 WHERE train_id = 10";
         // The row goes and comes back as a new row of the same train_id (a new rowid).
         QTest::addRow("%s, insert or replace", qPrintable(kind))
-            << kind << "INSERT OR REPLACE INTO Trains (train_id, Reporting_Mark, Road_Num, Type, Cost, Notes) VALUES (3, 'REPL', 1, 'T', 1, 'r')";
+            << kind
+            << "INSERT OR REPLACE INTO Trains (train_id, Reporting_Mark, Road_Num, Type, Cost, "
+               "Notes) VALUES (3, 'REPL', 1, 'T', 1, 'r')";
         QTest::addRow("%s, deletes", qPrintable(kind))
             << kind << "DELETE FROM Trains WHERE train_id IN (3, 9)";
     }
@@ -292,8 +293,7 @@ void TestTrainsShapes::deleteBetweenParts()
     QCOMPARE(following.model.followStep(), FollowStatus::Reading);
     // The user deletes a row the read has already passed.
     following.model.removeRecord(1);
-    while (following.model.followStep() == FollowStatus::Reading) {
-    }
+    while (following.model.followStep() == FollowStatus::Reading) { }
     QCOMPARE(shownRows(&following.model), expectedRows(path));
     QVERIFY(!following.model.follow());
     checkAnnouncedRows(following.announced, &following.model);
@@ -323,8 +323,7 @@ void TestTrainsShapes::newRecordTakesItsOwnRow()
     QVERIFY(following.model.setData(following.model.index(3, 0), "MINE"));
 
     SqliteFile file(path);
-    QCOMPARE(file.value(QString("SELECT Reporting_Mark FROM Trains WHERE train_id = %1")
-                            .arg(newId))
+    QCOMPARE(file.value(QString("SELECT Reporting_Mark FROM Trains WHERE train_id = %1").arg(newId))
                  .toByteArray(),
              QByteArray("MINE"));
     // No other row changed, none is without an id.

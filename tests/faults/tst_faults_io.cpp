@@ -22,6 +22,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace {
 
 enum class Action { Edit, New, Delete };
@@ -44,6 +46,8 @@ private slots:
     void changedWhileLoading();
     void commitMidway_data();
     void commitMidway();
+    void replacedMidway_data();
+    void replacedMidway();
     void lockTakenMidway_data();
     void lockTakenMidway();
     void failedNewDatabase_data();
@@ -260,6 +264,68 @@ void TestFaultsIo::commitMidway()
     }
     QVERIFY(landed > 0);
     qInfo("the other program's commit landed before %d of the %d lock requests", landed, n - 1);
+}
+
+void TestFaultsIo::replacedMidway_data()
+{
+    commitMidway_data();
+}
+
+// Another file is renamed over the catalogue right before any of the store's lock requests
+// during a change: a change that went on would reach only the old file's unlinked contents,
+// so it must fail as a moved file does, and the new file stays as it was.
+void TestFaultsIo::replacedMidway()
+{
+    QFETCH(Action, action);
+    const QString moved = "Can't execute prepared statement: the file was deleted or replaced "
+                          "since it was opened";
+    int replaced = 0;
+    int n = 1;
+    for (;; ++n) {
+        QVERIFY2(n < 100, "the change never got through");
+        const QString path
+            = dir.filePath(QString("replaced-%1-%2.db").arg(QTest::currentDataTag()).arg(n));
+        const QString other = path + ".other";
+        makeCatalogue(path, threeTrains());
+        makeCatalogue(other, {{1, "OTHER", 1, "Flat", 1, "other"}});
+        const QVector<QVariantList> otherRows = storedTrains(other);
+        DBAccess db(QFile::encodeName(path).constData(), false);
+        TrainTableModel model(&db, nullptr);
+        WatchedModel watched(&model);
+        bool renamed = false;
+        FaultVfs::beforeLock(n, [&] {
+            renamed = ::rename(QFile::encodeName(other).constData(),
+                               QFile::encodeName(path).constData())
+                == 0;
+        });
+        QString message;
+        try {
+            switch (action) {
+            case Action::Edit:
+                db.updateNumber(db.getRecord(1), TrainField::Cost, 100);
+                break;
+            case Action::New:
+                db.newRecord();
+                break;
+            case Action::Delete:
+                model.removeRecord(1);
+                break;
+            }
+        } catch (const DBException &e) {
+            message = QString::fromUtf8(e.getMessage());
+        }
+        const bool hit = FaultVfs::hit();
+        FaultVfs::disarm();
+        if (!hit)
+            break;
+        QVERIFY(renamed);
+        ++replaced;
+        QVERIFY2(message == moved, qPrintable(QString("lock request %1: %2").arg(n).arg(message)));
+        // The records stay as the table showed them, and the file there now is untouched.
+        QCOMPARE(db.getListSize(), 3);
+        QCOMPARE(storedTrains(path), otherRows);
+    }
+    QVERIFY(replaced > 0);
 }
 
 void TestFaultsIo::lockTakenMidway_data()
