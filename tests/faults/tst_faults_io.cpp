@@ -54,6 +54,8 @@ private slots:
     void failedNewDatabase();
     void followFails_data();
     void followFails();
+    void damagedFileReadOnce_data();
+    void damagedFileReadOnce();
     void windowFollowsAfterLock();
     void timerFollowShowsNoBox_data();
     void timerFollowShowsNoBox();
@@ -568,6 +570,56 @@ void TestFaultsIo::followFails()
     }
     QVERIFY(failures > 0);
     qInfo("%d follows failed and were tried again", failures);
+}
+
+void TestFaultsIo::damagedFileReadOnce_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("header overwritten") << "header"
+                                        << "file is not a database";
+    QTest::newRow("table page overwritten") << "page"
+                                            << "database disk image is malformed";
+}
+
+// Another program damages the file: the status bar says so, and the file is not read again at
+// every look until someone writes to it.
+void TestFaultsIo::damagedFileReadOnce()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, reason);
+    const QString path = dir.filePath("damaged-" + damage + ".db");
+    QVector<TrainRow> rows;
+    for (int id = 1; id <= 40; ++id)
+        rows << TrainRow {id, "MARK", id, "Type", id, QString(200, QChar('a' + id % 26))};
+    makeCatalogue(path, rows);
+    WindowDriver window;
+    QVERIFY(window.open(path));
+    const QVector<QVariantList> shown = shownRows(window.model());
+    {
+        SqliteFile other(path);
+        QVERIFY(other.exec("UPDATE Trains SET Notes = 'changed' WHERE train_id = 40"));
+        const int pageSize = other.value("PRAGMA page_size").toInt();
+        const int page = damage == "header" ? 1
+                                            : other
+                                                  .value("SELECT rootpage FROM sqlite_master "
+                                                         "WHERE name = 'Trains'")
+                                                  .toInt();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(qint64(page - 1) * pageSize));
+        QVERIFY(file.write(QByteArray(damage == "header" ? 100 : pageSize, '\x5a')) > 0);
+    }
+    auto *statusBar = window.find<QStatusBar>("statusBar");
+    QTRY_COMPARE(statusBar->currentMessage(), "Not following the file: " + reason);
+    QCOMPARE(shownRows(window.model()), shown);
+    // Looks go on, and none of them reads the file.
+    QSignalSpy ticks(window.window.findChild<QTimer *>("followTimer"), &QTimer::timeout);
+    FaultVfs::arm(FaultVfs::Fault::FailRead, 1);
+    QTRY_VERIFY(ticks.size() >= 3);
+    QVERIFY(!FaultVfs::hit());
+    FaultVfs::disarm();
+    QCOMPARE(statusBar->currentMessage(), "Not following the file: " + reason);
 }
 
 void TestFaultsIo::windowFollowsAfterLock()
