@@ -57,6 +57,7 @@ private slots:
     void damagedFileReadOnce_data();
     void damagedFileReadOnce();
     void windowFollowsAfterLock();
+    void lockMidReadWaitsForNextLook();
     void timerFollowShowsNoBox_data();
     void timerFollowShowsNoBox();
 
@@ -644,6 +645,40 @@ void TestFaultsIo::windowFollowsAfterLock()
     QVERIFY(QTest::qWaitFor([&] { return window.model()->rowCount() == 3; }));
     window.checkMatchesFile(path);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+// A lock met between two parts of a read: the read goes on at the next look of the timer, not
+// in a loop of short retries meanwhile.
+void TestFaultsIo::lockMidReadWaitsForNextLook()
+{
+    const QString path = dir.filePath("follow-parts.db");
+    makeCatalogue(path);
+    {
+        SqliteFile file(path);
+        QVERIFY(file.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                          "i < 6000) INSERT INTO Trains SELECT i, 'M', i, 'T', 1, 'n' FROM n"));
+    }
+    WindowDriver window;
+    QVERIFY(window.open(path));
+    auto *look = window.window.findChild<QTimer *>("followTimer");
+    auto *readOn = window.window.findChild<QTimer *>("followReadTimer");
+    SqliteFile other(path);
+    QVERIFY(other.exec("UPDATE Trains SET Notes = 'late' WHERE train_id = 6000"));
+    // Every lock request from the second part of the read on is refused (the first two are
+    // the first part's).
+    QSignalSpy reads(readOn, &QTimer::timeout);
+    FaultVfs::arm(FaultVfs::Fault::BusyFrom, 3);
+    QTRY_VERIFY(FaultVfs::hit());
+    // Met after the first part.
+    QVERIFY(reads.size() >= 1);
+    const int readsAtLock = reads.size();
+    QSignalSpy looks(look, &QTimer::timeout);
+    QTRY_VERIFY(looks.size() >= 3);
+    QVERIFY2(reads.size() <= readsAtLock + 1,
+             qPrintable(QString("%1 retries between three looks").arg(reads.size() - readsAtLock)));
+    FaultVfs::disarm();
+    QTRY_COMPARE(shownCell(window.model(), 5999, NotesColumn), QVariant(QString("late")));
+    window.checkMatchesFile(path);
 }
 
 void TestFaultsIo::timerFollowShowsNoBox_data()
