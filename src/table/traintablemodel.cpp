@@ -132,6 +132,11 @@ QVariant TrainTableModel::headerData(int section, Qt::Orientation orientation, i
     }
 }
 
+const TrainRecord *TrainTableModel::record(int row) const
+{
+    return row >= 0 && row < db->getListSize() ? db->getRecord(row) : nullptr;
+}
+
 Qt::ItemFlags TrainTableModel::flags(const QModelIndex &) const
 {
     return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
@@ -226,6 +231,7 @@ void TrainTableModel::removedScattered(const std::vector<int> &newRow)
         after.append(row < 0 ? QModelIndex() : index(row, held.column()));
     }
     changePersistentIndexList(before, after);
+    emit rowsRenumbered(newRow);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

@@ -29,6 +29,9 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // The record shown in row, or null; for proxies and exporters that read many records.
+    const TrainRecord *record(int row) const;
+
     // Announces the record that the data store has just appended.
     void newRecordAdded();
     // Deletes the record shown in row; a DBException reaches the caller and nothing is
@@ -52,6 +55,9 @@ signals:
     // A follow read what other programs committed, visible in the rows or not (a value no
     // record can hold, as in a cost beyond 16 bits).
     void followed();
+    // Rows another program removed or added in one pass: newRowOfOld[old] is the row's new
+    // place, -1 when it left. Sent after the persistent indexes moved, before layoutChanged.
+    void rowsRenumbered(const std::vector<int> &newRowOfOld);
 
 private:
     void aboutToRemove(int first, int last) override;
