@@ -1,31 +1,20 @@
 #include "findsortproxy.h"
 
-#include "textfold.h"
+#include "sortedorder.h"
 #include "trainrecord.h"
 #include "traintablemodel.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
-#include <climits>
 #include <numeric>
 
 namespace {
 
 // Up to this many rows change by their own signals; more take one layout change.
 constexpr size_t fewRows = 64;
-// A find's step: rows at a time, and the time after which it yields to the event loop.
-constexpr int stepRows = 8192;
-constexpr int stepMillis = 12;
 
 } // namespace
 
-FindSortProxy::FindSortProxy(QObject *parent) : QAbstractProxyModel(parent)
-{
-    findTimer.setSingleShot(true);
-    findTimer.setInterval(0);
-    connect(&findTimer, &QTimer::timeout, this, &FindSortProxy::findStep);
-}
+FindSortProxy::FindSortProxy(QObject *parent) : QAbstractProxyModel(parent) { }
 
 FindSortProxy::~FindSortProxy() = default;
 
@@ -39,7 +28,16 @@ void FindSortProxy::setSourceModel(QAbstractItemModel *model)
     connections.clear();
     train = trains;
     QAbstractProxyModel::setSourceModel(trains);
-    folded = trains ? std::make_unique<FoldedTexts>(*trains) : nullptr;
+    finder = trains ? std::make_unique<RowFinder>(*trains) : nullptr;
+    if (finder) {
+        finder->setText(findString);
+        connect(finder.get(), &RowFinder::finished, this, &FindSortProxy::showFound);
+    }
+    const int column = sorted ? sorted->column() : -1;
+    const Qt::SortOrder direction = sorted ? sorted->direction() : Qt::AscendingOrder;
+    sorted = trains ? std::make_unique<SortedOrder>(*trains) : nullptr;
+    if (sorted)
+        sorted->sortBy(column, direction);
     connectSource();
     rebuild();
     endResetModel();
@@ -68,11 +66,11 @@ void FindSortProxy::connectSource()
 
 void FindSortProxy::rebuild()
 {
-    findTimer.stop();
-    finding = false;
-    matched.clear();
+    if (finder)
+        finder->stop();
     shown.clear();
-    order.clear();
+    if (sorted)
+        sorted->clear();
     costs.clear();
     proxyOf.clear();
     cost = 0;
@@ -84,10 +82,9 @@ void FindSortProxy::rebuild()
         const TrainRecord *record = train->record(row);
         costs[static_cast<size_t>(row)] = record ? record->getCost() : 0;
     }
-    folded->clear();
-    if (column >= 0)
-        order = sorter().sorted();
-    shown = filtered(listOrSorted());
+    finder->texts().clear();
+    sorted->sortBy(sorted->column(), sorted->direction());
+    shown = filtered(sorted->rows());
     proxyOf.assign(static_cast<size_t>(rows), -1);
     remapProxyRows(0);
     recountCost();
@@ -100,32 +97,14 @@ void FindSortProxy::recountCost()
         cost += costs[static_cast<size_t>(row)];
 }
 
-RowSorter FindSortProxy::sorter() const
-{
-    return RowSorter(*train, column, direction);
-}
-
 bool FindSortProxy::matches(int sourceRow) const
 {
-    if (needle.empty())
-        return true;
-    if (sourceRow >= folded->built())
-        folded->buildMore(INT_MAX);
-    return folded->contains(sourceRow, needle);
-}
-
-std::vector<int> FindSortProxy::listOrSorted() const
-{
-    if (column >= 0)
-        return order;
-    std::vector<int> rows(costs.size());
-    std::iota(rows.begin(), rows.end(), 0);
-    return rows;
+    return finder->matches(sourceRow);
 }
 
 std::vector<int> FindSortProxy::filtered(const std::vector<int> &rows) const
 {
-    if (needle.empty())
+    if (finder->isEmpty())
         return rows;
     std::vector<int> kept;
     for (int row : rows) {
@@ -165,47 +144,11 @@ void FindSortProxy::relayout(std::vector<int> rows)
     emit shownChanged();
 }
 
-size_t FindSortProxy::placeOf(int sourceRow) const
-{
-    if (column < 0)
-        return static_cast<size_t>(std::lower_bound(shown.begin(), shown.end(), sourceRow)
-                                   - shown.begin());
-    const RowSorter order = sorter();
-    return static_cast<size_t>(
-        std::partition_point(shown.begin(), shown.end(),
-                             [&](int row) { return order.before(row, sourceRow); })
-        - shown.begin());
-}
-
-void FindSortProxy::placeInOrder(std::vector<int> rows)
-{
-    if (column < 0 || rows.empty())
-        return;
-    const RowSorter by = sorter();
-    const auto before = [&](int a, int b) { return by.before(a, b); };
-    if (rows.size() <= fewRows) {
-        for (int row : rows)
-            order.insert(std::lower_bound(order.begin(), order.end(), row, before), row);
-        return;
-    }
-    std::sort(rows.begin(), rows.end(), before);
-    std::vector<int> merged(order.size() + rows.size());
-    std::merge(order.begin(), order.end(), rows.begin(), rows.end(), merged.begin(), before);
-    order.swap(merged);
-}
-
-void FindSortProxy::dropFromOrder(const std::vector<char> &dropped)
-{
-    order.erase(std::remove_if(order.begin(), order.end(),
-                               [&](int row) { return dropped[static_cast<size_t>(row)]; }),
-                order.end());
-}
-
 void FindSortProxy::showRows(std::vector<int> rows)
 {
     if (rows.size() <= fewRows) {
         for (int row : rows) {
-            const size_t place = placeOf(row);
+            const size_t place = sorted->placeAmong(shown, row);
             beginInsertRows(QModelIndex(), static_cast<int>(place), static_cast<int>(place));
             shown.insert(shown.begin() + static_cast<std::ptrdiff_t>(place), row);
             remapProxyRows(place);
@@ -216,22 +159,7 @@ void FindSortProxy::showRows(std::vector<int> rows)
             emit shownChanged();
         return;
     }
-    relayout(merged(shown, std::move(rows)));
-}
-
-std::vector<int> FindSortProxy::merged(const std::vector<int> &rows, std::vector<int> more) const
-{
-    std::vector<int> result(rows.size() + more.size());
-    if (column < 0) {
-        std::sort(more.begin(), more.end());
-        std::merge(rows.begin(), rows.end(), more.begin(), more.end(), result.begin());
-    } else {
-        const RowSorter by = sorter();
-        const auto before = [&](int a, int b) { return by.before(a, b); };
-        std::sort(more.begin(), more.end(), before);
-        std::merge(rows.begin(), rows.end(), more.begin(), more.end(), result.begin(), before);
-    }
-    return result;
+    relayout(sorted->merged(shown, std::move(rows)));
 }
 
 void FindSortProxy::hideRow(int sourceRow)
@@ -250,20 +178,10 @@ void FindSortProxy::hideRow(int sourceRow)
 void FindSortProxy::moveToPlace(int sourceRow)
 {
     const int from = proxyOf[static_cast<size_t>(sourceRow)];
-    if (from < 0 || column < 0)
+    if (from < 0 || sorted->column() < 0)
         return;
-    // Its place among the other rows shown.
-    const RowSorter by = sorter();
-    size_t low = 0, high = shown.size() - 1;
-    while (low < high) {
-        const size_t middle = (low + high) / 2;
-        const int other = shown[middle < static_cast<size_t>(from) ? middle : middle + 1];
-        if (by.before(other, sourceRow))
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    const int to = static_cast<int>(low);
+    const int to
+        = static_cast<int>(sorted->placeAmong(shown, sourceRow, static_cast<size_t>(from)));
     if (to == from)
         return;
     beginMoveRows(QModelIndex(), from, from, QModelIndex(), to < from ? to : to + 1);
@@ -349,66 +267,38 @@ void FindSortProxy::sort(int sortColumn, Qt::SortOrder order)
 {
     if (!train)
         return;
-    column = sortColumn >= 0 && sortColumn < columnCount() ? sortColumn : -1;
-    direction = order;
-    this->order = column >= 0 ? sorter().sorted() : std::vector<int>();
-    if (finding) {
-        restartFind();
+    sorted->sortBy(sortColumn, order);
+    if (finder->isRunning()) {
+        finder->start();
         return;
     }
-    relayout(filtered(listOrSorted()));
+    relayout(filtered(sorted->rows()));
 }
 
 void FindSortProxy::setFindText(const QString &text)
 {
     findString = text;
-    needle = TextFold::of(text.toStdString());
     if (!train)
         return;
-    if (needle.empty()) {
-        findTimer.stop();
-        finding = false;
-        relayout(listOrSorted());
+    finder->setText(text);
+    if (finder->isEmpty()) {
+        finder->stop();
+        relayout(sorted->rows());
         return;
     }
-    restartFind();
-    findStep();
+    finder->start();
 }
 
-void FindSortProxy::restartFind()
+bool FindSortProxy::isFinding() const
 {
-    finding = true;
-    matched.assign(costs.size(), 0);
-    matchedRows = 0;
-    findTimer.start();
+    return finder && finder->isRunning();
 }
 
-void FindSortProxy::findStep()
+void FindSortProxy::showFound()
 {
-    if (!finding)
-        return;
-    QElapsedTimer clock;
-    clock.start();
-    const int rows = static_cast<int>(costs.size());
-    do {
-        if (folded->built() < rows) {
-            folded->buildMore(stepRows);
-            continue;
-        }
-        const int end = std::min(rows, matchedRows + stepRows);
-        for (int row = matchedRows; row < end; ++row)
-            matched[static_cast<size_t>(row)] = folded->contains(row, needle);
-        matchedRows = end;
-    } while (matchedRows < rows && clock.elapsed() < stepMillis);
-    if (matchedRows < rows) {
-        findTimer.start();
-        return;
-    }
-    findTimer.stop();
-    finding = false;
     std::vector<int> found;
-    for (int row : listOrSorted()) {
-        if (matched[static_cast<size_t>(row)])
+    for (int row : sorted->rows()) {
+        if (finder->found(row))
             found.push_back(row);
     }
     relayout(std::move(found));
@@ -455,18 +345,12 @@ void FindSortProxy::sourceRowsRemoved(const QModelIndex &parent, int first, int 
         if (row > last)
             row -= count;
     }
-    order.erase(std::remove_if(order.begin(), order.end(),
-                               [&](int row) { return row >= first && row <= last; }),
-                order.end());
-    for (int &row : order) {
-        if (row > last)
-            row -= count;
-    }
+    sorted->removed(first, last);
     proxyOf.erase(proxyOf.begin() + first, proxyOf.begin() + last + 1);
     costs.erase(costs.begin() + first, costs.begin() + last + 1);
-    folded->removed(first, last);
-    if (finding)
-        restartFind();
+    finder->texts().removed(first, last);
+    if (finder->isRunning())
+        finder->start();
 }
 
 void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int last)
@@ -478,10 +362,7 @@ void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int
         if (row >= first)
             row += count;
     }
-    for (int &row : order) {
-        if (row >= first)
-            row += count;
-    }
+    sorted->inserted(first, last);
     proxyOf.insert(proxyOf.begin() + first, static_cast<size_t>(count), -1);
     std::vector<uint16_t> added;
     std::vector<int> rows;
@@ -491,10 +372,9 @@ void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int
         rows.push_back(row);
     }
     costs.insert(costs.begin() + first, added.begin(), added.end());
-    folded->inserted(first, last);
-    placeInOrder(rows);
-    if (finding)
-        restartFind();
+    finder->texts().inserted(first, last);
+    if (finder->isRunning())
+        finder->start();
     rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return !matches(row); }),
                rows.end());
     showRows(std::move(rows));
@@ -515,17 +395,12 @@ void FindSortProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIn
         was = now;
         rows.push_back(row);
     }
-    folded->changed(first, last);
-    if (column >= topLeft.column() && column <= bottomRight.column()) {
-        // The full order stays exact for the next find, whatever the rows shown do.
-        std::vector<char> moved(costs.size(), 0);
-        for (int row : rows)
-            moved[static_cast<size_t>(row)] = 1;
-        dropFromOrder(moved);
-        placeInOrder(rows);
-    }
-    if (finding)
-        restartFind();
+    finder->texts().changed(first, last);
+    // The full order stays exact for the next find, whatever the rows shown do.
+    if (sorted->column() >= topLeft.column() && sorted->column() <= bottomRight.column())
+        sorted->changed(first, last);
+    if (finder->isRunning())
+        finder->start();
     // The user's own edit stays where it is; another program's change takes its place.
     if (train->isFollowing()) {
         if (rows.size() <= fewRows) {
@@ -547,7 +422,7 @@ void FindSortProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIn
             rows.erase(
                 std::remove_if(rows.begin(), rows.end(), [&](int row) { return !matches(row); }),
                 rows.end());
-            relayout(merged(staying, std::move(rows)));
+            relayout(sorted->merged(staying, std::move(rows)));
         }
     }
     emitChanged(first, last);
@@ -583,7 +458,6 @@ void FindSortProxy::sourceRowsRenumbered(const std::vector<int> &newRowOfOld)
         list.swap(kept);
     };
     renumber(shown);
-    renumber(order);
     for (int &row : heldSourceRows)
         row = static_cast<size_t>(row) < newRowOfOld.size() ? newRowOfOld[row] : -1;
     std::vector<uint16_t> moved(rows, 0);
@@ -604,13 +478,13 @@ void FindSortProxy::sourceRowsRenumbered(const std::vector<int> &newRowOfOld)
         }
     }
     costs.swap(moved);
-    folded->renumbered(newRowOfOld);
-    placeInOrder(added);
-    if (finding)
-        restartFind();
+    finder->texts().renumbered(newRowOfOld);
+    sorted->renumbered(newRowOfOld, added);
+    if (finder->isRunning())
+        finder->start();
     added.erase(std::remove_if(added.begin(), added.end(), [&](int row) { return !matches(row); }),
                 added.end());
-    shown = merged(shown, std::move(added));
+    shown = sorted->merged(shown, std::move(added));
     proxyOf.assign(rows, -1);
     remapProxyRows(0);
 }
@@ -621,11 +495,7 @@ void FindSortProxy::sourceLayoutChanged()
         // An order this proxy cannot follow row by row: read again, records kept by index.
         for (size_t i = 0; i < heldSourceIndexes.size(); ++i)
             heldSourceRows[i] = heldSourceIndexes[i].isValid() ? heldSourceIndexes[i].row() : -1;
-        const int sortedBy = column;
-        const std::string find = needle;
         rebuild();
-        column = sortedBy;
-        needle = find;
     }
     recountCost();
     QModelIndexList after;
@@ -654,4 +524,14 @@ void FindSortProxy::sourceReset()
     rebuild();
     endResetModel();
     emit shownChanged();
+}
+
+int FindSortProxy::sortColumn() const
+{
+    return sorted ? sorted->column() : -1;
+}
+
+Qt::SortOrder FindSortProxy::sortOrder() const
+{
+    return sorted ? sorted->direction() : Qt::AscendingOrder;
 }

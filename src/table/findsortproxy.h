@@ -1,17 +1,16 @@
 #ifndef FINDSORTPROXY_H
 #define FINDSORTPROXY_H
 
-#include "foldedtexts.h"
-#include "rowsorter.h"
+#include "rowfinder.h"
 
 #include <QAbstractProxyModel>
 #include <QPersistentModelIndex>
-#include <QTimer>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+class SortedOrder;
 class TrainTableModel;
 
 // Shows a train model's records sorted by a column and narrowed to those holding a find
@@ -46,14 +45,14 @@ public:
 
     // A column of -1 goes back to the list's own order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-    int sortColumn() const { return column; }
-    Qt::SortOrder sortOrder() const { return direction; }
+    int sortColumn() const;
+    Qt::SortOrder sortOrder() const;
 
     // Shows only the records holding text in one of their cells; an empty text shows all.
     void setFindText(const QString &text);
     QString findText() const { return findString; }
     // True while a find works through the rows in steps.
-    bool isFinding() const { return finding; }
+    bool isFinding() const;
 
     // Shows the model's row even where the find would hide it, until the next find or sort.
     void reveal(int sourceRow);
@@ -67,26 +66,18 @@ signals:
 private:
     void connectSource();
     void rebuild();
-    RowSorter sorter() const;
     bool matches(int sourceRow) const;
-    std::vector<int> listOrSorted() const;
     std::vector<int> filtered(const std::vector<int> &rows) const;
     // Shows exactly rows, moving the persistent indexes with their records.
     void relayout(std::vector<int> rows);
     void remapProxyRows(size_t from);
     void recountCost();
-    size_t placeOf(int sourceRow) const;
-    void placeInOrder(std::vector<int> rows);
-    void dropFromOrder(const std::vector<char> &dropped);
     void showRows(std::vector<int> rows);
-    // rows with more placed among them in the order shown.
-    std::vector<int> merged(const std::vector<int> &rows, std::vector<int> more) const;
     void hideRow(int sourceRow);
     void moveToPlace(int sourceRow);
     void emitChanged(int first, int last);
 
-    void findStep();
-    void restartFind();
+    void showFound();
 
     void sourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
     void sourceRowsRemoved(const QModelIndex &parent, int first, int last);
@@ -103,20 +94,12 @@ private:
     // The model's row of each row shown, and the row shown for each model row (-1: hidden).
     std::vector<int> shown;
     std::vector<int> proxyOf;
-    // Every model row in the sort's order, kept exact while the rows change; empty unsorted.
-    std::vector<int> order;
+    std::unique_ptr<SortedOrder> sorted;
     std::vector<uint16_t> costs;
     qint64 cost = 0;
-    int column = -1;
-    Qt::SortOrder direction = Qt::AscendingOrder;
 
     QString findString;
-    std::string needle;
-    std::unique_ptr<FoldedTexts> folded;
-    bool finding = false;
-    std::vector<char> matched;
-    int matchedRows = 0;
-    QTimer findTimer;
+    std::unique_ptr<RowFinder> finder;
 
     // Across a layout change of the model: where the persistent indexes were.
     QModelIndexList heldBefore;
