@@ -205,6 +205,17 @@ void FindSortProxy::emitChanged(int first, int last)
     }
 }
 
+bool FindSortProxy::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const QModelIndex source = mapToSource(index);
+    if (!source.isValid())
+        return false;
+    editedRow = source.row();
+    const bool written = train->setData(source, value, role);
+    editedRow = -1;
+    return written;
+}
+
 QModelIndex FindSortProxy::mapToSource(const QModelIndex &proxyIndex) const
 {
     if (!train || !proxyIndex.isValid() || static_cast<size_t>(proxyIndex.row()) >= shown.size())
@@ -401,8 +412,8 @@ void FindSortProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIn
         sorted->changed(first, last);
     if (finder->isRunning())
         finder->start();
-    // The user's own edit stays where it is; another program's change takes its place.
-    if (train->isFollowing()) {
+    // The user's own edit stays where it is; any other change takes its place.
+    if (first != editedRow || last != editedRow) {
         if (rows.size() <= fewRows) {
             for (int row : rows) {
                 const bool visible = matches(row);

@@ -42,6 +42,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     QModelIndex sibling(int row, int column, const QModelIndex &index) const override;
+    // The edited row stays where it is until the next sort or find.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     // A column of -1 goes back to the list's own order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -106,6 +108,8 @@ private:
     std::vector<int> heldSourceRows;
     std::vector<QPersistentModelIndex> heldSourceIndexes;
     bool renumbered = false;
+    // The model's row that the user is editing through this proxy, or -1.
+    int editedRow = -1;
 };
 
 #endif // FINDSORTPROXY_H

@@ -2,6 +2,7 @@
 
 #include "aboutdialog.h"
 #include "dbaccess.h"
+#include "findbar.h"
 #include "trainitemdelegate.h"
 #include "traintablemodel.h"
 #include "ui_consistra.h"
@@ -59,6 +60,7 @@ Consistra::Consistra(QWidget *parent)
     ui->totalCost->setText("0");
     ui->numberOfTrains->setText("0");
     installEditors();
+    findBar = new FindBar(ui->findField, ui->findCount, ui->trainTable, this);
     // Often enough that another program's change shows within about a second; an idle
     // tick costs one PRAGMA.
     followTimer.setObjectName("followTimer");
@@ -147,7 +149,7 @@ void Consistra::on_deleteButton_clicked()
     if (!model || !toDelete.isValid())
         return;
     try {
-        model->removeRecord(toDelete.row());
+        model->removeRecord(findBar->recordIndex(toDelete).row());
     } catch (const DBException &e) {
         showError(QString::fromUtf8(e.getMessage()));
     }
@@ -191,7 +193,7 @@ void Consistra::closeDatabase()
     followReadTimer.stop();
     // The table must let go of the model, and the model of the data store, before the
     // data store is gone: any repaint would otherwise read freed records.
-    ui->trainTable->setModel(nullptr);
+    findBar->setModel(nullptr);
     dropUnusedSelectionModels();
     model.reset();
     db.reset();
@@ -211,7 +213,7 @@ void Consistra::db_opened()
     }
     // openDatabase has already taken the previous model off the table and deleted it.
     model = std::make_unique<TrainTableModel>(db.get(), nullptr);
-    ui->trainTable->setModel(model.get());
+    findBar->setModel(model.get());
     dropUnusedSelectionModels();
     connect(model.get(), SIGNAL(dataChanged(const QModelIndex &, const QModelIndex &)), this,
             SLOT(db_updated(const QModelIndex &, const QModelIndex &)));
@@ -243,9 +245,7 @@ void Consistra::installEditors()
 
 void Consistra::showNewRecord()
 {
-    const QModelIndex added = model->index(model->rowCount() - 1, 0);
-    ui->trainTable->setCurrentIndex(added);
-    ui->trainTable->scrollTo(added);
+    findBar->showRecord(model->rowCount() - 1);
     // Typing goes into the new row's first cell.
     ui->trainTable->setFocus();
 }
@@ -299,7 +299,7 @@ void Consistra::showWriteFailed(const QString &message)
     // Enter tries again, Escape gives up. A row that another program deleted has left the
     // table, and there is nothing to reopen.
     const QModelIndex cell = editors->unwrittenCell();
-    if (cell.isValid() && model && cell.model() == model.get()) {
+    if (cell.isValid() && model && cell.model() == ui->trainTable->model()) {
         ui->trainTable->setCurrentIndex(cell);
         ui->trainTable->edit(cell);
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class DBAccess;
+class FindBar;
 class Totals;
 class TrainItemDelegate;
 class TrainTableModel;
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<DBAccess> db;
     std::unique_ptr<TrainTableModel> model;
     TrainItemDelegate *editors = nullptr;
+    FindBar *findBar = nullptr;
     // Runs followFile while the window is idle.
     QTimer followTimer;
     // Reads the rest of a follow under way, a step each time the window is idle.
