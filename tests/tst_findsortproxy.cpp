@@ -4,6 +4,7 @@
 
 #include "dbaccess.h"
 #include "findsortproxy.h"
+#include "sixtrains.h"
 #include "sqlitefile.h"
 #include "trainrecord.h"
 #include "traintablemodel.h"
@@ -17,20 +18,6 @@
 using Ids = QList<int>;
 
 namespace {
-
-// Six records whose order differs by every column; 1 and 6 share their Reporting Mark and
-// Type, 3 holds its one match far beyond what its cell shows.
-QVector<TrainRow> sixTrains()
-{
-    return {
-        {1, "UP 10", 40217, "Boxcar", 300, QByteArray("G\xc3\x9cTERWAGEN")},
-        {2, "up 9", 9, "boxcar", 20, QByteArray("K\xc3\xb6ln")},
-        {3, QByteArray("\xc3\x89ri\xc3\xa9"), 100, "Tank", 300, QByteArray(600, 'x') + "needle"},
-        {4, "erie", 5, "Reefer", 20, ""},
-        {5, "BNSF", 402, "Hopper", 0, "blue"},
-        {6, "UP 10", 7, "Boxcar", 65535, "red"},
-    };
-}
 
 struct Opened
 {
