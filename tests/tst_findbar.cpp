@@ -141,6 +141,8 @@ void TestFindBar::headerCycles()
     clickHeader(driver, 1);
     QCOMPARE(roads(driver), (QStringList {"40217", "9", "100", "5", "402", "7"}));
     QVERIFY(!header->isSortIndicatorShown());
+    // The clicks sorted and selected nothing.
+    QVERIFY(!driver.table()->selectionModel()->hasSelection());
     clickHeader(driver, 2);
     QCOMPARE(roads(driver), (QStringList {"402", "9", "5", "40217", "100", "7"}));
     QCOMPARE(header->sortIndicatorSection(), 2);

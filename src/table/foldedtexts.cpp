@@ -22,20 +22,40 @@ FoldedTexts::FoldedTexts(const TrainTableModel &model) : model(model) { }
 
 FoldedTexts::Slot FoldedTexts::fold(int row)
 {
-    const size_t offset = arena.size();
+    foldInto(row);
+    return store(scratch);
+}
+
+void FoldedTexts::foldInto(int row)
+{
+    scratch.clear();
     if (const TrainRecord *record = model.record(row)) {
         // In the table's column order; the separator keeps a match within one cell.
-        TextFold::append(record->getReportingMark(), arena);
-        arena += TextFold::separator;
-        appendNumber(record->getRoadNumber(), arena);
-        arena += TextFold::separator;
-        appendNumber(record->getCost(), arena);
-        arena += TextFold::separator;
-        TextFold::append(record->getType(), arena);
-        arena += TextFold::separator;
-        TextFold::append(record->getNotes(), arena);
+        TextFold::append(record->getReportingMark(), scratch);
+        scratch += TextFold::separator;
+        appendNumber(record->getRoadNumber(), scratch);
+        scratch += TextFold::separator;
+        appendNumber(record->getCost(), scratch);
+        scratch += TextFold::separator;
+        TextFold::append(record->getType(), scratch);
+        scratch += TextFold::separator;
+        TextFold::append(record->getNotes(), scratch);
     }
-    return {offset, static_cast<uint32_t>(arena.size() - offset)};
+}
+
+FoldedTexts::Slot FoldedTexts::store(std::string_view text)
+{
+    constexpr size_t blockSize = size_t {1} << 20;
+    if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < text.size()) {
+        blocks.emplace_back();
+        blocks.back().reserve(std::max(blockSize, text.size()));
+    }
+    std::string &block = blocks.back();
+    const Slot slot {static_cast<uint32_t>(blocks.size() - 1), static_cast<uint32_t>(block.size()),
+                     static_cast<uint32_t>(text.size())};
+    block.append(text);
+    used += text.size();
+    return slot;
 }
 
 bool FoldedTexts::buildMore(int count)
@@ -51,7 +71,8 @@ bool FoldedTexts::buildMore(int count)
 void FoldedTexts::clear()
 {
     std::vector<Slot>().swap(cells);
-    std::string().swap(arena);
+    std::vector<std::string>().swap(blocks);
+    used = 0;
     unused = 0;
 }
 
@@ -72,8 +93,10 @@ void FoldedTexts::removed(int first, int last)
     if (first >= built())
         return;
     const int end = std::min(last + 1, built());
-    for (int row = first; row < end; ++row)
+    for (int row = first; row < end; ++row) {
         unused += cells[static_cast<size_t>(row)].length;
+        used -= cells[static_cast<size_t>(row)].length;
+    }
     cells.erase(cells.begin() + first, cells.begin() + end);
     compactIfWasteful();
 }
@@ -83,17 +106,17 @@ void FoldedTexts::changed(int first, int last)
     const int end = std::min(last + 1, built());
     for (int row = first; row < end; ++row) {
         Slot &slot = cells[static_cast<size_t>(row)];
-        const Slot now = fold(row);
-        if (now.length <= slot.length) {
-            // Where it was, so that edits do not grow the block.
-            std::copy_n(arena.begin() + static_cast<std::ptrdiff_t>(now.offset), now.length,
-                        arena.begin() + static_cast<std::ptrdiff_t>(slot.offset));
-            arena.resize(now.offset);
-            unused += slot.length - now.length;
-            slot.length = now.length;
+        foldInto(row);
+        if (scratch.size() <= slot.length) {
+            // Where it was, so that edits do not grow the blocks.
+            std::copy(scratch.begin(), scratch.end(), blocks[slot.block].begin() + slot.offset);
+            unused += slot.length - scratch.size();
+            used -= slot.length - scratch.size();
+            slot.length = static_cast<uint32_t>(scratch.size());
         } else {
             unused += slot.length;
-            slot = now;
+            used -= slot.length;
+            slot = store(scratch);
         }
     }
     compactIfWasteful();
@@ -102,19 +125,16 @@ void FoldedTexts::changed(int first, int last)
 void FoldedTexts::renumbered(const std::vector<int> &newRowOfOld)
 {
     const int rows = model.rowCount();
-    std::vector<Slot> moved(static_cast<size_t>(rows), Slot {0, UINT32_MAX});
+    std::vector<Slot> moved(static_cast<size_t>(rows), Slot {0, 0, UINT32_MAX});
     for (size_t old = 0; old < cells.size() && old < newRowOfOld.size(); ++old) {
         const int row = newRowOfOld[old];
         if (row >= 0 && row < rows)
             moved[static_cast<size_t>(row)] = cells[old];
         else
-            unused += cells[old].length;
+            unused += cells[old].length, used -= cells[old].length;
     }
-    // The folded rows that stay, then the rows new to the list, every one folded.
-    int keep = 0;
-    while (keep < rows && moved[static_cast<size_t>(keep)].length != UINT32_MAX)
-        ++keep;
-    for (int row = keep; row < rows; ++row) {
+    // Rows new to the list, and any not folded before, are folded now.
+    for (int row = 0; row < rows; ++row) {
         if (moved[static_cast<size_t>(row)].length == UINT32_MAX)
             moved[static_cast<size_t>(row)] = fold(row);
     }
@@ -124,15 +144,12 @@ void FoldedTexts::renumbered(const std::vector<int> &newRowOfOld)
 
 void FoldedTexts::compactIfWasteful()
 {
-    if (unused < (1u << 20) || unused < arena.size() / 2)
+    if (unused < (size_t {1} << 20) || unused < used / 2)
         return;
-    std::string packed;
-    packed.reserve(arena.size() - unused);
-    for (Slot &slot : cells) {
-        const size_t offset = packed.size();
-        packed.append(arena, slot.offset, slot.length);
-        slot.offset = offset;
-    }
-    arena.swap(packed);
+    std::vector<std::string> old;
+    old.swap(blocks);
+    used = 0;
     unused = 0;
+    for (Slot &slot : cells)
+        slot = store(std::string_view(old[slot.block].data() + slot.offset, slot.length));
 }

@@ -9,8 +9,8 @@
 class TrainTableModel;
 
 // What the find searches: each row's five cells as shown, folded by TextFold and joined by
-// its separator, built once and kept in step with the rows. All of them lie in one block of
-// memory, so that a search runs through it as a plain scan would.
+// its separator, built once and kept in step with the rows. They lie side by side in large
+// blocks of memory, so that a search runs through them as a plain scan would.
 class FoldedTexts
 {
 public:
@@ -26,7 +26,7 @@ public:
     bool contains(int row, std::string_view needle) const
     {
         const Slot &slot = cells[static_cast<size_t>(row)];
-        return std::string_view(arena.data() + slot.offset, slot.length).find(needle)
+        return std::string_view(blocks[slot.block].data() + slot.offset, slot.length).find(needle)
             != std::string_view::npos;
     }
 
@@ -39,17 +39,25 @@ public:
 private:
     struct Slot
     {
-        size_t offset;
+        uint32_t block;
+        uint32_t offset;
         uint32_t length;
     };
 
     Slot fold(int row);
+    // The row's folded cells into scratch.
+    void foldInto(int row);
+    // Keeps text in the last block, or a new one where it does not fit: blocks never grow,
+    // so that no copy of them all is made on the way.
+    Slot store(std::string_view text);
     void compactIfWasteful();
 
     const TrainTableModel &model;
     std::vector<Slot> cells;
-    std::string arena;
+    std::vector<std::string> blocks;
     std::string scratch;
+    // Bytes of the blocks that rows use, and that they no longer use.
+    size_t used = 0;
     size_t unused = 0;
 };
 

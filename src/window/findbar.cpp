@@ -29,7 +29,7 @@ FindBar::FindBar(QLineEdit *field, QLabel *count, QTableView *table, QWidget *wi
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
     // A click sorts instead of selecting the column, as in a table sorted by Qt itself.
-    disconnect(header, &QHeaderView::sectionPressed, table, &QTableView::selectColumn);
+    disconnect(header, SIGNAL(sectionPressed(int)), table, SLOT(selectColumn(int)));
     disconnect(header, SIGNAL(sectionEntered(int)), table, SLOT(_q_selectColumn(int)));
     connect(header, &QHeaderView::sectionClicked, this, &FindBar::sortByColumn);
 }
