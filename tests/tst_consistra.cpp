@@ -330,7 +330,7 @@ void TestConsistra::slotsInOrder()
              QStringList({"on_actionExit_triggered()", "on_actionOpen_Database_triggered()",
                           "on_actionAbout_This_Program_triggered()",
                           "on_actionNew_Database_triggered()", "on_pushButton_clicked()",
-                          "db_updated(QModelIndex,QModelIndex)", "on_deleteButton_clicked()"}));
+                          "db_updated(Totals)", "on_deleteButton_clicked()"}));
     QCOMPARE(meta.propertyCount(), meta.propertyOffset());
 }
 

@@ -271,7 +271,6 @@ void TestFindSortProxy::revealedNewRecord()
     opened.proxy.sort(0, Qt::AscendingOrder);
     opened.proxy.setFindText("up");
     opened.db.newRecord();
-    opened.model.newRecordAdded();
     const int added = opened.model.rowCount() - 1;
     opened.proxy.reveal(added);
     const QModelIndex shown = opened.proxy.mapFromSource(opened.model.index(added, 0));

@@ -176,18 +176,14 @@ void TestRecordCommands::secondOpenActsOnNewFile()
     QCOMPARE(SqliteFile(second).value("SELECT Type FROM Trains WHERE train_id = 20").toByteArray(),
              QByteArray("Caboose 2"));
 
-    watch->detach();
     driver.click("pushButton");
-    watch->attach();
     QCOMPARE(storedTrains(second).size(), 3);
     QCOMPARE(driver.count(), QString("3"));
 
     driver.clickCell(1, 0);
     ModalScript script;
     script.press(QMessageBox::Yes);
-    watch->detach();
     driver.click("deleteButton");
-    watch->attach();
     QVERIFY(script.finished());
     const QVector<QVariantList> secondAfter = storedTrains(second);
     QCOMPARE(secondAfter.size(), 2);
@@ -204,9 +200,7 @@ void TestRecordCommands::newRecordAppends()
     WindowDriver driver;
     QVERIFY(driver.open(three));
     WatchedModel watch(driver.model());
-    watch.detach();
     QVERIFY(nothingShownBy([&] { driver.click("pushButton"); }));
-    watch.attach();
 
     QCOMPARE(driver.model()->rowCount(), 4);
     QCOMPARE(driver.row(3), QStringList({"NEW", "0", "0", "", ""}));
@@ -335,9 +329,7 @@ void TestRecordCommands::deleteTakesFirstListedRow()
     BoxSeen question;
     ModalScript script;
     script.then(noteBox(&question, QMessageBox::Yes));
-    watch.detach();
     driver.click("deleteButton");
-    watch.attach();
     QVERIFY(script.finished());
     QCOMPARE(script.unexpected(), 0);
     QCOMPARE(question.text, deleteQuestion);
@@ -429,9 +421,7 @@ void TestRecordCommands::deleteOnlyRecord()
     driver.clickCell(0, 0);
     ModalScript script;
     script.press(QMessageBox::Yes);
-    watch.detach();
     driver.click("deleteButton");
-    watch.attach();
     QVERIFY(script.finished());
 
     QVERIFY(storedTrains(one).isEmpty());
