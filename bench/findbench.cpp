@@ -80,7 +80,7 @@ struct OpenWindow
     {
         window.resize(1024, 768);
         window.show();
-        window.openAtStart({"consistra", path});
+        window.openAtStart(QFile::encodeName(path));
         table = window.findChild<QTableView *>("trainTable");
         field = window.findChild<QLineEdit *>("findField");
         for (int i = 0; i < 100000 && !table->model(); ++i)

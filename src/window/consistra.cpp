@@ -1,9 +1,11 @@
 #include "consistra.h"
 
 #include "aboutdialog.h"
+#include "afterfirstpaint.h"
 #include "dbaccess.h"
 #include "findbar.h"
 #include "followcontroller.h"
+#include "printcommands.h"
 #include "trainitemdelegate.h"
 #include "traintablemodel.h"
 #include "ui_consistra.h"
@@ -58,6 +60,8 @@ Consistra::Consistra(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     installEditors();
     findBar = new FindBar(ui->findField, ui->findCount, ui->trainTable, this);
     follower = new FollowController(ui->trainTable, ui->statusBar, this);
+    printing = new PrintCommands(this, ui->actionPrint, ui->actionExport_PDF, ui->trainTable,
+                                 [this] { return db ? db->keptTotals() : Totals(); });
 }
 
 Consistra::~Consistra()
@@ -81,15 +85,14 @@ void Consistra::on_actionOpen_Database_triggered()
         openDatabase(fileName, false);
 }
 
-void Consistra::openAtStart(const QStringList &arguments)
+void Consistra::openAtStart(const QByteArray &path)
 {
-    if (arguments.size() < 2 || arguments.at(1).isEmpty())
+    if (path.isEmpty())
         return;
-    // Absolute, as the file dialog gives its names: a relative one is taken in the folder
-    // the program started in.
-    const QString fileName = QFileInfo(arguments.at(1)).absoluteFilePath();
-    QMetaObject::invokeMethod(
-        this, [this, fileName] { openDatabase(fileName, false); }, Qt::QueuedConnection);
+    // A relative name is taken in the folder the program started in: SQLite makes it whole as
+    // it opens the file. A file locked elsewhere keeps the open waiting for up to 3 s.
+    AfterFirstPaint::run(this,
+                         [this, path] { openDatabase(QFile::decodeName(path), path, false); });
 }
 
 void Consistra::on_actionNew_Database_triggered()
@@ -152,12 +155,16 @@ void Consistra::db_updated(const Totals &totals)
 
 void Consistra::openDatabase(const QString &fileName, bool create)
 {
+    openDatabase(fileName, fileName.toUtf8(), create);
+}
+
+void Consistra::openDatabase(const QString &fileName, const QByteArray &path, bool create)
+{
     closeDatabase();
     const QStringList files = catalogueFiles(fileName);
     const bool absentBefore = create && noneExists(files);
     try {
-        db = std::make_unique<DBAccess>(fileName.toStdString().c_str(), create,
-                                        [this] { showWaitCursor(); });
+        db = std::make_unique<DBAccess>(path.constData(), create, [this] { showWaitCursor(); });
     } catch (const DBException &e) {
         removeCreated(files, absentBefore);
         showError(QString::fromUtf8(e.getMessage()));
@@ -167,6 +174,7 @@ void Consistra::openDatabase(const QString &fileName, bool create)
         showError("Dunno lol");
         return;
     }
+    printing->setCatalogue(fileName);
     db_opened();
 }
 
@@ -179,6 +187,7 @@ void Consistra::closeDatabase()
     dropUnusedSelectionModels();
     model.reset();
     db.reset();
+    printing->setCatalogue(QString());
     editors->forgetUnwritten();
     ui->numberOfTrains->setText("0");
     ui->totalCost->setText("0");
