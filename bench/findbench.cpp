@@ -279,9 +279,10 @@ void memoryFigure(const QString &path)
     const double both = peakRss(path, "both");
     std::printf("%-58s %9.0f MB  file %9.0f MB  ratio %5.2f (goal <= 3.0)\n",
                 "peak memory, sorted and found (1M rows)", both / 1e6, size / 1e6, both / size);
-    for (const char *what : {"none", "sort", "find"})
-        std::printf("  (%s: %.0f MB, ratio %.2f)\n", what, peakRss(path, what) / 1e6,
-                    peakRss(path, what) / size);
+    for (const char *what : {"none", "sort", "find"}) {
+        const double peak = peakRss(path, what);
+        std::printf("  (%s: %.0f MB, ratio %.2f)\n", what, peak / 1e6, peak / size);
+    }
 }
 
 } // namespace

@@ -26,16 +26,16 @@ RowFinder::RowFinder(const TrainTableModel &model, QObject *parent)
 
 void RowFinder::setText(const QString &text)
 {
-    needle = TextFold::of(text.toStdString());
+    folded.setNeedle(TextFold::of(text.toStdString()));
 }
 
 bool RowFinder::matches(int row) const
 {
-    if (needle.empty())
+    if (folded.needleEmpty())
         return true;
     if (row >= folded.built())
         folded.buildMore(INT_MAX);
-    return folded.contains(row, needle);
+    return folded.contains(row);
 }
 
 void RowFinder::start()
@@ -67,7 +67,7 @@ void RowFinder::step()
         }
         const int end = std::min(rows, matchedRows + stepRows);
         for (int row = matchedRows; row < end; ++row)
-            matched[static_cast<size_t>(row)] = folded.contains(row, needle);
+            matched[static_cast<size_t>(row)] = folded.contains(row);
         matchedRows = end;
     } while (matchedRows < rows && clock.elapsed() < stepMillis);
     if (matchedRows < rows) {

@@ -23,7 +23,7 @@ public:
     explicit RowFinder(const TrainTableModel &model, QObject *parent = nullptr);
 
     void setText(const QString &text);
-    bool isEmpty() const { return needle.empty(); }
+    bool isEmpty() const { return folded.needleEmpty(); }
     // Whether the row holds the text now; an empty text is in every row.
     bool matches(int row) const;
 
@@ -44,7 +44,6 @@ private:
     void step();
 
     const TrainTableModel &model;
-    std::string needle;
     mutable FoldedTexts folded;
     bool running = false;
     std::vector<char> matched;
