@@ -375,10 +375,8 @@ void TestRecordCommands::deleteShowsRowFirst()
         QCOMPARE(table->currentIndex(), driver.model()->index(999, 4));
     } else if (selection == "column") {
         table->scrollToBottom();
-        QHeaderView *header = table->horizontalHeader();
-        QTest::mouseClick(
-            header->viewport(), Qt::LeftButton, Qt::NoModifier,
-            QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        // A header click sorts; the view selects the column all the same.
+        table->selectColumn(column);
         QCOMPARE(table->selectionModel()->selectedIndexes().size(), 1000);
     } else {
         driver.clickCell(row, column);

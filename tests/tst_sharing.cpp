@@ -185,8 +185,7 @@ void TestSharing::momentaryLock()
         script = std::make_unique<ModalScript>();
         LockHolder other(path, "BEGIN IMMEDIATE; " + change, holdMs);
         // The moment the store has written: the cursor is restored only later.
-        QObject::connect(qobject_cast<TrainTableModel *>(window.model()),
-                         &TrainTableModel::totalsChanged,
+        QObject::connect(window.trainModel(), &TrainTableModel::totalsChanged,
                          [&] { waited = waited || waitCursorShown(); });
         if (command == "edit") {
             QWidget *editor = window.openEditor(1, NotesColumn);

@@ -6,6 +6,7 @@
 #include <memory>
 
 class DBAccess;
+class FindBar;
 class FollowController;
 class PrintCommands;
 class Totals;
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<DBAccess> db;
     std::unique_ptr<TrainTableModel> model;
     TrainItemDelegate *editors = nullptr;
+    FindBar *findBar = nullptr;
     FollowController *follower = nullptr;
     PrintCommands *printing = nullptr;
     bool waitCursorShown = false;
