@@ -20,6 +20,8 @@ packages=(
   # desktop entry check, read-only files as root, fuzzing and formatting
   sqlite3 xvfb xdotool x11-utils imagemagick fonts-dejavu-core desktop-file-utils
   e2fsprogs util-linux clang libclang-rt-14-dev clang-format
+  # the printed inventory read back (pdftotext) and looked at (pdftoppm)
+  poppler-utils
   # benchmarks
   libbenchmark-dev strace
   # the Debian package: dpkg-shlibdeps, and the file type of a catalogue as desktops see it
@@ -32,7 +34,7 @@ case "${1:-}" in
     packages=(
       cmake make g++ perl dpkg-dev tcl zip xauth xvfb xdotool x11-utils sqlite3 xz-utils
       g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-      wine wine32:i386 nsis
+      wine wine32:i386 nsis fonts-liberation2
     )
     foreign=i386
     ;;

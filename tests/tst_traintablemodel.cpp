@@ -92,12 +92,14 @@ void expectAgreement(TrainTableModel &model, DBAccess &db, const QString &path,
     } while (false)
 
 // A whole-table dataChanged, as sent after an added or removed record.
-void expectTableChanged(const QSignalSpy &changed)
+// A command changes no cell: it sends the file's figures once, through their own signal.
+void expectTotalsSent(const QSignalSpy &changed, const QSignalSpy &totals, int count)
 {
-    QCOMPARE(changed.size(), 1);
-    QVERIFY(!changed[0][0].value<QModelIndex>().isValid());
-    QVERIFY(!changed[0][1].value<QModelIndex>().isValid());
-    QVERIFY(changed[0][2].value<QVector<int>>().isEmpty());
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(totals.size(), 1);
+    const Totals sent = totals[0][0].value<Totals>();
+    QVERIFY(sent.countKnown());
+    QCOMPARE(sent.count(), count);
 }
 
 } // namespace
@@ -129,6 +131,8 @@ private slots:
     void failedEdit_data();
     void failedEdit();
     void failedRemove();
+    void deleteRecordsAllOrNone_data();
+    void deleteRecordsAllOrNone();
 
 private:
     std::unique_ptr<QTemporaryDir> folder;
@@ -435,9 +439,12 @@ void TestTrainTableModel::edit()
 
     QCOMPARE(failed.size(), 0);
     if (result) {
+        // An edit announces its row as written back, whole.
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(changed[0][0].value<QModelIndex>(), index);
-        QCOMPARE(changed[0][1].value<QModelIndex>(), index);
+        const bool edit = role == Qt::EditRole;
+        QCOMPARE(changed[0][0].value<QModelIndex>(), edit ? index.siblingAtColumn(0) : index);
+        QCOMPARE(changed[0][1].value<QModelIndex>(),
+                 edit ? index.siblingAtColumn(TrainColumnCount - 1) : index);
         QVERIFY(changed[0][2].value<QVector<int>>().isEmpty());
         const QVariant shownValue = model.data(index, Qt::EditRole);
         QCOMPARE(shownValue.userType(), cell.userType());
@@ -543,17 +550,15 @@ void TestTrainTableModel::newRecordAnnounced()
     view.setModel(&model);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy totals(&model, &TrainTableModel::totalsChanged);
 
-    watched.detach();
     db.newRecord();
-    model.newRecordAdded();
-    watched.attach();
 
     QCOMPARE(inserted.size(), 1);
     QVERIFY(!inserted[0][0].value<QModelIndex>().isValid());
     QCOMPARE(inserted[0][1].toInt(), 3);
     QCOMPARE(inserted[0][2].toInt(), 3);
-    expectTableChanged(changed);
+    expectTotalsSent(changed, totals, 4);
     QCOMPARE(viewRows(view), QStringList({"ATSF", "UP", "BN", "NEW"}));
     EXPECT_AGREEMENT(model, db, path, &view);
 }
@@ -586,10 +591,9 @@ void TestTrainTableModel::removeRecordAtRow()
     view.setModel(&model);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy totals(&model, &TrainTableModel::totalsChanged);
 
-    watched.detach();
     model.removeRecord(row);
-    watched.attach();
 
     QCOMPARE(storedIds(path), remaining);
     if (remaining.size() < 3) {
@@ -597,7 +601,7 @@ void TestTrainTableModel::removeRecordAtRow()
         QVERIFY(!removed[0][0].value<QModelIndex>().isValid());
         QCOMPARE(removed[0][1].toInt(), row);
         QCOMPARE(removed[0][2].toInt(), row);
-        expectTableChanged(changed);
+        expectTotalsSent(changed, totals, 2);
     } else {
         QCOMPARE(removed.size(), 0);
         QCOMPARE(changed.size(), 0);
@@ -675,14 +679,12 @@ void TestTrainTableModel::failedRemove()
     auto other = std::make_unique<SqliteFile>(path);
     QVERIFY(other->exec("BEGIN EXCLUSIVE"));
     QString message = "(nothing thrown)";
-    watched.detach();
     try {
         model.removeRecord(1);
     } catch (const DBException &error) {
         message = QString::fromUtf8(error.getMessage());
     }
     // A fresh tester checks the state the failure left, with the file still locked.
-    watched.attach();
     QCOMPARE(message, QString(lockedMessage));
     QCOMPARE(aboutToRemove.size(), 0);
     QCOMPARE(removed.size(), 0);
@@ -698,6 +700,59 @@ void TestTrainTableModel::failedRemove()
 
     other.reset();
     QCOMPARE(storedTrains(path), before);
+    EXPECT_AGREEMENT(model, db, path, &view);
+}
+
+void TestTrainTableModel::deleteRecordsAllOrNone_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("all go") << QString();
+    // The second row's delete is refused: the first one is undone with it.
+    QTest::newRow("one refused") << "CREATE TRIGGER keep BEFORE DELETE ON Trains WHEN "
+                                    "OLD.train_id = 12 BEGIN SELECT RAISE(ABORT, 'kept'); END";
+}
+
+void TestTrainTableModel::deleteRecordsAllOrNone()
+{
+    QFETCH(QString, trigger);
+    makeCatalogue(path, threeTrains());
+    if (!trigger.isEmpty())
+        QVERIFY(SqliteFile(path).exec(trigger));
+    DBAccess db(path.toUtf8().constData(), false);
+    TrainTableModel model(&db, nullptr);
+    WatchedModel watched(&model);
+    QTableView view;
+    view.setModel(&model);
+    view.setCurrentIndex(model.index(1, 3));
+    QSignalSpy renumbered(&model, &TrainTableModel::rowsRenumbered);
+    QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy totals(&model, &TrainTableModel::totalsChanged);
+
+    QString message;
+    try {
+        db.deleteRecords({2, 0, 2});
+    } catch (const DBException &e) {
+        message = QString::fromUtf8(e.getMessage());
+    }
+    QCOMPARE(removed.size(), 0);
+    if (!trigger.isEmpty()) {
+        QCOMPARE(message, QString("Can't execute prepared statement: kept"));
+        QCOMPARE(storedIds(path), QList<qlonglong>({7, 9, 12}));
+        QCOMPARE(renumbered.size() + layout.size() + totals.size(), 0);
+        QCOMPARE(viewRows(view), QStringList({"ATSF", "UP", "BN"}));
+        return;
+    }
+    QCOMPARE(message, QString());
+    QCOMPARE(storedIds(path), QList<qlonglong>({9}));
+    // Rows from two places, in one announcement that a proxy can follow without indexes.
+    QCOMPARE(renumbered.size(), 1);
+    QCOMPARE(renumbered[0][0].value<std::vector<int>>(), std::vector<int>({-1, 0, -1}));
+    QCOMPARE(layout.size(), 1);
+    QCOMPARE(totals.size(), 1);
+    QCOMPARE(totals[0][0].value<Totals>().count(), 1);
+    QCOMPARE(viewRows(view), QStringList({"UP"}));
+    QCOMPARE(view.currentIndex(), model.index(0, 3));
     EXPECT_AGREEMENT(model, db, path, &view);
 }
 

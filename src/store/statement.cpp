@@ -14,6 +14,11 @@ Statement::Statement(sqlite3 *db, const char *sql) : db(db)
     }
 }
 
+Statement::Statement(Statement &&other) noexcept : db(other.db), statement(other.statement)
+{
+    other.statement = nullptr;
+}
+
 Statement::~Statement()
 {
     // The result repeats the last step's error, which was already reported.
@@ -40,6 +45,12 @@ void Statement::bindText(int index, const std::string &text)
         throw sqliteFailure("Can't execute prepared statement: %1", db);
 }
 
+void Statement::reset()
+{
+    // Its result repeats the last step's, which was already looked at.
+    sqlite3_reset(statement);
+}
+
 int Statement::step()
 {
     return sqlite3_step(statement);
@@ -64,11 +75,6 @@ int64_t Statement::columnInt64(int column) const
 int Statement::columnType(int column) const
 {
     return sqlite3_column_type(statement, column);
-}
-
-bool Statement::columnIsNull(int column) const
-{
-    return columnType(column) == SQLITE_NULL;
 }
 
 std::string Statement::columnText(int column) const

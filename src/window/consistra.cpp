@@ -1,7 +1,11 @@
 #include "consistra.h"
 
 #include "aboutdialog.h"
+#include "afterfirstpaint.h"
 #include "dbaccess.h"
+#include "findbar.h"
+#include "followcontroller.h"
+#include "printcommands.h"
 #include "trainitemdelegate.h"
 #include "traintablemodel.h"
 #include "ui_consistra.h"
@@ -12,7 +16,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QStatusBar>
 
 #include <sqlite3.h>
 
@@ -49,26 +52,16 @@ void removeCreated(const QStringList &fileNames, bool absentBefore)
 
 } // namespace
 
-Consistra::Consistra(QWidget *parent)
-    : QMainWindow(parent),
-      ui(std::make_unique<Ui::Consistra>()),
-      followTimer(this),
-      followReadTimer(this)
+Consistra::Consistra(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::Consistra>())
 {
     ui->setupUi(this);
     ui->totalCost->setText("0");
     ui->numberOfTrains->setText("0");
     installEditors();
-    // Often enough that another program's change shows within about a second; an idle
-    // tick costs one PRAGMA.
-    followTimer.setObjectName("followTimer");
-    followTimer.setInterval(500);
-    connect(&followTimer, &QTimer::timeout, this, &Consistra::followFile);
-    followTimer.start();
-    // Between two steps of a follow the window handles what the user does.
-    followReadTimer.setObjectName("followReadTimer");
-    followReadTimer.setInterval(0);
-    connect(&followReadTimer, &QTimer::timeout, this, &Consistra::continueFollow);
+    findBar = new FindBar(ui->findField, ui->findCount, ui->trainTable, this);
+    follower = new FollowController(ui->trainTable, ui->statusBar, this);
+    printing = new PrintCommands(this, ui->actionPrint, ui->actionExport_PDF, ui->trainTable,
+                                 [this] { return db ? db->keptTotals() : Totals(); });
 }
 
 Consistra::~Consistra()
@@ -92,15 +85,14 @@ void Consistra::on_actionOpen_Database_triggered()
         openDatabase(fileName, false);
 }
 
-void Consistra::openAtStart(const QStringList &arguments)
+void Consistra::openAtStart(const QByteArray &path)
 {
-    if (arguments.size() < 2 || arguments.at(1).isEmpty())
+    if (path.isEmpty())
         return;
-    // Absolute, as the file dialog gives its names: a relative one is taken in the folder
-    // the program started in.
-    const QString fileName = QFileInfo(arguments.at(1)).absoluteFilePath();
-    QMetaObject::invokeMethod(
-        this, [this, fileName] { openDatabase(fileName, false); }, Qt::QueuedConnection);
+    // A relative name is taken in the folder the program started in: SQLite makes it whole as
+    // it opens the file. A file locked elsewhere keeps the open waiting for up to 3 s.
+    AfterFirstPaint::run(this,
+                         [this, path] { openDatabase(QFile::decodeName(path), path, false); });
 }
 
 void Consistra::on_actionNew_Database_triggered()
@@ -123,7 +115,6 @@ void Consistra::on_pushButton_clicked()
         return;
     try {
         db->newRecord();
-        model->newRecordAdded();
         showNewRecord();
     } catch (const DBException &e) {
         showError(QString::fromUtf8(e.getMessage()));
@@ -147,33 +138,33 @@ void Consistra::on_deleteButton_clicked()
     if (!model || !toDelete.isValid())
         return;
     try {
-        model->removeRecord(toDelete.row());
+        model->removeRecord(findBar->recordIndex(toDelete).row());
     } catch (const DBException &e) {
         showError(QString::fromUtf8(e.getMessage()));
     }
 }
 
-void Consistra::db_updated(const QModelIndex &, const QModelIndex &)
+void Consistra::db_updated(const Totals &totals)
 {
-    // A follow brings its own figures once it ends; meanwhile nothing is asked of the file
-    // and nothing is shown, since no command of the user is under way.
-    if (model && model->isFollowing())
-        return;
-    try {
-        refreshTotals();
-    } catch (const DBException &e) {
-        showErrorLater(QString::fromUtf8(e.getMessage()));
-    }
+    // Unknown figures stay as they were shown until a follow brings them.
+    if (totals.countKnown())
+        ui->numberOfTrains->setText(QString("%1").arg(totals.count()));
+    if (totals.costKnown())
+        ui->totalCost->setText(QString("$%1").arg(static_cast<qlonglong>(totals.cost())));
 }
 
 void Consistra::openDatabase(const QString &fileName, bool create)
+{
+    openDatabase(fileName, fileName.toUtf8(), create);
+}
+
+void Consistra::openDatabase(const QString &fileName, const QByteArray &path, bool create)
 {
     closeDatabase();
     const QStringList files = catalogueFiles(fileName);
     const bool absentBefore = create && noneExists(files);
     try {
-        db = std::make_unique<DBAccess>(fileName.toStdString().c_str(), create,
-                                        [this] { showWaitCursor(); });
+        db = std::make_unique<DBAccess>(path.constData(), create, [this] { showWaitCursor(); });
     } catch (const DBException &e) {
         removeCreated(files, absentBefore);
         showError(QString::fromUtf8(e.getMessage()));
@@ -183,41 +174,37 @@ void Consistra::openDatabase(const QString &fileName, bool create)
         showError("Dunno lol");
         return;
     }
+    printing->setCatalogue(fileName);
     db_opened();
 }
 
 void Consistra::closeDatabase()
 {
-    followReadTimer.stop();
+    follower->setModel(nullptr);
     // The table must let go of the model, and the model of the data store, before the
     // data store is gone: any repaint would otherwise read freed records.
-    ui->trainTable->setModel(nullptr);
+    findBar->setModel(nullptr);
     dropUnusedSelectionModels();
     model.reset();
     db.reset();
+    printing->setCatalogue(QString());
     editors->forgetUnwritten();
     ui->numberOfTrains->setText("0");
     ui->totalCost->setText("0");
-    followMessage.clear();
-    ui->statusBar->clearMessage();
 }
 
 void Consistra::db_opened()
 {
-    try {
-        refreshTotals();
-    } catch (const DBException &e) {
-        showError(QString::fromUtf8(e.getMessage()));
-    }
+    // The load read the figures with the rows, under the open's own wait for locks.
+    db_updated(db->keptTotals());
     // openDatabase has already taken the previous model off the table and deleted it.
     model = std::make_unique<TrainTableModel>(db.get(), nullptr);
-    ui->trainTable->setModel(model.get());
+    findBar->setModel(model.get());
     dropUnusedSelectionModels();
-    connect(model.get(), SIGNAL(dataChanged(const QModelIndex &, const QModelIndex &)), this,
-            SLOT(db_updated(const QModelIndex &, const QModelIndex &)));
+    connect(model.get(), &TrainTableModel::totalsChanged, this, &Consistra::db_updated);
+    follower->setModel(model.get());
     connect(model.get(), &TrainTableModel::writeFailed, this, &Consistra::showWriteFailed,
             Qt::QueuedConnection);
-    connect(model.get(), &TrainTableModel::followed, this, &Consistra::followedFile);
     ui->trainTable->setColumnWidth(0, 120);
     ui->trainTable->setColumnWidth(4, 400);
 }
@@ -243,9 +230,7 @@ void Consistra::installEditors()
 
 void Consistra::showNewRecord()
 {
-    const QModelIndex added = model->index(model->rowCount() - 1, 0);
-    ui->trainTable->setCurrentIndex(added);
-    ui->trainTable->scrollTo(added);
+    findBar->showRecord(model->rowCount() - 1);
     // Typing goes into the new row's first cell.
     ui->trainTable->setFocus();
 }
@@ -263,34 +248,9 @@ QModelIndex Consistra::showRecordToDelete()
     return first;
 }
 
-void Consistra::refreshTotals()
-{
-    try {
-        showTotals(db->getTotals());
-    } catch (const DBException &) {
-        // What could be read is shown all the same.
-        showTotals(db->keptTotals());
-        throw;
-    }
-}
-
-void Consistra::showTotals(const Totals &totals)
-{
-    if (totals.countKnown())
-        ui->numberOfTrains->setText(QString("%1").arg(totals.count()));
-    if (totals.costKnown())
-        ui->totalCost->setText(QString("$%1").arg(static_cast<qlonglong>(totals.cost())));
-}
-
 void Consistra::showError(const QString &message)
 {
     QMessageBox::critical(this, "ERROR", message, QMessageBox::Ok, QMessageBox::NoButton);
-}
-
-void Consistra::showErrorLater(const QString &message)
-{
-    QMetaObject::invokeMethod(
-        this, [this, message] { showError(message); }, Qt::QueuedConnection);
 }
 
 void Consistra::showWriteFailed(const QString &message)
@@ -299,7 +259,7 @@ void Consistra::showWriteFailed(const QString &message)
     // Enter tries again, Escape gives up. A row that another program deleted has left the
     // table, and there is nothing to reopen.
     const QModelIndex cell = editors->unwrittenCell();
-    if (cell.isValid() && model && cell.model() == model.get()) {
+    if (cell.isValid() && model && cell.model() == ui->trainTable->model()) {
         ui->trainTable->setCurrentIndex(cell);
         ui->trainTable->edit(cell);
     }
@@ -321,90 +281,4 @@ void Consistra::showWaitCursor()
             waitCursorShown = false;
         },
         Qt::QueuedConnection);
-}
-
-void Consistra::followFile()
-{
-    // An open editor keeps its row and what is typed in it: the follow waits until it closes.
-    if (!model || cellEditorOpen())
-        return;
-    followStep();
-}
-
-void Consistra::continueFollow()
-{
-    if (!model || cellEditorOpen()) {
-        // The timer's next tick goes on with it.
-        followReadTimer.stop();
-        return;
-    }
-    followStep();
-}
-
-void Consistra::followStep()
-{
-    QTableView *table = ui->trainTable;
-    // The current cell and the selection move with their records by themselves; the scroll
-    // position is kept on the record at the top.
-    const QPersistentModelIndex top = table->indexAt(QPoint(0, 0));
-    const int topRow = top.row();
-    const FollowStatus status = model->followStep();
-    if (status == FollowStatus::Followed && top.isValid() && top.row() != topRow)
-        table->scrollTo(top, QAbstractItemView::PositionAtTop);
-    showFollowStatus(status);
-}
-
-void Consistra::showFollowStatus(FollowStatus status)
-{
-    switch (status) {
-    case FollowStatus::Reading:
-        followReadTimer.start(0);
-        return;
-    case FollowStatus::Locked:
-        // The other program commits within milliseconds; no need to spin meanwhile.
-        if (followReadTimer.isActive())
-            followReadTimer.start(10);
-        return;
-    case FollowStatus::Failed: {
-        followReadTimer.stop();
-        const QString message = "Not following the file: " + model->followFailure();
-        if (message != followMessage) {
-            followMessage = message;
-            ui->statusBar->showMessage(message);
-        }
-        return;
-    }
-    case FollowStatus::Unchanged:
-    case FollowStatus::Followed:
-        followReadTimer.stop();
-        if (!followMessage.isEmpty()) {
-            followMessage.clear();
-            ui->statusBar->clearMessage();
-        }
-        return;
-    }
-}
-
-bool Consistra::cellEditorOpen() const
-{
-    // The view keeps its cell editors as children of its viewport, and nothing else there.
-    const auto editors = ui->trainTable->viewport()->findChildren<QWidget *>(
-        QString(), Qt::FindDirectChildrenOnly);
-    return std::any_of(editors.begin(), editors.end(),
-                       [](const QWidget *editor) { return editor->isVisible(); });
-}
-
-void Consistra::followedFile()
-{
-    // The totals of the rows the table now shows, as the follow read them. Only a sum that
-    // no running total can give is asked of the file; a follow is nobody's command, so a
-    // failure leaves the figure as it was until the next one.
-    const Totals totals = db->keptTotals();
-    showTotals(totals);
-    if (totals.costKnown())
-        return;
-    try {
-        showTotals(db->getTotals(false));
-    } catch (const DBException &) {
-    }
 }
