@@ -5,6 +5,7 @@
 #include "modalscript.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
+#include "traintablemodel.h"
 #include "watchedmodel.h"
 #include "windowdriver.h"
 
@@ -186,7 +187,8 @@ void TestCsvImport::appendsInOneAnnouncement()
     WindowDriver driver;
     QVERIFY(driver.open(three));
     WatchedModel watch(driver.model());
-    QSignalSpy inserted(driver.model(), &QAbstractItemModel::rowsInserted);
+    // The list takes the rows in one go; the table shows them as its order and find say.
+    QSignalSpy inserted(driver.trainModel(), &QAbstractItemModel::rowsInserted);
 
     BoxSeen box;
     import(driver, csv, &box);

@@ -5,6 +5,7 @@
 #include "csvexporter.h"
 #include "csvimporter.h"
 #include "dbaccess.h"
+#include "findbar.h"
 #include "followcontroller.h"
 #include "printcommands.h"
 #include "trainitemdelegate.h"
@@ -60,6 +61,7 @@ Consistra::Consistra(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     ui->totalCost->setText("0");
     ui->numberOfTrains->setText("0");
     installEditors();
+    findBar = new FindBar(ui->findField, ui->findCount, ui->trainTable, this);
     follower = new FollowController(ui->trainTable, ui->statusBar, this);
     printing = new PrintCommands(this, ui->actionPrint, ui->actionExport_PDF, ui->trainTable,
                                  [this] { return db ? db->keptTotals() : Totals(); });
@@ -154,7 +156,7 @@ void Consistra::on_deleteButton_clicked()
     if (!model || !toDelete.isValid())
         return;
     try {
-        model->removeRecord(toDelete.row());
+        model->removeRecord(findBar->recordIndex(toDelete).row());
     } catch (const DBException &e) {
         showError(QString::fromUtf8(e.getMessage()));
     }
@@ -199,7 +201,7 @@ void Consistra::closeDatabase()
     follower->setModel(nullptr);
     // The table must let go of the model, and the model of the data store, before the
     // data store is gone: any repaint would otherwise read freed records.
-    ui->trainTable->setModel(nullptr);
+    findBar->setModel(nullptr);
     dropUnusedSelectionModels();
     model.reset();
     db.reset();
@@ -215,7 +217,7 @@ void Consistra::db_opened()
     db_updated(db->keptTotals());
     // openDatabase has already taken the previous model off the table and deleted it.
     model = std::make_unique<TrainTableModel>(db.get(), nullptr);
-    ui->trainTable->setModel(model.get());
+    findBar->setModel(model.get());
     dropUnusedSelectionModels();
     connect(model.get(), &TrainTableModel::totalsChanged, this, &Consistra::db_updated);
     follower->setModel(model.get());
@@ -246,9 +248,7 @@ void Consistra::installEditors()
 
 void Consistra::showNewRecord()
 {
-    const QModelIndex added = model->index(model->rowCount() - 1, 0);
-    ui->trainTable->setCurrentIndex(added);
-    ui->trainTable->scrollTo(added);
+    findBar->showRecord(model->rowCount() - 1);
     // Typing goes into the new row's first cell.
     ui->trainTable->setFocus();
 }
@@ -277,7 +277,7 @@ void Consistra::showWriteFailed(const QString &message)
     // Enter tries again, Escape gives up. A row that another program deleted has left the
     // table, and there is nothing to reopen.
     const QModelIndex cell = editors->unwrittenCell();
-    if (cell.isValid() && model && cell.model() == model.get()) {
+    if (cell.isValid() && model && cell.model() == ui->trainTable->model()) {
         ui->trainTable->setCurrentIndex(cell);
         ui->trainTable->edit(cell);
     }

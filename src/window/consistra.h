@@ -6,6 +6,7 @@
 #include <memory>
 
 class DBAccess;
+class FindBar;
 class FollowController;
 class PrintCommands;
 class Totals;
@@ -62,6 +63,7 @@ private:
     std::unique_ptr<DBAccess> db;
     std::unique_ptr<TrainTableModel> model;
     TrainItemDelegate *editors = nullptr;
+    FindBar *findBar = nullptr;
     FollowController *follower = nullptr;
     PrintCommands *printing = nullptr;
     bool waitCursorShown = false;
