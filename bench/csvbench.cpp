@@ -223,8 +223,7 @@ void importHold(benchmark::State &state)
         check(file != nullptr, "cannot read the 100,000-row file");
         const Clock::time_point start = Clock::now();
         CsvImportRun run(db, std::move(file));
-        while (run.step(std::chrono::milliseconds(30))) {
-        }
+        while (run.step(std::chrono::milliseconds(30))) { }
         run.commit();
         check(model.rowCount() == 100000, "the table is short");
         note(state, "hold", seconds(start));

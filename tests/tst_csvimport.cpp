@@ -52,7 +52,8 @@ struct ProgressSeen : QObject
     bool shown = false;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        shown = shown || (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched));
+        shown
+            = shown || (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched));
         return false;
     }
 };
