@@ -59,14 +59,6 @@ void CsvTrainReader::readHeader()
     header = std::make_unique<CsvHeader>(reader, found);
 }
 
-void CsvTrainReader::rewind()
-{
-    reader.rewind();
-    found = CsvProblems();
-    rowCount = 0;
-    readHeader();
-}
-
 double CsvTrainReader::progress() const
 {
     return reader.size() == 0 ? 1.0 : double(reader.position()) / double(reader.size());
