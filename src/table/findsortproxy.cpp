@@ -14,7 +14,7 @@ constexpr size_t fewRows = 64;
 
 } // namespace
 
-FindSortProxy::FindSortProxy(QObject *parent) : QAbstractProxyModel(parent) { }
+FindSortProxy::FindSortProxy(QObject *parent) : ShownRowsProxy(parent) { }
 
 FindSortProxy::~FindSortProxy() = default;
 
@@ -90,13 +90,6 @@ void FindSortProxy::rebuild()
     recountCost();
 }
 
-void FindSortProxy::recountCost()
-{
-    cost = 0;
-    for (int row : shown)
-        cost += costs[static_cast<size_t>(row)];
-}
-
 bool FindSortProxy::matches(int sourceRow) const
 {
     return finder->matches(sourceRow);
@@ -114,65 +107,17 @@ std::vector<int> FindSortProxy::filtered(const std::vector<int> &rows) const
     return kept;
 }
 
-void FindSortProxy::remapProxyRows(size_t from)
-{
-    for (size_t i = from; i < shown.size(); ++i)
-        proxyOf[static_cast<size_t>(shown[i])] = static_cast<int>(i);
-}
-
-void FindSortProxy::relayout(std::vector<int> rows)
-{
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    std::vector<int> records;
-    records.reserve(static_cast<size_t>(before.size()));
-    for (const QModelIndex &held : before)
-        records.push_back(shown[static_cast<size_t>(held.row())]);
-    for (int row : shown)
-        proxyOf[static_cast<size_t>(row)] = -1;
-    shown = std::move(rows);
-    remapProxyRows(0);
-    recountCost();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (int i = 0; i < before.size(); ++i) {
-        const int row = proxyOf[static_cast<size_t>(records[static_cast<size_t>(i)])];
-        after.append(row < 0 ? QModelIndex() : index(row, before[i].column()));
-    }
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    emit shownChanged();
-}
-
 void FindSortProxy::showRows(std::vector<int> rows)
 {
     if (rows.size() <= fewRows) {
         for (int row : rows) {
-            const size_t place = sorted->placeAmong(shown, row);
-            beginInsertRows(QModelIndex(), static_cast<int>(place), static_cast<int>(place));
-            shown.insert(shown.begin() + static_cast<std::ptrdiff_t>(place), row);
-            remapProxyRows(place);
-            cost += costs[static_cast<size_t>(row)];
-            endInsertRows();
+            showRow(row, sorted->placeAmong(shown, row));
         }
         if (!rows.empty())
             emit shownChanged();
         return;
     }
     relayout(sorted->merged(shown, std::move(rows)));
-}
-
-void FindSortProxy::hideRow(int sourceRow)
-{
-    const int row = proxyOf[static_cast<size_t>(sourceRow)];
-    if (row < 0)
-        return;
-    beginRemoveRows(QModelIndex(), row, row);
-    shown.erase(shown.begin() + row);
-    proxyOf[static_cast<size_t>(sourceRow)] = -1;
-    remapProxyRows(static_cast<size_t>(row));
-    cost -= costs[static_cast<size_t>(sourceRow)];
-    endRemoveRows();
 }
 
 void FindSortProxy::moveToPlace(int sourceRow)
@@ -182,27 +127,8 @@ void FindSortProxy::moveToPlace(int sourceRow)
         return;
     const int to
         = static_cast<int>(sorted->placeAmong(shown, sourceRow, static_cast<size_t>(from)));
-    if (to == from)
-        return;
-    beginMoveRows(QModelIndex(), from, from, QModelIndex(), to < from ? to : to + 1);
-    shown.erase(shown.begin() + from);
-    shown.insert(shown.begin() + to, sourceRow);
-    remapProxyRows(static_cast<size_t>(std::min(from, to)));
-    endMoveRows();
-}
-
-void FindSortProxy::emitChanged(int first, int last)
-{
-    if (static_cast<size_t>(last - first + 1) > fewRows) {
-        if (!shown.empty())
-            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-        return;
-    }
-    for (int row = first; row <= last; ++row) {
-        const int at = proxyOf[static_cast<size_t>(row)];
-        if (at >= 0)
-            emit dataChanged(index(at, 0), index(at, columnCount() - 1));
-    }
+    if (to != from)
+        moveRow(from, to);
 }
 
 bool FindSortProxy::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -214,64 +140,6 @@ bool FindSortProxy::setData(const QModelIndex &index, const QVariant &value, int
     const bool written = train->setData(source, value, role);
     editedRow = -1;
     return written;
-}
-
-QModelIndex FindSortProxy::mapToSource(const QModelIndex &proxyIndex) const
-{
-    if (!train || !proxyIndex.isValid() || static_cast<size_t>(proxyIndex.row()) >= shown.size())
-        return QModelIndex();
-    return train->index(shown[static_cast<size_t>(proxyIndex.row())], proxyIndex.column());
-}
-
-QModelIndex FindSortProxy::mapFromSource(const QModelIndex &sourceIndex) const
-{
-    if (!sourceIndex.isValid() || static_cast<size_t>(sourceIndex.row()) >= proxyOf.size())
-        return QModelIndex();
-    const int row = proxyOf[static_cast<size_t>(sourceIndex.row())];
-    return row < 0 ? QModelIndex() : index(row, sourceIndex.column());
-}
-
-QModelIndex FindSortProxy::index(int row, int column, const QModelIndex &parent) const
-{
-    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
-        return QModelIndex();
-    return createIndex(row, column);
-}
-
-QModelIndex FindSortProxy::parent(const QModelIndex &) const
-{
-    return QModelIndex();
-}
-
-QModelIndex FindSortProxy::sibling(int row, int column, const QModelIndex &) const
-{
-    return index(row, column);
-}
-
-int FindSortProxy::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(shown.size());
-}
-
-int FindSortProxy::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() || !train ? 0 : train->columnCount();
-}
-
-bool FindSortProxy::hasChildren(const QModelIndex &parent) const
-{
-    return !parent.isValid() && rowCount() > 0;
-}
-
-Qt::ItemFlags FindSortProxy::flags(const QModelIndex &index) const
-{
-    return index.isValid() ? QAbstractProxyModel::flags(index) : Qt::NoItemFlags;
-}
-
-QVariant FindSortProxy::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    // The columns' own names, even when no row is shown.
-    return train ? train->headerData(section, orientation, role) : QVariant();
 }
 
 void FindSortProxy::sort(int sortColumn, Qt::SortOrder order)
