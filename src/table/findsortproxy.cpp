@@ -148,7 +148,7 @@ void FindSortProxy::sort(int sortColumn, Qt::SortOrder order)
         return;
     sorted->sortBy(sortColumn, order);
     if (finder->isRunning()) {
-        finder->start();
+        finder->restart();
         return;
     }
     relayout(filtered(sorted->rows()));
@@ -229,7 +229,7 @@ void FindSortProxy::sourceRowsRemoved(const QModelIndex &parent, int first, int 
     costs.erase(costs.begin() + first, costs.begin() + last + 1);
     finder->texts().removed(first, last);
     if (finder->isRunning())
-        finder->start();
+        finder->restart();
 }
 
 void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int last)
@@ -253,7 +253,7 @@ void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int
     costs.insert(costs.begin() + first, added.begin(), added.end());
     finder->texts().inserted(first, last);
     if (finder->isRunning())
-        finder->start();
+        finder->restart();
     rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return !matches(row); }),
                rows.end());
     showRows(std::move(rows));
@@ -279,7 +279,7 @@ void FindSortProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIn
     if (sorted->column() >= topLeft.column() && sorted->column() <= bottomRight.column())
         sorted->changed(first, last);
     if (finder->isRunning())
-        finder->start();
+        finder->restart();
     // The user's own edit stays where it is; any other change takes its place.
     if (first != editedRow || last != editedRow) {
         if (rows.size() <= fewRows) {
@@ -360,7 +360,7 @@ void FindSortProxy::sourceRowsRenumbered(const std::vector<int> &newRowOfOld)
     finder->texts().renumbered(newRowOfOld);
     sorted->renumbered(newRowOfOld, added);
     if (finder->isRunning())
-        finder->start();
+        finder->restart();
     added.erase(std::remove_if(added.begin(), added.end(), [&](int row) { return !matches(row); }),
                 added.end());
     shown = sorted->merged(shown, std::move(added));
