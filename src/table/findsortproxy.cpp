@@ -33,8 +33,7 @@ void FindSortProxy::setSourceModel(QAbstractItemModel *model)
         finder->setText(findString);
         connect(finder.get(), &RowFinder::finished, this, &FindSortProxy::showFound);
     }
-    const int column = sorted ? sorted->column() : -1;
-    const Qt::SortOrder direction = sorted ? sorted->direction() : Qt::AscendingOrder;
+    // The sort and the find stay as the header and the field show them.
     sorted = trains ? std::make_unique<SortedOrder>(*trains) : nullptr;
     if (sorted)
         sorted->sortBy(column, direction);
@@ -147,6 +146,8 @@ void FindSortProxy::sort(int sortColumn, Qt::SortOrder order)
     if (!train)
         return;
     sorted->sortBy(sortColumn, order);
+    column = sorted->column();
+    direction = order;
     if (finder->isRunning()) {
         finder->restart();
         return;
@@ -407,10 +408,10 @@ void FindSortProxy::sourceReset()
 
 int FindSortProxy::sortColumn() const
 {
-    return sorted ? sorted->column() : -1;
+    return column;
 }
 
 Qt::SortOrder FindSortProxy::sortOrder() const
 {
-    return sorted ? sorted->direction() : Qt::AscendingOrder;
+    return direction;
 }

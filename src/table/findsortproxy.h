@@ -70,6 +70,8 @@ private:
 
     std::vector<QMetaObject::Connection> connections;
     std::unique_ptr<SortedOrder> sorted;
+    int column = -1;
+    Qt::SortOrder direction = Qt::AscendingOrder;
 
     QString findString;
     std::unique_ptr<RowFinder> finder;
