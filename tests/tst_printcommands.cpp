@@ -23,6 +23,10 @@
 
 namespace {
 
+// Enough rows for the progress dialog and for hundreds of pages, many steps after it shows.
+constexpr int manyRows = 20000;
+static_assert(manyRows > 10 * PrintCommands::rowsWithoutProgress, "too few rows for steps");
+
 // A ModalScript step: Cancel on the inventory's progress dialog once it shows.
 void pressCancel(QWidget *window)
 {
@@ -139,9 +143,8 @@ void TestPrintCommands::exportCancelledLeavesNoFile_data()
 void TestPrintCommands::exportCancelledLeavesNoFile()
 {
     QFETCH(QByteArray, before);
-    // Large enough for the progress dialog and for many steps after it shows.
     const QString catalogue = path("large.db");
-    makeLargeCatalogue(catalogue, 4 * PrintCommands::rowsWithoutProgress);
+    makeLargeCatalogue(catalogue, manyRows);
     const QString pdf = path("inventory.pdf");
     if (!before.isEmpty()) {
         QFile file(pdf);
@@ -164,7 +167,7 @@ void TestPrintCommands::exportCancelledLeavesNoFile()
     QCOMPARE(QDir(folder->path()).entryList(QDir::Files), expected);
     // The window is its own again.
     QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(driver.count(), QString::number(4 * PrintCommands::rowsWithoutProgress));
+    QCOMPARE(driver.count(), QString::number(manyRows));
 }
 
 void TestPrintCommands::exportToFolderNotWritable()
@@ -252,7 +255,7 @@ void TestPrintCommands::printPreviewCancelled()
     // Cancel while the preview is painted: the preview shows the pages painted so far, and
     // closes as usual.
     const QString catalogue = path("large.db");
-    makeLargeCatalogue(catalogue, 4 * PrintCommands::rowsWithoutProgress);
+    makeLargeCatalogue(catalogue, manyRows);
     WindowDriver driver;
     QVERIFY(driver.open(catalogue));
     int previewPages = -1;
