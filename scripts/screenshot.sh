@@ -23,14 +23,13 @@ mkdir -p "$tmp/work"
 xdriver_clean_environment "$tmp/home"
 xdriver_start_x 1024x768 "$tmp"
 
-# choose_file <dialog title> <keys>...: the File menu command that the keys pick, answered
-# with the catalogue's path.
+# choose_file <dialog title> <keys>...: the File menu command that the keys pick from its first
+# entry, answered with the catalogue's path.
 choose_file()
 {
     local title=$1
     shift
-    click_at "$MAIN" "${FILE_MENU[@]}"
-    wait_for_menu
+    open_menu alt+f
     xdotool key "$@" Return
     wait_for_window "$title"
     focus_window "$(visible_window "$title")"
@@ -42,10 +41,9 @@ choose_file()
 
 step "create the catalogue with New Database"
 start_program "$app" "$tmp/work" "$tmp/first-run.log"
-choose_file "Choose File" Down Down
+choose_file "Choose File" Down
 [ -f "$catalogue" ] || xdriver_fail "New Database made no file"
-click_at "$MAIN" "${FILE_MENU[@]}"
-wait_for_menu
+open_menu alt+f
 xdotool key Up Return
 wait_for_exit
 
@@ -65,7 +63,7 @@ SQL
 
 step "open the catalogue with Open Database"
 start_program "$app" "$tmp/work" "$tmp/second-run.log"
-choose_file "Open database" Down
+choose_file "Open database"
 # Keep the pointer off the buttons so that none is drawn highlighted.
 xdotool mousemove --window "$MAIN" 600 740
 sleep 0.5

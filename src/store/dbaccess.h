@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,9 +90,9 @@ public:
 
 private:
     void load(int count);
-    // Runs work, which gives the number of rows its own statements changed, in one write
-    // transaction under one Command, keeping the totals where they can follow.
-    template<typename Work> void write(Work work);
+    // Runs work, which gives the number of rows its own statements changed, as one
+    // FileChange under the action's Command.
+    void write(const std::function<int64_t()> &work);
     void refuseView() const;
     void updateField(TrainRecord *record, TrainField field,
                      const std::function<void(Statement &)> &bind);
@@ -103,7 +102,6 @@ private:
     // A change of this connection's own left the figures unknown: the next follow reads
     // the file whole and brings them.
     void forgetTotals();
-    void restoreTotals(const std::optional<Totals> &before);
     // The figures after a command of the user.
     void reportCommand();
 

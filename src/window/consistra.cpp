@@ -1,7 +1,9 @@
 #include "consistra.h"
 
 #include "aboutdialog.h"
+#include "afterfirstpaint.h"
 #include "dbaccess.h"
+#include "findbar.h"
 #include "followcontroller.h"
 #include "printcommands.h"
 #include "trainitemdelegate.h"
@@ -56,6 +58,7 @@ Consistra::Consistra(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     ui->totalCost->setText("0");
     ui->numberOfTrains->setText("0");
     installEditors();
+    findBar = new FindBar(ui->findField, ui->findCount, ui->trainTable, this);
     follower = new FollowController(ui->trainTable, ui->statusBar, this);
     printing = new PrintCommands(this, ui->actionPrint, ui->actionExport_PDF, ui->trainTable,
                                  [this] { return db ? db->keptTotals() : Totals(); });
@@ -82,15 +85,14 @@ void Consistra::on_actionOpen_Database_triggered()
         openDatabase(fileName, false);
 }
 
-void Consistra::openAtStart(const QStringList &arguments)
+void Consistra::openAtStart(const QByteArray &path)
 {
-    if (arguments.size() < 2 || arguments.at(1).isEmpty())
+    if (path.isEmpty())
         return;
-    // Absolute, as the file dialog gives its names: a relative one is taken in the folder
-    // the program started in.
-    const QString fileName = QFileInfo(arguments.at(1)).absoluteFilePath();
-    QMetaObject::invokeMethod(
-        this, [this, fileName] { openDatabase(fileName, false); }, Qt::QueuedConnection);
+    // A relative name is taken in the folder the program started in: SQLite makes it whole as
+    // it opens the file. A file locked elsewhere keeps the open waiting for up to 3 s.
+    AfterFirstPaint::run(this,
+                         [this, path] { openDatabase(QFile::decodeName(path), path, false); });
 }
 
 void Consistra::on_actionNew_Database_triggered()
@@ -136,7 +138,7 @@ void Consistra::on_deleteButton_clicked()
     if (!model || !toDelete.isValid())
         return;
     try {
-        model->removeRecord(toDelete.row());
+        model->removeRecord(findBar->recordIndex(toDelete).row());
     } catch (const DBException &e) {
         showError(QString::fromUtf8(e.getMessage()));
     }
@@ -153,12 +155,16 @@ void Consistra::db_updated(const Totals &totals)
 
 void Consistra::openDatabase(const QString &fileName, bool create)
 {
+    openDatabase(fileName, fileName.toUtf8(), create);
+}
+
+void Consistra::openDatabase(const QString &fileName, const QByteArray &path, bool create)
+{
     closeDatabase();
     const QStringList files = catalogueFiles(fileName);
     const bool absentBefore = create && noneExists(files);
     try {
-        db = std::make_unique<DBAccess>(fileName.toStdString().c_str(), create,
-                                        [this] { showWaitCursor(); });
+        db = std::make_unique<DBAccess>(path.constData(), create, [this] { showWaitCursor(); });
     } catch (const DBException &e) {
         removeCreated(files, absentBefore);
         showError(QString::fromUtf8(e.getMessage()));
@@ -177,7 +183,7 @@ void Consistra::closeDatabase()
     follower->setModel(nullptr);
     // The table must let go of the model, and the model of the data store, before the
     // data store is gone: any repaint would otherwise read freed records.
-    ui->trainTable->setModel(nullptr);
+    findBar->setModel(nullptr);
     dropUnusedSelectionModels();
     model.reset();
     db.reset();
@@ -193,7 +199,7 @@ void Consistra::db_opened()
     db_updated(db->keptTotals());
     // openDatabase has already taken the previous model off the table and deleted it.
     model = std::make_unique<TrainTableModel>(db.get(), nullptr);
-    ui->trainTable->setModel(model.get());
+    findBar->setModel(model.get());
     dropUnusedSelectionModels();
     connect(model.get(), &TrainTableModel::totalsChanged, this, &Consistra::db_updated);
     follower->setModel(model.get());
@@ -224,9 +230,7 @@ void Consistra::installEditors()
 
 void Consistra::showNewRecord()
 {
-    const QModelIndex added = model->index(model->rowCount() - 1, 0);
-    ui->trainTable->setCurrentIndex(added);
-    ui->trainTable->scrollTo(added);
+    findBar->showRecord(model->rowCount() - 1);
     // Typing goes into the new row's first cell.
     ui->trainTable->setFocus();
 }
@@ -255,7 +259,7 @@ void Consistra::showWriteFailed(const QString &message)
     // Enter tries again, Escape gives up. A row that another program deleted has left the
     // table, and there is nothing to reopen.
     const QModelIndex cell = editors->unwrittenCell();
-    if (cell.isValid() && model && cell.model() == model.get()) {
+    if (cell.isValid() && model && cell.model() == ui->trainTable->model()) {
         ui->trainTable->setCurrentIndex(cell);
         ui->trainTable->edit(cell);
     }
