@@ -2,11 +2,13 @@
 #include "modalscript.h"
 #include "pdftext.h"
 #include "printcommands.h"
+#include "sixtrains.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
 #include "windowdriver.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -65,6 +67,7 @@ private slots:
     void cleanup();
 
     void exportPdf();
+    void exportShowsTableAsShown();
     void exportCancelledLeavesNoFile_data();
     void exportCancelledLeavesNoFile();
     void exportToFolderNotWritable();
@@ -131,6 +134,42 @@ void TestPrintCommands::exportPdf()
     QVERIFY(text.contains("Total Cost: " + driver.cost()));
     QCOMPARE(driver.cost(), QString("$65585"));
     QVERIFY(hasDate(text, today));
+}
+
+void TestPrintCommands::exportShowsTableAsShown()
+{
+    // Sorted up by Road Number, and only what the find field finds.
+    const QString catalogue = path("six.db");
+    makeCatalogue(catalogue, sixTrains());
+    WindowDriver driver;
+    QVERIFY(driver.open(catalogue));
+    QHeaderView *header = driver.table()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    QTest::keyClicks(driver.find<QLineEdit>("findField"), "up");
+    QTRY_COMPARE(driver.model()->rowCount(), 3);
+    QCOMPARE(driver.model()->index(0, 1).data().toString(), QString("7"));
+    const QString pdf = path("found.pdf");
+    ModalScript script;
+    script.chooseFile(pdf);
+    driver.trigger("actionExport_PDF");
+    QVERIFY(script.waitFinished());
+    QCOMPARE(script.failures(), QStringList());
+    QCOMPARE(pdfPageObjects(pdf), 1);
+    if (!havePdfToText())
+        QSKIP("no pdftotext here: the PDF's pages counted only");
+    const QString text = pdfPages(pdf).join(QString());
+    // Road numbers 7, 9 and 40217, told apart by their notes.
+    const int first = text.indexOf("red");
+    const int second = text.indexOf("Köln");
+    const int third = text.indexOf("GÜTERWAGEN");
+    QVERIFY2(first >= 0 && first < second && second < third, qPrintable(text));
+    for (const char *notFound : {"Hopper", "Reefer", "Tank", "BNSF", "blue"})
+        QVERIFY2(!text.contains(notFound), notFound);
+    // The file's totals, as under the table, and how many of its records are listed.
+    QVERIFY(text.contains("Total Number of Trains: 6"));
+    QVERIFY(text.contains("Total Cost: $66175"));
+    QVERIFY(text.contains("Listed: 3 of 6 records"));
 }
 
 void TestPrintCommands::exportCancelledLeavesNoFile_data()
