@@ -150,10 +150,12 @@ xdriver_clean_environment "$tmp/home"
 xdriver_start_x 1024x768 "$tmp"
 (cd "$tmp/work" && exec "$app" "$catalogue") >"$tmp/consistra.log" 2>&1 &
 APP_PID=$!
-wait_for_window Consistra
-window=$(visible_window Consistra)
-pid=$(xprop -id "$window" _NET_WM_PID | sed -n 's/.* = //p')
-[ "$pid" = "$APP_PID" ] || fail "the window Consistra is not the started program's (pid $pid, not $APP_PID)"
+# The started process's own visible window (by _NET_WM_PID), whatever else the display shows.
+program_window() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | head -n 1 | grep .; }
+wait_for "the program's window" program_window >/dev/null
+window=$(program_window)
+title=$(xdotool getwindowname "$window")
+grep -q Consistra <<<"$title" || fail "the program's window is titled \"$title\""
 [ "$(realpath "/proc/$APP_PID/exe")" = "$(realpath "$app")" ] \
     || fail "the process runs $(realpath "/proc/$APP_PID/exe"), not the unpacked program"
 opened()

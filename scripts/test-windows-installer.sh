@@ -151,7 +151,7 @@ run "$setup" /S
 
 # The files: the program and the README as built, the uninstaller, nothing else.
 [ -d "$install_dir" ] || fail "nothing installed in $install_dir_win"
-listing=$(cd "$install_dir" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ' || true)
+listing=$(if cd "$install_dir" 2>/dev/null; then find . -mindepth 1 | sort | tr '\n' ' '; fi)
 [ "$listing" = "./README.txt ./consistra.exe ./uninstall.exe " ] \
     || fail "$install_dir_win holds: $listing"
 cmp -s "$install_dir/consistra.exe" "$build/src/consistra.exe" || fail "consistra.exe is not the one built"
@@ -177,7 +177,7 @@ expect "$entry" "$uninstall_key" ConsistraCreatedFolder "$programs_win"
 # EstimatedSize in KiB: the installed files' size, rounded.
 size=$(value "$entry" "$uninstall_key" EstimatedSize || echo 0)
 kib=$(($(du -sb "$install_dir" 2>/dev/null | cut -f1 || echo 0) / 1024))
-[ $((size)) -ge $((kib - 4)) ] && [ $((size)) -le $((kib + 4)) ] \
+((size >= kib - 4 && size <= kib + 4)) \
     || fail "EstimatedSize is $((size)) KiB, the files $kib KiB"
 
 open_command="\"$exe_win\" \"%1\""

@@ -105,6 +105,8 @@ Totals DBAccess::getTotals(bool waitForLocks)
 
 FollowStatus DBAccess::followStep()
 {
+    if (importing)
+        return FollowStatus::Locked;
     const FollowStatus status = follower.step();
     if (status != FollowStatus::Followed)
         return status;
@@ -376,4 +378,17 @@ void DBAccess::deleteRecords(const std::vector<int> &rows)
 
     records.removeRows(sorted);
     reportCommand();
+}
+
+void DBAccess::readStoredRows(const std::function<void(const Statement &row)> &visit)
+{
+    Command command(locks);
+    Transaction transaction(connection, Transaction::Read);
+    Statement rows = table.selectAll();
+    int result;
+    while ((result = rows.step()) == SQLITE_ROW)
+        visit(rows);
+    if (result != SQLITE_DONE)
+        throw sqliteFailure("Can't read from database: %1", connection.handle());
+    transaction.commit();
 }

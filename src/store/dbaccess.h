@@ -88,7 +88,15 @@ public:
     // Deletes the records of these rows, all in one transaction or none.
     void deleteRecords(const std::vector<int> &rows);
 
+    // Every row of Trains as the file holds it, in one read, in train_id order; the columns
+    // as "SELECT train_id, Reporting_Mark, Road_Num, Type, Cost, Notes" gives them. Waits for
+    // a lock as a command does; throws DBException.
+    void readStoredRows(const std::function<void(const Statement &row)> &visit);
+
 private:
+    // An import is a command of its own, built from the blocks below.
+    friend class TrainImport;
+
     void load(int count);
     // Runs work, which gives the number of rows its own statements changed, as one
     // FileChange under the action's Command.
@@ -117,6 +125,9 @@ private:
     // The last command found another connection's commit: the next follow reads it.
     bool changedElsewhere = false;
     int loadedCount = 0;
+    // A TrainImport holds the connection's write transaction: a follow would read its rows
+    // before they are committed.
+    bool importing = false;
 };
 
 #endif // DBACCESS_H

@@ -37,6 +37,12 @@ void Statement::bindInt64(int index, int64_t value)
         throw sqliteFailure("Can't execute prepared statement: %1", db);
 }
 
+void Statement::bindNull(int index)
+{
+    if (sqlite3_bind_null(statement, index) != SQLITE_OK)
+        throw sqliteFailure("Can't execute prepared statement: %1", db);
+}
+
 void Statement::bindText(int index, const std::string &text)
 {
     if (sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
@@ -49,6 +55,13 @@ void Statement::reset()
 {
     // Its result repeats the last step's, which was already looked at.
     sqlite3_reset(statement);
+}
+
+void Statement::bindStaticText(int index, std::string_view text)
+{
+    if (sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8)
+        != SQLITE_OK)
+        throw sqliteFailure("Can't execute prepared statement: %1", db);
 }
 
 int Statement::step()

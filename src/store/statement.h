@@ -23,8 +23,11 @@ public:
 
     void bindInt(int index, int value);
     void bindInt64(int index, int64_t value);
+    void bindNull(int index);
     // Bound with its length: the whole text goes in, embedded zero bytes included.
     void bindText(int index, const std::string &text);
+    // The same without a copy: the text must stay as it is until the statement is stepped.
+    void bindStaticText(int index, std::string_view text);
 
     // Ready to be stepped again with new values; the bindings stay until rebound.
     void reset();

@@ -2,6 +2,8 @@
 
 #include "aboutdialog.h"
 #include "afterfirstpaint.h"
+#include "csvexporter.h"
+#include "csvimporter.h"
 #include "dbaccess.h"
 #include "findbar.h"
 #include "followcontroller.h"
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QStatusBar>
 
 #include <sqlite3.h>
 
@@ -119,6 +122,21 @@ void Consistra::on_pushButton_clicked()
     } catch (const DBException &e) {
         showError(QString::fromUtf8(e.getMessage()));
     }
+}
+
+void Consistra::on_actionImport_CSV_triggered()
+{
+    if (db)
+        CsvImporter(this).importChosenFile(*db);
+}
+
+void Consistra::on_actionExport_CSV_triggered()
+{
+    if (!db)
+        return;
+    const int written = CsvExporter(this).exportChosenFile(*db, *ui->trainTable);
+    if (written >= 0)
+        statusBar()->showMessage(QString("Exported %1 records.").arg(written), 10000);
 }
 
 void Consistra::on_deleteButton_clicked()

@@ -40,6 +40,8 @@ private slots:
     // The file's count and cost, as the model reports them after each change.
     void db_updated(const Totals &totals);
     void on_deleteButton_clicked();
+    void on_actionImport_CSV_triggered();
+    void on_actionExport_CSV_triggered();
 
 private:
     void showError(const QString &message);
