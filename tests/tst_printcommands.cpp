@@ -219,9 +219,10 @@ void TestPrintCommands::exportToFolderNotWritable()
     QVERIFY(QDir(folder->path()).mkdir("locked"));
     lockedFolder = path("locked");
     // Root writes past permission bits: the folder is made immutable instead.
-    if (geteuid() == 0)
-        QVERIFY(QProcess::execute("chattr", {"+i", lockedFolder}) == 0);
-    else
+    if (geteuid() == 0) {
+        if (QProcess::execute("chattr", {"+i", lockedFolder}) != 0)
+            QSKIP("this file system keeps no immutable flag");
+    } else
         QVERIFY(QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::ExeOwner));
     WindowDriver driver;
     QVERIFY(driver.open(catalogue));
