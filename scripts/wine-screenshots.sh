@@ -25,18 +25,9 @@ trap finish EXIT
 wine_session_start "$build/wine-screenshots" --persistent
 
 catalogue=$tmp/rolling-stock.db
-sqlite3 -batch -bail "$catalogue" <<'SQL'
-CREATE TABLE "Trains" (train_id INTEGER PRIMARY KEY NOT NULL, Reporting_Mark TEXT,
-  Road_Num INTEGER, Type TEXT, Cost INTEGER, Notes TEXT);
-INSERT INTO Trains (Reporting_Mark, Road_Num, Type, Cost, Notes) VALUES
-  ('ATSF', 2926, 'Steam', 385, '4-8-4 Northern, brass, DCC sound'),
-  ('UP', 844, 'Steam', 310, '4-8-4 FEF-3, smoke unit'),
-  ('BNSF', 5120, 'Diesel', 165, 'GE Dash 9-44CW, heritage II paint'),
-  ('PRR', 477938, 'Caboose', 42, 'N5c cabin car, weathered'),
-  ('NYC', 174331, 'Boxcar', 28, '40 ft steel, kit-built'),
-  ('GATX', 17230, 'Tank car', 34, '8,000 gallon, black'),
-  ('SP', 99143, 'Flat car', 31, 'Lumber load, needs new couplers');
-SQL
+sqlite3 -batch -bail "$catalogue" 'CREATE TABLE "Trains" (train_id INTEGER PRIMARY KEY NOT NULL,
+  Reporting_Mark TEXT, Road_Num INTEGER, Type TEXT, Cost INTEGER, Notes TEXT)'
+sqlite3 -batch -bail "$catalogue" <"$root/docs/sample-trains.sql"
 windows_path=$(winepath -w "$catalogue" 2>/dev/null)
 
 # wait_for_title TITLE: the visible window of that title, once there is one.
