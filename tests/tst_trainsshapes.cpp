@@ -5,6 +5,7 @@
 
 #include "announcedrows.h"
 #include "dbaccess.h"
+#include "following.h"
 #include "sqlitefile.h"
 #include "tablecheck.h"
 #include "trainrecord.h"
@@ -62,22 +63,6 @@ QString changed(const QString &kind, QString sql)
 {
     return kind == "view" ? sql.replace("Trains", "Stock") : sql;
 }
-
-struct Following
-{
-    explicit Following(const QString &path)
-        : db(QFile::encodeName(path).constData(), false),
-          model(&db, nullptr),
-          watched(&model),
-          announced(&model)
-    {
-    }
-
-    DBAccess db;
-    TrainTableModel model;
-    WatchedModel watched;
-    AnnouncedRows announced;
-};
 
 // No train_id in the list twice, where the file has none twice.
 bool noRowTwice(const DBAccess &db)
