@@ -293,8 +293,7 @@ void TestSharing::waitCursorEachTime()
     WindowDriver window;
     QVERIFY(window.open(path));
     bool waited = false;
-    QObject::connect(qobject_cast<TrainTableModel *>(window.model()),
-                     &TrainTableModel::totalsChanged,
+    QObject::connect(window.trainModel(), &TrainTableModel::totalsChanged,
                      [&] { waited = waited || waitCursorShown(); });
     for (int command = 1; command <= 2; ++command) {
         waited = false;
