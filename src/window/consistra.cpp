@@ -2,9 +2,12 @@
 
 #include "aboutdialog.h"
 #include "dbaccess.h"
+#include "tablefocus.h"
 #include "trainitemdelegate.h"
 #include "traintablemodel.h"
 #include "ui_consistra.h"
+#include "undocommands.h"
+#include "windowkeys.h"
 
 #include <QApplication>
 #include <QFile>
@@ -59,6 +62,8 @@ Consistra::Consistra(QWidget *parent)
     ui->totalCost->setText("0");
     ui->numberOfTrains->setText("0");
     installEditors();
+    new WindowKeys(*ui, this);
+    undoCommands = new UndoCommands(ui->actionUndo, ui->actionRedo, ui->trainTable, this);
     // Often enough that another program's change shows within about a second; an idle
     // tick costs one PRAGMA.
     followTimer.setObjectName("followTimer");
@@ -83,6 +88,11 @@ void Consistra::on_actionExit_triggered()
 {
     closeDatabase();
     std::exit(0);
+}
+
+void Consistra::on_actionClose_triggered()
+{
+    closeDatabase();
 }
 
 void Consistra::on_actionOpen_Database_triggered()
@@ -183,11 +193,14 @@ void Consistra::openDatabase(const QString &fileName, bool create)
         showError("Dunno lol");
         return;
     }
+    setWindowTitle(QFileInfo(fileName).fileName() + " - Consistra");
     db_opened();
 }
 
 void Consistra::closeDatabase()
 {
+    undoCommands->setCatalogue(nullptr);
+    setWindowTitle("Consistra");
     followReadTimer.stop();
     // The table must let go of the model, and the model of the data store, before the
     // data store is gone: any repaint would otherwise read freed records.
@@ -220,6 +233,8 @@ void Consistra::db_opened()
     connect(model.get(), &TrainTableModel::followed, this, &Consistra::followedFile);
     ui->trainTable->setColumnWidth(0, 120);
     ui->trainTable->setColumnWidth(4, 400);
+    undoCommands->setCatalogue(db.get());
+    TableFocus(ui->trainTable).toTable();
 }
 
 void Consistra::dropUnusedSelectionModels()

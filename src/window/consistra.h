@@ -10,6 +10,7 @@ class DBAccess;
 class Totals;
 class TrainItemDelegate;
 class TrainTableModel;
+class UndoCommands;
 enum class FollowStatus;
 
 namespace Ui {
@@ -38,6 +39,7 @@ private slots:
     void on_pushButton_clicked();
     void db_updated(const QModelIndex &, const QModelIndex &);
     void on_deleteButton_clicked();
+    void on_actionClose_triggered();
 
 private:
     void showError(const QString &message);
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<DBAccess> db;
     std::unique_ptr<TrainTableModel> model;
     TrainItemDelegate *editors = nullptr;
+    UndoCommands *undoCommands = nullptr;
     // Runs followFile while the window is idle.
     QTimer followTimer;
     // Reads the rest of a follow under way, a step each time the window is idle.

@@ -1,0 +1,39 @@
+#include "tablefocus.h"
+
+#include <QTableView>
+
+#include <algorithm>
+
+TableFocus::TableFocus(QTableView *table) : table(table) { }
+
+void TableFocus::toTable()
+{
+    const QAbstractItemModel *model = table->model();
+    if (model && !table->currentIndex().isValid() && model->rowCount() > 0)
+        toCell(0, 0);
+    table->setFocus();
+}
+
+void TableFocus::toRow(int row)
+{
+    const QAbstractItemModel *model = table->model();
+    if (!model || model->rowCount() == 0) {
+        table->setFocus();
+        return;
+    }
+    const int column = std::max(table->currentIndex().column(), 0);
+    toCell(std::clamp(row, 0, model->rowCount() - 1), column);
+}
+
+void TableFocus::toCell(int row, int column)
+{
+    const QAbstractItemModel *model = table->model();
+    if (model) {
+        const QModelIndex cell = model->index(row, column);
+        if (cell.isValid()) {
+            table->setCurrentIndex(cell);
+            table->scrollTo(cell);
+        }
+    }
+    table->setFocus();
+}
