@@ -326,11 +326,12 @@ void TestConsistra::slotsInOrder()
         QCOMPARE(method.returnType(), int(QMetaType::Void));
         declared << QString(method.methodSignature());
     }
-    QCOMPARE(declared,
-             QStringList({"on_actionExit_triggered()", "on_actionOpen_Database_triggered()",
-                          "on_actionAbout_This_Program_triggered()",
-                          "on_actionNew_Database_triggered()", "on_pushButton_clicked()",
-                          "db_updated(QModelIndex,QModelIndex)", "on_deleteButton_clicked()"}));
+    QCOMPARE(
+        declared,
+        QStringList({"on_actionExit_triggered()", "on_actionOpen_Database_triggered()",
+                     "on_actionAbout_This_Program_triggered()", "on_actionNew_Database_triggered()",
+                     "on_pushButton_clicked()", "db_updated(Totals)", "on_deleteButton_clicked()",
+                     "on_actionClose_triggered()"}));
     QCOMPARE(meta.propertyCount(), meta.propertyOffset());
 }
 

@@ -189,18 +189,15 @@ void TestFollowShown::commitSeenFirstElsewhere()
     QVERIFY(other.exec("UPDATE Trains SET Notes = 'sold to Bob' WHERE train_id = 9;"
                        "INSERT INTO Trains VALUES (20, 'CN', 1, 'Flat', 5, 'new')"));
     // The data store learns of the commit here; the rows are still the old ones.
-    following.watched.detach();
     if (first == "count") {
         QCOMPARE(following.db.getRecordCount(), 4);
     } else if (first == "cost") {
         QCOMPARE(following.db.getTotalCost(), int64_t(65590));
     } else if (first == "new") {
         following.db.newRecord();
-        following.model.newRecordAdded();
     } else {
         following.model.removeRecord(0);
     }
-    following.watched.attach();
     checkAnnouncedRows(following.announced, &following.model);
     QCOMPARE(shownRows(&following.model).at(first == "delete" ? 0 : 1).at(NotesColumn),
              QVariant(QString::fromUtf8("grün")));

@@ -107,7 +107,8 @@ Found changesOf(const ListChanges::List &list, const QVector<Values> &rows)
     QStringList added;
     for (const auto &record : changes.added())
         added << wordOf(*record);
-    return {removed.join(' '), changed.join(' '), added.join(' '), changes.isEmpty()};
+    return {removed.join(' '), changed.join(' '), added.join(' '),
+            changes.removedRuns().empty() && changes.changed().empty() && changes.added().empty()};
 }
 
 QVector<Values> rowsOf(const QString &text)
@@ -294,7 +295,7 @@ void TestListChanges::everyFieldCounts()
     ListChanges changes(list);
     changes.take(row.image());
     changes.finish();
-    QCOMPARE(changes.isEmpty(), !differs);
+    QCOMPARE(changes.changed().empty(), !differs);
     QVERIFY(changes.removedRuns().empty());
     QVERIFY(changes.added().empty());
     QCOMPARE(changes.changed().size(), size_t(differs ? 1 : 0));

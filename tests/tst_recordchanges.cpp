@@ -525,13 +525,6 @@ void TestRecordChanges::refusedNewRecord_data()
     QTest::newRow("insert ignored")
         << qlonglong(3) << "BEFORE INSERT ON Trains BEGIN SELECT RAISE(IGNORE); END"
         << "Can't execute prepared statement: no row was added";
-    QTest::newRow("another row lands above it")
-        << qlonglong(3)
-        << "AFTER INSERT ON Trains WHEN NEW.train_id < 1000 BEGIN "
-           "INSERT INTO Trains (train_id, Reporting_Mark) VALUES (NEW.train_id + 1000, 'GHOST'); "
-           "END"
-        << "Can't execute prepared statement: the new row is not the one with the largest "
-           "train_id";
     QTest::newRow("id beyond 32 bits")
         << qlonglong(2147483646) << QString()
         << "Can't execute prepared statement: the new train_id 2147483648 does not fit in 32 "

@@ -7,6 +7,7 @@
 #include "sqlitefile.h"
 #include "tablecheck.h"
 #include "traincolumns.h"
+#include "traintablemodel.h"
 #include "windowdriver.h"
 
 #include <QAccessible>
@@ -186,7 +187,8 @@ void TestSharing::momentaryLock()
         script = std::make_unique<ModalScript>();
         LockHolder other(path, "BEGIN IMMEDIATE; " + change, 300);
         // The moment the store has written: the cursor is restored only later.
-        QObject::connect(window.model(), &QAbstractItemModel::dataChanged,
+        QObject::connect(qobject_cast<TrainTableModel *>(window.model()),
+                         &TrainTableModel::totalsChanged,
                          [&] { waited = waited || waitCursorShown(); });
         if (command == "edit") {
             QWidget *editor = window.openEditor(1, NotesColumn);

@@ -178,7 +178,7 @@ void TestStatement::valuesWhole()
     statement.stepExpecting(SQLITE_ROW);
     QCOMPARE(statement.columnText(0), zero);
     QCOMPARE(std::string(statement.columnTextView(0)), zero);
-    QVERIFY(statement.columnIsNull(1));
+    QCOMPARE(statement.columnType(1), SQLITE_NULL);
     QCOMPARE(statement.columnText(1), std::string());
     QCOMPARE(statement.columnInt64(2), 4294967296LL);
     QCOMPARE(statement.columnType(2), SQLITE_INTEGER);

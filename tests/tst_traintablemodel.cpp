@@ -92,12 +92,14 @@ void expectAgreement(TrainTableModel &model, DBAccess &db, const QString &path,
     } while (false)
 
 // A whole-table dataChanged, as sent after an added or removed record.
-void expectTableChanged(const QSignalSpy &changed)
+// A command changes no cell: it sends the file's figures once, through their own signal.
+void expectTotalsSent(const QSignalSpy &changed, const QSignalSpy &totals, int count)
 {
-    QCOMPARE(changed.size(), 1);
-    QVERIFY(!changed[0][0].value<QModelIndex>().isValid());
-    QVERIFY(!changed[0][1].value<QModelIndex>().isValid());
-    QVERIFY(changed[0][2].value<QVector<int>>().isEmpty());
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(totals.size(), 1);
+    const Totals sent = totals[0][0].value<Totals>();
+    QVERIFY(sent.countKnown());
+    QCOMPARE(sent.count(), count);
 }
 
 } // namespace
@@ -435,9 +437,12 @@ void TestTrainTableModel::edit()
 
     QCOMPARE(failed.size(), 0);
     if (result) {
+        // An edit announces its row as written back, whole.
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(changed[0][0].value<QModelIndex>(), index);
-        QCOMPARE(changed[0][1].value<QModelIndex>(), index);
+        const bool edit = role == Qt::EditRole;
+        QCOMPARE(changed[0][0].value<QModelIndex>(), edit ? index.siblingAtColumn(0) : index);
+        QCOMPARE(changed[0][1].value<QModelIndex>(),
+                 edit ? index.siblingAtColumn(TrainColumnCount - 1) : index);
         QVERIFY(changed[0][2].value<QVector<int>>().isEmpty());
         const QVariant shownValue = model.data(index, Qt::EditRole);
         QCOMPARE(shownValue.userType(), cell.userType());
@@ -543,17 +548,15 @@ void TestTrainTableModel::newRecordAnnounced()
     view.setModel(&model);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy totals(&model, &TrainTableModel::totalsChanged);
 
-    watched.detach();
     db.newRecord();
-    model.newRecordAdded();
-    watched.attach();
 
     QCOMPARE(inserted.size(), 1);
     QVERIFY(!inserted[0][0].value<QModelIndex>().isValid());
     QCOMPARE(inserted[0][1].toInt(), 3);
     QCOMPARE(inserted[0][2].toInt(), 3);
-    expectTableChanged(changed);
+    expectTotalsSent(changed, totals, 4);
     QCOMPARE(viewRows(view), QStringList({"ATSF", "UP", "BN", "NEW"}));
     EXPECT_AGREEMENT(model, db, path, &view);
 }
@@ -586,10 +589,9 @@ void TestTrainTableModel::removeRecordAtRow()
     view.setModel(&model);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy totals(&model, &TrainTableModel::totalsChanged);
 
-    watched.detach();
     model.removeRecord(row);
-    watched.attach();
 
     QCOMPARE(storedIds(path), remaining);
     if (remaining.size() < 3) {
@@ -597,7 +599,7 @@ void TestTrainTableModel::removeRecordAtRow()
         QVERIFY(!removed[0][0].value<QModelIndex>().isValid());
         QCOMPARE(removed[0][1].toInt(), row);
         QCOMPARE(removed[0][2].toInt(), row);
-        expectTableChanged(changed);
+        expectTotalsSent(changed, totals, 2);
     } else {
         QCOMPARE(removed.size(), 0);
         QCOMPARE(changed.size(), 0);
@@ -675,14 +677,12 @@ void TestTrainTableModel::failedRemove()
     auto other = std::make_unique<SqliteFile>(path);
     QVERIFY(other->exec("BEGIN EXCLUSIVE"));
     QString message = "(nothing thrown)";
-    watched.detach();
     try {
         model.removeRecord(1);
     } catch (const DBException &error) {
         message = QString::fromUtf8(error.getMessage());
     }
     // A fresh tester checks the state the failure left, with the file still locked.
-    watched.attach();
     QCOMPARE(message, QString(lockedMessage));
     QCOMPARE(aboutToRemove.size(), 0);
     QCOMPARE(removed.size(), 0);

@@ -1,43 +1,38 @@
 #ifndef DBACCESS_H
 #define DBACCESS_H
 
+#include "command.h"
+#include "connection.h"
 #include "dbexception.h"
+#include "follower.h"
+#include "followstatus.h"
+#include "lockpolicy.h"
+#include "recordlist.h"
+#include "stepwriter.h"
+#include "storedvalues.h"
 #include "totals.h"
+#include "totalscache.h"
 #include "traincolumns.h"
 #include "trainrecord.h"
+#include "trainsshape.h"
+#include "trainstable.h"
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-class FollowListener;
+class ChangeRecorder;
+class RecordListListener;
 
-struct sqlite3;
-
-// How a step of following the file ended.
-enum class FollowStatus {
-    // Nothing committed elsewhere since the list was read.
-    Unchanged,
-    // Part of the file is read; more steps are needed.
-    Reading,
-    // The list now shows what the file held.
-    Followed,
-    // Another connection holds the file locked; the next step tries again.
-    Locked,
-    // The file cannot be followed: followFailure says why.
-    Failed,
-};
-
-// One open catalogue file with every row of Trains loaded as a TrainRecord.
+// One open catalogue file with every row of Trains loaded as a TrainRecord, in train_id
+// order as loaded and rows added since at the end. Every change of the list is announced to
+// the listener, before and after it is made.
 class DBAccess
 {
 public:
-    // How long a command of the user waits for another connection's lock before it fails;
-    // well under the five seconds after which Windows calls a window not responding.
-    static constexpr int defaultLockTimeout = 3000;
+    static constexpr int defaultLockTimeout = LockPolicy::defaultTimeout;
 
     // Opens the file (or creates it and its table); throws DBException on any failure,
     // leaving nothing open. onLockWait runs when a command starts waiting for a lock.
@@ -47,38 +42,41 @@ public:
     DBAccess(const DBAccess &) = delete;
     DBAccess &operator=(const DBAccess &) = delete;
 
+    // Told of every change of the list from now on; null for none. Borrowed.
+    void setListener(RecordListListener *listener);
+
     // A borrowed pointer, or null outside the list.
     TrainRecord *getRecord(int index);
-    // The file's own figures. They are kept between calls and asked again only when
-    // another connection has committed since.
+    // The same without the debug line, for readers that stay inside the list.
+    const TrainRecord *record(int row) const { return records.at(row); }
+    // The length of the list in memory, which needs no database access.
+    int getListSize() const { return records.size(); }
+    TrainsShape shape() const { return table.shape(); }
+
+    // The file's own figures, kept between calls and asked again only when another
+    // connection has committed since.
     int getRecordCount();
     int64_t getTotalCost();
-    // Both figures with one look at whether the file changed. Without waitForLocks a lock
-    // held elsewhere fails them at once, as for anything that is not the user's command.
+    // Both figures. Without waitForLocks a lock held elsewhere fails them at once, as for
+    // anything that is not the user's command.
     Totals getTotals(bool waitForLocks = true);
-    // The figures as last read or kept, without asking the file; unknown ones say so.
-    Totals keptTotals() const;
-    // The length of the list in memory, which needs no database access.
-    int getListSize() const;
+    // The figures as last told to the listener, without asking the file.
+    Totals keptTotals() const { return reported; }
 
     // Milliseconds that a command waits for another connection's lock; 0 fails at once.
-    void setLockTimeout(int milliseconds);
+    void setLockTimeout(int milliseconds) { locks.setTimeout(milliseconds); }
+    // One action of the user that calls several of the commands below: they all share one
+    // lock budget.
+    Command command() { return Command(locks); }
 
-    // Brings the list in line with what other connections committed since the last read,
-    // a bounded number of rows a step, each step in a short read transaction of its own so
-    // that neither this window nor the other program waits long. The list changes only in
-    // the last step: records of deleted rows leave it, rows added elsewhere are appended,
-    // changed records are updated in place, so every borrowed pointer of a record that is
-    // still in the file stays valid. Costs one PRAGMA when nothing was committed. Never
-    // writes and never waits for a lock.
-    FollowStatus followStep(FollowListener &listener);
+    // One bounded step of bringing the list in line with what other connections committed.
+    FollowStatus followStep();
     // Why the last step failed.
-    std::string followFailure() const;
-    // Forgets a follow under way; every change of the list does so first.
-    void dropFollow();
-    // All steps at once: true when the file had changed. Throws DBException, with the list
-    // as it was, when the file cannot be read.
-    bool follow(FollowListener &listener);
+    std::string followFailure() const { return follower.failure(); }
+    // Forgets a follow under way.
+    void dropFollow() { follower.drop(); }
+    // Rows a follow reads a step; for tests of reads in several steps.
+    void setChunkRows(int rows) { follower.setChunkRows(rows); }
 
     // Writes all five columns of the record's row, all or nothing.
     void updateRecord(TrainRecord *record);
@@ -91,50 +89,54 @@ public:
     TrainRecord *newRecord();
     // Deletes the record's row and then the record itself.
     void deleteRecord(TrainRecord *record);
+    // Deletes the records of these rows, all in one transaction or none.
+    void deleteRecords(const std::vector<int> &rows);
+
+    // Told of each change that the commands above commit; null for none. Borrowed.
+    void setRecorder(ChangeRecorder *recorder) { this->recorder = recorder; }
+    // Taking a step back or making it again, each in one transaction that first checks the
+    // file is as the step left it and otherwise throws StepRefused, writing nothing. Rows are
+    // six stored columns each (StepWriter); each gives the list row to show, or -1.
+    // Writes values[to] into the field while it holds values[from].
+    int restoreCell(int32_t id, TrainField field, const StoredValues &values, size_t from,
+                    size_t to);
+    // Inserts the rows with their own train_ids, in train_id order in the list.
+    int putBack(const StoredValues &rows);
+    // Deletes the rows while each is exactly as stored.
+    int removeStored(const StoredValues &rows);
 
 private:
-    class Command;
-    struct FollowRead;
+    void load(int count);
+    // Runs work, which gives the number of rows its own statements changed, in one write
+    // transaction under one Command, keeping the totals where they can follow.
+    template<typename Work> void write(Work work);
+    void refuseView() const;
+    void updateField(TrainRecord *record, TrainField field,
+                     const std::function<void(Statement &)> &bind);
+    StoredCost readStoredCost(Statement &query, int32_t id);
+    // Tells the listener the figures, keeping those shown before where these are unknown.
+    void report(const Totals &figures);
+    // A change of this connection's own left the figures unknown: the next follow reads
+    // the file whole and brings them.
+    void forgetTotals();
+    void restoreTotals(const std::optional<Totals> &before);
+    // The figures after a command of the user.
+    void reportCommand();
 
-    static int busyHandler(void *self, int attempt);
-    int waitForLock(int attempt);
-
-    void load();
-    bool readChunk(FollowRead &read);
-    void applyChanges(FollowRead &read, FollowListener &listener);
-    FollowStatus failFollow(int64_t version, std::string reason);
-    bool fileMoved();
-    // The file's own figures, asked afresh and kept where they can follow changes.
-    int countRows();
-    int64_t sumCosts();
-    int64_t readDataVersion();
-    void checkDataVersion();
-    template<typename Work> void inWriteTransaction(Work work);
-    void execute(const char *sql);
-    // Ends a transaction that a failure left open; the failure is what gets reported.
-    void rollBack();
-    StoredCost readStoredCost(int32_t id);
-    template<typename Bind> void updateField(TrainRecord *record, TrainField field, Bind bind);
-
-    sqlite3 *db = nullptr;
+    // Declared in this order: the connection's busy handler is the lock policy's.
+    LockPolicy locks;
+    Connection connection;
+    TrainsTable table;
+    RecordList records;
+    TotalsCache totals;
+    Follower follower;
+    StepWriter steps;
+    ChangeRecorder *recorder = nullptr;
+    RecordListListener *listener = nullptr;
+    Totals reported;
+    // The last command found another connection's commit: the next follow reads it.
+    bool changedElsewhere = false;
     int loadedCount = 0;
-    std::vector<std::unique_ptr<TrainRecord>> records;
-
-    // The file's figures as of keptVersion, its data_version when they were last right.
-    Totals kept;
-    int64_t keptVersion = -1;
-    // The file's data_version as of the last time the list was read.
-    int64_t listVersion = -1;
-
-    std::unique_ptr<FollowRead> reading;
-    // A follow that failed is not tried again until the file changes once more.
-    int64_t failedVersion = -1;
-    std::string followError;
-
-    int lockTimeout = defaultLockTimeout;
-    int commandDepth = 0;
-    std::chrono::steady_clock::time_point lockDeadline;
-    std::function<void()> onLockWait;
 };
 
 #endif // DBACCESS_H

@@ -52,3 +52,13 @@ DBException rowGone(int32_t id)
     return failure("Can't execute prepared statement: %1",
                    "the row with train_id " + std::to_string(id) + " is no longer in the file");
 }
+
+DBException asStepFailure(const DBException &e)
+{
+    const std::string prepare = "Can't create prepared statement: ";
+    const std::string message = e.getMessage();
+    if (message.compare(0, prepare.size(), prepare) != 0)
+        return e;
+    return DBException("Can't execute prepared statement: " + message.substr(prepare.size()),
+                       e.sqliteCode());
+}

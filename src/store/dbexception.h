@@ -31,6 +31,8 @@ private:
 DBException sqliteFailure(const char *format, sqlite3 *db);
 // The same with a text of the program's own in place of %1.
 DBException failure(const char *format, const std::string &detail);
+// A prepare that failed inside a command of the user is reported as its failed step.
+DBException asStepFailure(const DBException &e);
 // The refusal of a change to a record whose row is no longer in the file.
 DBException rowGone(int32_t id);
 

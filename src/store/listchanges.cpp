@@ -76,11 +76,6 @@ void ListChanges::finish()
               [](const auto &a, const auto &b) { return a.first < b.first; });
 }
 
-bool ListChanges::isEmpty() const
-{
-    return removed.empty() && changes.empty() && additions.empty();
-}
-
 const std::vector<std::pair<int, int>> &ListChanges::removedRuns() const
 {
     return removed;

@@ -38,7 +38,6 @@ public:
     // Call once after the last row.
     void finish();
 
-    bool isEmpty() const;
     // Positions in the list as it was, ascending, as runs of [first, last].
     const std::vector<std::pair<int, int>> &removedRuns() const;
     // New values by position in the list as it was, ascending; none of them is removed.
@@ -60,24 +59,6 @@ private:
     std::vector<std::pair<int, int>> removed;
     std::vector<std::pair<int, TrainRecord>> changes;
     List additions;
-};
-
-// Told of each step while a record list takes on changes, with rows as list positions, so
-// that views can be told exactly what moved.
-class FollowListener
-{
-public:
-    virtual ~FollowListener() = default;
-    virtual void aboutToRemove(int first, int last) = 0;
-    virtual void removed() = 0;
-    // Rows leave from several places at once; newRow gives each old row's new position, or
-    // -1 for a row that is gone.
-    virtual void aboutToRemoveScattered() = 0;
-    virtual void removedScattered(const std::vector<int> &newRow) = 0;
-    // The records of these rows hold new values.
-    virtual void changed(int first, int last) = 0;
-    virtual void aboutToAppend(int first, int last) = 0;
-    virtual void appended() = 0;
 };
 
 #endif // LISTCHANGES_H

@@ -14,6 +14,11 @@ Statement::Statement(sqlite3 *db, const char *sql) : db(db)
     }
 }
 
+Statement::Statement(Statement &&other) noexcept : db(other.db), statement(other.statement)
+{
+    other.statement = nullptr;
+}
+
 Statement::~Statement()
 {
     // The result repeats the last step's error, which was already reported.
@@ -38,6 +43,42 @@ void Statement::bindText(int index, const std::string &text)
                             SQLITE_UTF8)
         != SQLITE_OK)
         throw sqliteFailure("Can't execute prepared statement: %1", db);
+}
+
+void Statement::bindTextView(int index, std::string_view text)
+{
+    if (sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                            SQLITE_UTF8)
+        != SQLITE_OK)
+        throw sqliteFailure("Can't execute prepared statement: %1", db);
+}
+
+void Statement::bindBlob(int index, std::string_view bytes)
+{
+    // A blob of no bytes stays a blob, not a NULL: the pointer must not be null.
+    static const char none = 0;
+    if (sqlite3_bind_blob64(statement, index, bytes.empty() ? &none : bytes.data(), bytes.size(),
+                            SQLITE_TRANSIENT)
+        != SQLITE_OK)
+        throw sqliteFailure("Can't execute prepared statement: %1", db);
+}
+
+void Statement::bindDouble(int index, double value)
+{
+    if (sqlite3_bind_double(statement, index, value) != SQLITE_OK)
+        throw sqliteFailure("Can't execute prepared statement: %1", db);
+}
+
+void Statement::bindNull(int index)
+{
+    if (sqlite3_bind_null(statement, index) != SQLITE_OK)
+        throw sqliteFailure("Can't execute prepared statement: %1", db);
+}
+
+void Statement::reset()
+{
+    // Its result repeats the last step's, which was already looked at.
+    sqlite3_reset(statement);
 }
 
 int Statement::step()
@@ -66,11 +107,6 @@ int Statement::columnType(int column) const
     return sqlite3_column_type(statement, column);
 }
 
-bool Statement::columnIsNull(int column) const
-{
-    return columnType(column) == SQLITE_NULL;
-}
-
 std::string Statement::columnText(int column) const
 {
     return std::string(columnTextView(column));
@@ -82,4 +118,17 @@ std::string_view Statement::columnTextView(int column) const
     if (!text)
         return std::string_view();
     return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+std::string_view Statement::columnBlobView(int column) const
+{
+    const auto *bytes = static_cast<const char *>(sqlite3_column_blob(statement, column));
+    if (!bytes)
+        return std::string_view();
+    return std::string_view(bytes, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+double Statement::columnDouble(int column) const
+{
+    return sqlite3_column_double(statement, column);
 }

@@ -18,11 +18,21 @@ public:
 
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
+    // Handed on whole; the one left behind owns nothing.
+    Statement(Statement &&other) noexcept;
 
     void bindInt(int index, int value);
     void bindInt64(int index, int64_t value);
     // Bound with its length: the whole text goes in, embedded zero bytes included.
     void bindText(int index, const std::string &text);
+    // Values written back exactly as another statement read them.
+    void bindTextView(int index, std::string_view text);
+    void bindBlob(int index, std::string_view bytes);
+    void bindDouble(int index, double value);
+    void bindNull(int index);
+
+    // Ready to be stepped again with new values; the bindings stay until rebound.
+    void reset();
 
     // The raw result code; callers decide which one they require.
     int step();
@@ -33,11 +43,12 @@ public:
     int columnInt(int column) const;
     int64_t columnInt64(int column) const;
     int columnType(int column) const;
-    bool columnIsNull(int column) const;
     // The column's whole text, or empty for NULL.
     std::string columnText(int column) const;
     // The same without a copy, valid until the next step.
     std::string_view columnTextView(int column) const;
+    std::string_view columnBlobView(int column) const;
+    double columnDouble(int column) const;
 
 private:
     sqlite3 *db;

@@ -19,9 +19,15 @@ QString fromRecordText(const std::string &text)
 TrainTableModel::TrainTableModel(DBAccess *db, QObject *parent)
     : QAbstractTableModel(parent), db(db)
 {
+    qRegisterMetaType<Totals>();
+    qRegisterMetaType<std::vector<int>>();
+    db->setListener(this);
 }
 
-TrainTableModel::~TrainTableModel() = default;
+TrainTableModel::~TrainTableModel()
+{
+    db->setListener(nullptr);
+}
 
 int TrainTableModel::rowCount(const QModelIndex &) const
 {
@@ -66,33 +72,22 @@ bool TrainTableModel::setData(const QModelIndex &index, const QVariant &value, i
     TrainRecord *record = index.isValid() ? db->getRecord(index.row()) : nullptr;
     if (!record)
         return false;
-    QPersistentModelIndex edited(index);
-    QVariantList before;
-    if (role == Qt::EditRole) {
-        for (int column = 0; column < TrainColumnCount; ++column)
-            before << data(this->index(index.row(), column));
-        // The edit is meant for the record the user sees in that row, found by its train_id.
-        try {
-            writeCell(record, index.column(), value);
-        } catch (const DBException &e) {
-            // The record is only changed once the file holds the change. A row that another
-            // program deleted leaves the table.
-            qDebug() << e.getMessage();
-            follow();
-            emit writeFailed(QString::fromUtf8(e.getMessage()));
-            return false;
-        }
+    if (role != Qt::EditRole) {
+        emit dataChanged(index, index);
+        return true;
     }
-    emit dataChanged(edited, edited);
-    // The row as written may bring what another program put in its other cells meanwhile,
-    // which no follow will announce: the record already holds it.
-    for (int column = 0; column < before.size() && edited.isValid(); ++column) {
-        if (column != edited.column()
-            && data(this->index(edited.row(), column)) != before[column]) {
-            emit dataChanged(this->index(edited.row(), 0),
-                             this->index(edited.row(), TrainColumnCount - 1));
-            break;
-        }
+    // The edit is meant for the record the user sees in that row, found by its train_id.
+    // The data store announces the row as written, with what another program put in its
+    // other cells meanwhile.
+    try {
+        writeCell(record, index.column(), value);
+    } catch (const DBException &e) {
+        // The record is only changed once the file holds the change. A row that another
+        // program deleted leaves the table.
+        qDebug() << e.getMessage();
+        follow();
+        emit writeFailed(QString::fromUtf8(e.getMessage()));
+        return false;
     }
     return true;
 }
@@ -137,27 +132,14 @@ Qt::ItemFlags TrainTableModel::flags(const QModelIndex &) const
     return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
 }
 
-void TrainTableModel::newRecordAdded()
+const TrainRecord *TrainTableModel::record(int row) const
 {
-    // The record is already in the file and the list: a count that cannot be read just now
-    // (another program took the file) must not keep the table from showing it.
-    const int row = rowCount() - 1;
-    beginInsertRows(QModelIndex(), row, row);
-    endInsertRows();
-    emit dataChanged(QModelIndex(), QModelIndex());
+    return row >= 0 && row < db->getListSize() ? db->record(row) : nullptr;
 }
 
 void TrainTableModel::removeRecord(int row)
 {
-    TrainRecord *record = db->getRecord(row);
-    if (!record)
-        return;
-    // Deleted first, so that a failure leaves the row shown; the views then learn of a
-    // change already made, as with newRecordAdded.
-    db->deleteRecord(record);
-    beginRemoveRows(QModelIndex(), row, row);
-    endRemoveRows();
-    emit dataChanged(QModelIndex(), QModelIndex());
+    db->deleteRecords({row});
 }
 
 bool TrainTableModel::follow()
@@ -170,7 +152,7 @@ bool TrainTableModel::follow()
         case FollowStatus::Followed:
             return true;
         case FollowStatus::Locked:
-            // Shown as last read; the timer tries again.
+            // Shown as last read; the next follow tries again.
             db->dropFollow();
             return false;
         case FollowStatus::Unchanged:
@@ -182,9 +164,7 @@ bool TrainTableModel::follow()
 
 FollowStatus TrainTableModel::followStep()
 {
-    following = true;
-    const FollowStatus status = db->followStep(*this);
-    following = false;
+    const FollowStatus status = db->followStep();
     if (status == FollowStatus::Followed)
         emit followed();
     return status;
@@ -195,9 +175,14 @@ QString TrainTableModel::followFailure() const
     return QString::fromStdString(db->followFailure());
 }
 
-bool TrainTableModel::isFollowing() const
+void TrainTableModel::aboutToInsert(int first, int last)
 {
-    return following;
+    beginInsertRows(QModelIndex(), first, last);
+}
+
+void TrainTableModel::inserted()
+{
+    endInsertRows();
 }
 
 void TrainTableModel::aboutToRemove(int first, int last)
@@ -210,22 +195,23 @@ void TrainTableModel::removed()
     endRemoveRows();
 }
 
-void TrainTableModel::aboutToRemoveScattered()
+void TrainTableModel::aboutToRenumber()
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void TrainTableModel::removedScattered(const std::vector<int> &newRow)
+void TrainTableModel::renumbered(const std::vector<int> &newRowOfOld)
 {
     // The selection, the current cell and open editors stay on their records.
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex &held : before) {
-        const int row = newRow[static_cast<size_t>(held.row())];
+        const int row = newRowOfOld[static_cast<size_t>(held.row())];
         after.append(row < 0 ? QModelIndex() : index(row, held.column()));
     }
     changePersistentIndexList(before, after);
+    emit rowsRenumbered(newRowOfOld);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -234,12 +220,17 @@ void TrainTableModel::changed(int first, int last)
     emit dataChanged(index(first, 0), index(last, TrainColumnCount - 1));
 }
 
-void TrainTableModel::aboutToAppend(int first, int last)
+void TrainTableModel::aboutToReset()
 {
-    beginInsertRows(QModelIndex(), first, last);
+    beginResetModel();
 }
 
-void TrainTableModel::appended()
+void TrainTableModel::reset()
 {
-    endInsertRows();
+    endResetModel();
+}
+
+void TrainTableModel::totalsUpdated(const Totals &totals)
+{
+    emit totalsChanged(totals);
 }

@@ -2,17 +2,20 @@
 #define TRAINTABLEMODEL_H
 
 #include "dbaccess.h"
-#include "listchanges.h"
+#include "recordlistlistener.h"
+#include "totals.h"
 
 #include <QAbstractTableModel>
+#include <QMetaType>
+
+#include <vector>
 
 class TrainRecord;
 
 // Presents the records of one open DBAccess as five editable columns. Holds no data of
-// its own: every answer is read from the data store when asked. The rows are the data
-// store's list, which changes only under an announcement of this model; other programs'
-// commits reach it through follow.
-class TrainTableModel : public QAbstractTableModel, private FollowListener
+// its own: every answer is read from the data store when asked. The data store announces
+// every change of its list to this model, which tells the views before and after it.
+class TrainTableModel : public QAbstractTableModel, private RecordListListener
 {
     Q_OBJECT
 
@@ -29,43 +32,48 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // Announces the record that the data store has just appended.
-    void newRecordAdded();
-    // Deletes the record shown in row; a DBException reaches the caller and nothing is
-    // announced.
+    // The record shown in row, for proxies and exporters; null outside the rows.
+    const TrainRecord *record(int row) const;
+    // Deletes the record shown in row; a DBException reaches the caller and nothing changes.
     void removeRecord(int row);
-    // Shows what other programs committed since the last read, announcing exactly the rows
-    // removed, changed and added. True when the file had changed. A file that cannot be
-    // read just now keeps the rows as they are, and the next follow tries again.
+    // Shows what other programs committed since the last read, all steps at once. True when
+    // the file had changed. A file that cannot be read just now keeps the rows as they are.
     bool follow();
     // One bounded step of the same, for a window that stays responsive meanwhile; the rows
     // change only in the step that ends with Followed.
     FollowStatus followStep();
     // Why following failed, when a step ended with Failed.
     QString followFailure() const;
-    // True while a follow announces its changes.
-    bool isFollowing() const;
 
 signals:
     // A cell edit could not be written; the record and the cell keep their old value.
     void writeFailed(const QString &message);
-    // A follow read what other programs committed, visible in the rows or not (a value no
-    // record can hold, as in a cost beyond 16 bits).
+    // A follow read what other programs committed, visible in the rows or not.
     void followed();
+    // Rows were removed and inserted in one pass: newRowOfOld[old] is where an old row is
+    // now, or -1. Sent after the persistent indexes moved, before layoutChanged.
+    void rowsRenumbered(const std::vector<int> &newRowOfOld);
+    // The file's count and cost after a command or a follow; unknown figures say so.
+    void totalsChanged(const Totals &totals);
 
 private:
+    void aboutToInsert(int first, int last) override;
+    void inserted() override;
     void aboutToRemove(int first, int last) override;
     void removed() override;
-    void aboutToRemoveScattered() override;
-    void removedScattered(const std::vector<int> &newRow) override;
+    void aboutToRenumber() override;
+    void renumbered(const std::vector<int> &newRowOfOld) override;
     void changed(int first, int last) override;
-    void aboutToAppend(int first, int last) override;
-    void appended() override;
+    void aboutToReset() override;
+    void reset() override;
+    void totalsUpdated(const Totals &totals) override;
 
     void writeCell(TrainRecord *record, int column, const QVariant &value);
 
     DBAccess *db;
-    bool following = false;
 };
+
+Q_DECLARE_METATYPE(Totals)
+Q_DECLARE_METATYPE(std::vector<int>)
 
 #endif // TRAINTABLEMODEL_H

@@ -2,6 +2,8 @@
 
 #include "aboutdialog.h"
 #include "dbaccess.h"
+#include "followcontroller.h"
+#include "selectiondelete.h"
 #include "tablefocus.h"
 #include "trainitemdelegate.h"
 #include "traintablemodel.h"
@@ -15,7 +17,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QStatusBar>
 
 #include <sqlite3.h>
 
@@ -52,11 +53,7 @@ void removeCreated(const QStringList &fileNames, bool absentBefore)
 
 } // namespace
 
-Consistra::Consistra(QWidget *parent)
-    : QMainWindow(parent),
-      ui(std::make_unique<Ui::Consistra>()),
-      followTimer(this),
-      followReadTimer(this)
+Consistra::Consistra(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::Consistra>())
 {
     ui->setupUi(this);
     ui->totalCost->setText("0");
@@ -64,16 +61,7 @@ Consistra::Consistra(QWidget *parent)
     installEditors();
     new WindowKeys(*ui, this);
     undoCommands = new UndoCommands(ui->actionUndo, ui->actionRedo, ui->trainTable, this);
-    // Often enough that another program's change shows within about a second; an idle
-    // tick costs one PRAGMA.
-    followTimer.setObjectName("followTimer");
-    followTimer.setInterval(500);
-    connect(&followTimer, &QTimer::timeout, this, &Consistra::followFile);
-    followTimer.start();
-    // Between two steps of a follow the window handles what the user does.
-    followReadTimer.setObjectName("followReadTimer");
-    followReadTimer.setInterval(0);
-    connect(&followReadTimer, &QTimer::timeout, this, &Consistra::continueFollow);
+    follower = new FollowController(ui->trainTable, ui->statusBar, this);
 }
 
 Consistra::~Consistra()
@@ -133,7 +121,6 @@ void Consistra::on_pushButton_clicked()
         return;
     try {
         db->newRecord();
-        model->newRecordAdded();
         showNewRecord();
     } catch (const DBException &e) {
         showError(QString::fromUtf8(e.getMessage()));
@@ -142,38 +129,17 @@ void Consistra::on_pushButton_clicked()
 
 void Consistra::on_deleteButton_clicked()
 {
-    // Without a database or a selection there is nothing to ask about.
-    if (!db || !ui->trainTable->selectionModel()
-        || ui->trainTable->selectionModel()->selection().isEmpty())
-        return;
-    // The question is about this record; it moves with it through the follows while the
-    // question is open, and if another program deletes it meanwhile, no other selected
-    // record takes its place.
-    const QPersistentModelIndex toDelete = showRecordToDelete();
-    if (QMessageBox::question(this, "Delete?", "Are you sure you want to delete this record?",
-                              QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
-        return;
-    if (!model || !toDelete.isValid())
-        return;
-    try {
-        model->removeRecord(toDelete.row());
-    } catch (const DBException &e) {
-        showError(QString::fromUtf8(e.getMessage()));
-    }
+    if (db)
+        SelectionDelete(ui->trainTable, this).run(*db);
 }
 
-void Consistra::db_updated(const QModelIndex &, const QModelIndex &)
+void Consistra::db_updated(const Totals &totals)
 {
-    // A follow brings its own figures once it ends; meanwhile nothing is asked of the file
-    // and nothing is shown, since no command of the user is under way.
-    if (model && model->isFollowing())
-        return;
-    try {
-        refreshTotals();
-    } catch (const DBException &e) {
-        showErrorLater(QString::fromUtf8(e.getMessage()));
-    }
+    // Unknown figures stay as they were shown until a follow brings them.
+    if (totals.countKnown())
+        ui->numberOfTrains->setText(QString("%1").arg(totals.count()));
+    if (totals.costKnown())
+        ui->totalCost->setText(QString("$%1").arg(static_cast<qlonglong>(totals.cost())));
 }
 
 void Consistra::openDatabase(const QString &fileName, bool create)
@@ -201,7 +167,7 @@ void Consistra::closeDatabase()
 {
     undoCommands->setCatalogue(nullptr);
     setWindowTitle("Consistra");
-    followReadTimer.stop();
+    follower->setModel(nullptr);
     // The table must let go of the model, and the model of the data store, before the
     // data store is gone: any repaint would otherwise read freed records.
     ui->trainTable->setModel(nullptr);
@@ -211,26 +177,20 @@ void Consistra::closeDatabase()
     editors->forgetUnwritten();
     ui->numberOfTrains->setText("0");
     ui->totalCost->setText("0");
-    followMessage.clear();
-    ui->statusBar->clearMessage();
 }
 
 void Consistra::db_opened()
 {
-    try {
-        refreshTotals();
-    } catch (const DBException &e) {
-        showError(QString::fromUtf8(e.getMessage()));
-    }
+    // The load read the figures with the rows, under the open's own wait for locks.
+    db_updated(db->keptTotals());
     // openDatabase has already taken the previous model off the table and deleted it.
     model = std::make_unique<TrainTableModel>(db.get(), nullptr);
     ui->trainTable->setModel(model.get());
     dropUnusedSelectionModels();
-    connect(model.get(), SIGNAL(dataChanged(const QModelIndex &, const QModelIndex &)), this,
-            SLOT(db_updated(const QModelIndex &, const QModelIndex &)));
+    connect(model.get(), &TrainTableModel::totalsChanged, this, &Consistra::db_updated);
+    follower->setModel(model.get());
     connect(model.get(), &TrainTableModel::writeFailed, this, &Consistra::showWriteFailed,
             Qt::QueuedConnection);
-    connect(model.get(), &TrainTableModel::followed, this, &Consistra::followedFile);
     ui->trainTable->setColumnWidth(0, 120);
     ui->trainTable->setColumnWidth(4, 400);
     undoCommands->setCatalogue(db.get());
@@ -265,47 +225,9 @@ void Consistra::showNewRecord()
     ui->trainTable->setFocus();
 }
 
-QModelIndex Consistra::showRecordToDelete()
-{
-    // The record that the question is about: the first listed index of the selection,
-    // without listing the rest of it.
-    const QItemSelection selection = ui->trainTable->selectionModel()->selection();
-    if (selection.isEmpty())
-        return QModelIndex();
-    const QModelIndex first = selection.first().topLeft();
-    ui->trainTable->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-    ui->trainTable->scrollTo(first);
-    return first;
-}
-
-void Consistra::refreshTotals()
-{
-    try {
-        showTotals(db->getTotals());
-    } catch (const DBException &) {
-        // What could be read is shown all the same.
-        showTotals(db->keptTotals());
-        throw;
-    }
-}
-
-void Consistra::showTotals(const Totals &totals)
-{
-    if (totals.countKnown())
-        ui->numberOfTrains->setText(QString("%1").arg(totals.count()));
-    if (totals.costKnown())
-        ui->totalCost->setText(QString("$%1").arg(static_cast<qlonglong>(totals.cost())));
-}
-
 void Consistra::showError(const QString &message)
 {
     QMessageBox::critical(this, "ERROR", message, QMessageBox::Ok, QMessageBox::NoButton);
-}
-
-void Consistra::showErrorLater(const QString &message)
-{
-    QMetaObject::invokeMethod(
-        this, [this, message] { showError(message); }, Qt::QueuedConnection);
 }
 
 void Consistra::showWriteFailed(const QString &message)
@@ -336,90 +258,4 @@ void Consistra::showWaitCursor()
             waitCursorShown = false;
         },
         Qt::QueuedConnection);
-}
-
-void Consistra::followFile()
-{
-    // An open editor keeps its row and what is typed in it: the follow waits until it closes.
-    if (!model || cellEditorOpen())
-        return;
-    followStep();
-}
-
-void Consistra::continueFollow()
-{
-    if (!model || cellEditorOpen()) {
-        // The timer's next tick goes on with it.
-        followReadTimer.stop();
-        return;
-    }
-    followStep();
-}
-
-void Consistra::followStep()
-{
-    QTableView *table = ui->trainTable;
-    // The current cell and the selection move with their records by themselves; the scroll
-    // position is kept on the record at the top.
-    const QPersistentModelIndex top = table->indexAt(QPoint(0, 0));
-    const int topRow = top.row();
-    const FollowStatus status = model->followStep();
-    if (status == FollowStatus::Followed && top.isValid() && top.row() != topRow)
-        table->scrollTo(top, QAbstractItemView::PositionAtTop);
-    showFollowStatus(status);
-}
-
-void Consistra::showFollowStatus(FollowStatus status)
-{
-    switch (status) {
-    case FollowStatus::Reading:
-        followReadTimer.start(0);
-        return;
-    case FollowStatus::Locked:
-        // The other program commits within milliseconds; no need to spin meanwhile.
-        if (followReadTimer.isActive())
-            followReadTimer.start(10);
-        return;
-    case FollowStatus::Failed: {
-        followReadTimer.stop();
-        const QString message = "Not following the file: " + model->followFailure();
-        if (message != followMessage) {
-            followMessage = message;
-            ui->statusBar->showMessage(message);
-        }
-        return;
-    }
-    case FollowStatus::Unchanged:
-    case FollowStatus::Followed:
-        followReadTimer.stop();
-        if (!followMessage.isEmpty()) {
-            followMessage.clear();
-            ui->statusBar->clearMessage();
-        }
-        return;
-    }
-}
-
-bool Consistra::cellEditorOpen() const
-{
-    // The view keeps its cell editors as children of its viewport, and nothing else there.
-    const auto editors = ui->trainTable->viewport()->findChildren<QWidget *>(
-        QString(), Qt::FindDirectChildrenOnly);
-    return std::any_of(editors.begin(), editors.end(),
-                       [](const QWidget *editor) { return editor->isVisible(); });
-}
-
-void Consistra::followedFile()
-{
-    // The totals of the rows the table now shows, as the follow read them. Only a sum that
-    // no running total can give is asked of the file; a follow is nobody's command, so a
-    // failure leaves the figure as it was until the next one.
-    const Totals totals = db->keptTotals();
-    showTotals(totals);
-    if (totals.costKnown())
-        return;
-    try {
-        showTotals(db->getTotals(false));
-    } catch (const DBException &) {
-    }
 }

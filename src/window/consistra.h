@@ -2,16 +2,15 @@
 #define CONSISTRA_H
 
 #include <QMainWindow>
-#include <QTimer>
 
 #include <memory>
 
 class DBAccess;
+class FollowController;
 class Totals;
 class TrainItemDelegate;
 class TrainTableModel;
 class UndoCommands;
-enum class FollowStatus;
 
 namespace Ui {
 class Consistra;
@@ -37,48 +36,30 @@ private slots:
     void on_actionAbout_This_Program_triggered();
     void on_actionNew_Database_triggered();
     void on_pushButton_clicked();
-    void db_updated(const QModelIndex &, const QModelIndex &);
+    // The file's count and cost, as the model reports them after each change.
+    void db_updated(const Totals &totals);
     void on_deleteButton_clicked();
     void on_actionClose_triggered();
 
 private:
     void showError(const QString &message);
-    // For failures found while the table is inside a model call: the box waits until
-    // that call has returned.
-    void showErrorLater(const QString &message);
     // A cell edit the file refused: the box, then the editor again with what was typed.
     void showWriteFailed(const QString &message);
     void showWaitCursor();
     void openDatabase(const QString &fileName, bool create);
     void closeDatabase();
     void db_opened();
-    void refreshTotals();
-    void showTotals(const Totals &totals);
     void installEditors();
     void dropUnusedSelectionModels();
     void showNewRecord();
-    QModelIndex showRecordToDelete();
-    // Shows what other programs committed to the file since it was last read, a bounded
-    // part of the file at a time.
-    void followFile();
-    void continueFollow();
-    void followStep();
-    void showFollowStatus(FollowStatus status);
-    void followedFile();
-    bool cellEditorOpen() const;
 
     // Declared in this order so that the model goes before the data store it reads.
     std::unique_ptr<Ui::Consistra> ui;
     std::unique_ptr<DBAccess> db;
     std::unique_ptr<TrainTableModel> model;
     TrainItemDelegate *editors = nullptr;
+    FollowController *follower = nullptr;
     UndoCommands *undoCommands = nullptr;
-    // Runs followFile while the window is idle.
-    QTimer followTimer;
-    // Reads the rest of a follow under way, a step each time the window is idle.
-    QTimer followReadTimer;
-    // The status bar's word on a follow that cannot go on.
-    QString followMessage;
     bool waitCursorShown = false;
 };
 

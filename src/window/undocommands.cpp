@@ -1,15 +1,15 @@
 #include "undocommands.h"
 
-#include "dbexception.h"
+#include "cellstep.h"
+#include "dbaccess.h"
+#include "rowsstep.h"
+#include "shownrows.h"
 #include "steprefused.h"
 #include "tablefocus.h"
 
-#include <QAbstractProxyModel>
 #include <QAction>
 #include <QMessageBox>
 #include <QTableView>
-
-#include <vector>
 
 UndoCommands::UndoCommands(QAction *undoAction, QAction *redoAction, QTableView *table,
                            QWidget *window)
@@ -23,7 +23,11 @@ UndoCommands::UndoCommands(QAction *undoAction, QAction *redoAction, QTableView 
 
 void UndoCommands::setCatalogue(DBAccess *catalogue)
 {
+    if (db)
+        db->setRecorder(nullptr);
     db = catalogue;
+    if (db)
+        db->setRecorder(this);
     steps.clear();
     showActions();
 }
@@ -32,6 +36,21 @@ void UndoCommands::push(std::unique_ptr<UndoStep> step)
 {
     if (db)
         steps.push(std::move(step));
+}
+
+void UndoCommands::cellWritten(int32_t id, TrainField field, StoredValues values)
+{
+    push(std::make_unique<CellStep>(id, field, std::move(values)));
+}
+
+void UndoCommands::rowsAdded(StoredValues rows, Added how)
+{
+    push(std::make_unique<RowsStep>(RowsStep::Kind::Added, how, std::move(rows)));
+}
+
+void UndoCommands::rowsDeleted(StoredValues rows)
+{
+    push(std::make_unique<RowsStep>(RowsStep::Kind::Deleted, Added::NewRecord, std::move(rows)));
 }
 
 void UndoCommands::undo()
@@ -70,24 +89,9 @@ void UndoCommands::showActions()
 void UndoCommands::showPlace(const StepPlace &place)
 {
     TableFocus focus(table);
-    QAbstractItemModel *shown = table->model();
-    if (place.row < 0 || !shown) {
-        focus.toTable();
-        return;
-    }
-    // The table may show the records through proxies (a filter, a sort): the step's row is
-    // one of the list's, at the bottom of that chain.
-    std::vector<QAbstractProxyModel *> proxies;
-    QAbstractItemModel *list = shown;
-    while (auto *proxy = qobject_cast<QAbstractProxyModel *>(list)) {
-        proxies.push_back(proxy);
-        list = proxy->sourceModel();
-    }
-    QModelIndex index = list ? list->index(place.row, place.column) : QModelIndex();
-    for (auto proxy = proxies.rbegin(); proxy != proxies.rend() && index.isValid(); ++proxy)
-        index = (*proxy)->mapFromSource(index);
-    if (index.isValid())
-        focus.toCell(index.row(), index.column());
+    const QModelIndex shown = ShownRows(table).shown(place.row, place.column);
+    if (shown.isValid())
+        focus.toCell(shown.row(), shown.column());
     else
         focus.toTable();
 }

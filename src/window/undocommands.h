@@ -1,6 +1,7 @@
 #ifndef UNDOCOMMANDS_H
 #define UNDOCOMMANDS_H
 
+#include "changerecorder.h"
 #include "undohistory.h"
 
 #include <QObject>
@@ -14,8 +15,9 @@ class QWidget;
 
 // Edit > Undo and Redo over the open catalogue's history: the actions name the step they
 // would take and are enabled only when there is one; a step that cannot go through says why
-// in one box and stays where it was.
-class UndoCommands : public QObject
+// in one box and stays where it was. The catalogue tells it of each change the user's
+// commands commit.
+class UndoCommands : public QObject, private ChangeRecorder
 {
     Q_OBJECT
 
@@ -33,6 +35,10 @@ public slots:
     void redo();
 
 private:
+    void cellWritten(int32_t id, TrainField field, StoredValues values) override;
+    void rowsAdded(StoredValues rows, Added how) override;
+    void rowsDeleted(StoredValues rows) override;
+
     void run(StepPlace (UndoHistory::*step)(DBAccess &), const QString &title);
     void showActions();
     void showPlace(const StepPlace &place);

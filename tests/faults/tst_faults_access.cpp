@@ -318,10 +318,9 @@ void TestFaultsAccess::goneWhileOpen()
         else
             QCOMPARE(storedTrains(path), otherRows);
     } else if (how == "truncated") {
-        // The edit finds the schema gone when it runs; the commands after it when they are
-        // prepared.
+        // Each command finds the schema gone, and says so as its step.
         QCOMPARE(edit, QStringList {"Can't execute prepared statement: no such table: Trains"});
-        const QStringList gone {"Can't create prepared statement: no such table: Trains"};
+        const QStringList gone {"Can't execute prepared statement: no such table: Trains"};
         QCOMPARE(added, gone);
         QCOMPARE(deleted, gone);
         QCOMPARE(shownRows(window.model()), shown);

@@ -137,17 +137,13 @@ void TestFaultsFiles::foreignFile_data()
     QTest::newRow("Trains with extra columns") << "extra columns" << QString() << none;
     QTest::newRow("texts in Cost and Road_Num") << "texts in numbers" << QString() << none;
     const QString view
-        = "Can't create prepared statement: cannot modify Trains because it is a view";
+        = "Can't execute prepared statement: Trains is a view, which Consistra cannot change";
     QTest::newRow("Trains is a view") << "view" << QString() << QStringList {view, view, view};
     // Without a key two rows may share a train_id: a change through one record would reach
-    // both rows.
+    // both rows. New Record gives its row an id of its own, one above the largest.
     const QString shared = "Can't execute prepared statement: train_id 1 is not unique in the file";
     QTest::newRow("train_id not unique")
-        << "shared ids" << QString()
-        << QStringList {shared,
-                        "Can't execute prepared statement: the new row is not the one with the "
-                        "largest train_id",
-                        shared};
+        << "shared ids" << QString() << QStringList {shared, QString(), shared};
 }
 
 void TestFaultsFiles::foreignFile()
@@ -156,8 +152,10 @@ void TestFaultsFiles::foreignFile()
     QFETCH(QString, openError);
     QFETCH(QStringList, changeErrors);
     const bool changes = changeErrors.isEmpty();
-    auto refused
-        = [&](int action) { return changes ? QStringList() : QStringList {changeErrors[action]}; };
+    auto goesThrough = [&](int action) { return changes || changeErrors[action].isEmpty(); };
+    auto refused = [&](int action) {
+        return goesThrough(action) ? QStringList() : QStringList {changeErrors[action]};
+    };
     const QString path = dir.filePath(QString("%1.db").arg(QTest::currentDataTag()));
     QVERIFY(makeForeign(kind, path));
     const QByteArray bytes = bytesOf(path);
@@ -177,13 +175,13 @@ void TestFaultsFiles::foreignFile()
     // what the user changed.
     QVector<QVariantList> before = allRows(path);
     QCOMPARE(window.setCell(0, 4, "edited"), refused(0));
-    if (changes)
+    if (goesThrough(0))
         before[0][5] = QByteArray("edited");
     QCOMPARE(allRows(path), before);
     window.checkMatchesFile(path);
 
     QCOMPARE(window.newRecord(), refused(1));
-    if (changes) {
+    if (goesThrough(1)) {
         const QVector<QVariantList> after = allRows(path);
         QCOMPARE(after.mid(0, before.size()), before);
         QCOMPARE(after.size(), before.size() + 1);
@@ -194,7 +192,7 @@ void TestFaultsFiles::foreignFile()
     window.checkMatchesFile(path);
 
     QCOMPARE(window.deleteRow(0), refused(2));
-    if (changes)
+    if (goesThrough(2))
         before.removeFirst();
     QCOMPARE(allRows(path), before);
     window.checkMatchesFile(path);
@@ -289,8 +287,10 @@ void TestFaultsFiles::costSumOverflows()
                   {{1, "ATSF", 1, "Boxcar", 9223372036854775807LL, "huge"},
                    {2, "UP", 2, "Hopper", 1, "one"}});
     WindowDriver window;
-    QCOMPARE(window.errorsOpening(path), QStringList {"No cost"});
+    // No sum rather than a wrong one.
+    QCOMPARE(window.errorsOpening(path), QStringList());
     QCOMPARE(window.count(), QString("2"));
+    QCOMPARE(window.cost(), QString("0"));
     checkModelMatchesFile(window.model(), path);
     QCOMPARE(window.setCell(1, 2, 0), QStringList());
     QCOMPARE(window.cost(), QString("$9223372036854775807"));

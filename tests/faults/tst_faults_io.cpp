@@ -226,9 +226,6 @@ void TestFaultsIo::commitMidway()
         WatchedModel watched(&model);
         QCOMPARE(db.getTotalCost(), 65585);
         bool committed = false;
-        // Only the lock requests of the store and the model count: the tester, which asks
-        // for the row count often, checks everything again once the change is over.
-        watched.detach();
         FaultVfs::beforeLock(n, [&] {
             SqliteFile file(path);
             committed = file.tryExec(other) == SQLITE_OK;
@@ -239,7 +236,6 @@ void TestFaultsIo::commitMidway()
             break;
         case Action::New:
             db.newRecord();
-            model.newRecordAdded();
             break;
         case Action::Delete:
             model.removeRecord(1);
@@ -247,7 +243,6 @@ void TestFaultsIo::commitMidway()
         }
         const bool hit = FaultVfs::hit();
         FaultVfs::disarm();
-        watched.attach();
 
         SqliteFile file(path);
         QCOMPARE(db.getRecordCount(), file.value("SELECT COUNT(*) FROM Trains").toInt());

@@ -221,9 +221,6 @@ void TestFaultsRandom::longRandomUse()
             try {
                 db.newRecord();
                 QVERIFY(!locked);
-                watched.detach();
-                model.newRecordAdded();
-                watched.attach();
                 file.insert(id, Record {id, "NEW", 0, 0, QByteArray(), 0, QByteArray(), 1u});
                 list << id;
                 ++adds;
@@ -236,7 +233,6 @@ void TestFaultsRandom::longRandomUse()
             if (model.follow())
                 followed();
             const int row = list.indexOf(id);
-            watched.detach();
             try {
                 if (row >= 0) {
                     model.removeRecord(row);
@@ -248,7 +244,6 @@ void TestFaultsRandom::longRandomUse()
             } catch (const DBException &e) {
                 QVERIFY2(locked, e.getMessage());
             }
-            watched.attach();
         }
         if (locked) {
             QVERIFY(other.exec("ROLLBACK"));

@@ -136,10 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 model.data(model.index(row, column));
         model.setData(model.index(0, 4), QStringLiteral("fuzzed"));
         model.setData(model.index(0, 2), 65535);
-        attempt([&] {
-            db.newRecord();
-            model.newRecordAdded();
-        });
+        attempt([&] { db.newRecord(); });
         checkTotals(db, soundFile);
         attempt([&] { model.removeRecord(0); });
         checkTotals(db, soundFile);

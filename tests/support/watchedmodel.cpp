@@ -17,27 +17,15 @@ int TableShapeProxy::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : QIdentityProxyModel::columnCount(parent);
 }
 
-WatchedModel::WatchedModel(QAbstractItemModel *model) : model(model)
+WatchedModel::WatchedModel(QAbstractItemModel *model) : proxy(std::make_unique<TableShapeProxy>())
 {
-    attach();
-}
-
-WatchedModel::~WatchedModel()
-{
-    detach();
-}
-
-void WatchedModel::attach()
-{
-    detach();
-    proxy = std::make_unique<TableShapeProxy>();
     proxy->setSourceModel(model);
     tester = std::make_unique<QAbstractItemModelTester>(
         proxy.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 }
 
-void WatchedModel::detach()
+// The tester goes before the proxy it watches.
+WatchedModel::~WatchedModel()
 {
     tester.reset();
-    proxy.reset();
 }

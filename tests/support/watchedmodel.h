@@ -23,19 +23,13 @@ public:
 };
 
 // Keeps a QAbstractItemModelTester (QtTest reporting) on a model for as long as it lives.
-// newRecordAdded and removeRecord announce changes already made, which the tester rejects
-// by design: detach() around them, then attach() re-runs every check on the new state.
 class WatchedModel
 {
 public:
     explicit WatchedModel(QAbstractItemModel *model);
     ~WatchedModel();
 
-    void attach();
-    void detach();
-
 private:
-    QAbstractItemModel *model;
     std::unique_ptr<TableShapeProxy> proxy;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };

@@ -1,0 +1,219 @@
+#include "follower.h"
+
+#include "connection.h"
+#include "dbexception.h"
+#include "listchanges.h"
+#include "recordlist.h"
+#include "statement.h"
+#include "totalscache.h"
+#include "trainstable.h"
+#include "transaction.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <utility>
+
+namespace {
+
+int primary(const DBException &e)
+{
+    return e.sqliteCode() & 0xff;
+}
+
+bool isLock(const DBException &e)
+{
+    return primary(e) == SQLITE_BUSY || primary(e) == SQLITE_LOCKED;
+}
+
+// Interrupted reads in a row before one is read whole in a single transaction, so that a
+// program committing faster than a read in parts takes still gets followed.
+const int interruptionsBeforeWhole = 2;
+
+} // namespace
+
+// A read under way: what the rows read so far change in the list.
+struct Follower::Read
+{
+    explicit Read(const RecordList::List &records) : changes(records) { }
+
+    ListChanges changes;
+    // data_version of the moment that every part must come from.
+    int64_t version = -1;
+    int64_t lastId = std::numeric_limits<int64_t>::min();
+    bool inParts = true;
+    bool started = false;
+    // A commit came between two parts: the rows read are of two moments.
+    bool interrupted = false;
+    Totals totals;
+};
+
+Follower::Follower(Connection &connection, TrainsTable &table, RecordList &list,
+                   TotalsCache &totals)
+    : connection(connection), table(table), list(list), totals(totals)
+{
+}
+
+Follower::~Follower() = default;
+
+void Follower::listRead(int64_t version)
+{
+    listVersion = version;
+}
+
+void Follower::drop()
+{
+    reading.reset();
+}
+
+void Follower::setChunkRows(int rows)
+{
+    chunkRows = std::max(rows, 1);
+}
+
+FollowStatus Follower::step()
+{
+    int64_t version = -1;
+    try {
+        if (!reading) {
+            // A damaged file is not read again until someone writes to it.
+            if (!damagedStamp.isEmpty() && fileStamp() == damagedStamp)
+                return FollowStatus::Failed;
+            damagedStamp.clear();
+            // A file deleted or renamed over keeps its old rows for this connection only.
+            if (connection.fileMoved())
+                return fail(-1, Connection::movedText, false);
+            version = connection.dataVersion();
+            if (version == listVersion)
+                return FollowStatus::Unchanged;
+            if (version == failedVersion)
+                return FollowStatus::Failed;
+            reading = std::make_unique<Read>(list.all());
+            reading->inParts = table.readsInParts() && interrupted < interruptionsBeforeWhole;
+        }
+        if (!readPart(*reading))
+            return FollowStatus::Reading;
+    } catch (const DBException &e) {
+        // A lock keeps what was read: the next step goes on where this one stopped.
+        if (isLock(e))
+            return FollowStatus::Locked;
+        const bool damaged = primary(e) == SQLITE_CORRUPT || primary(e) == SQLITE_NOTADB;
+        // What the file itself holds (no Trains, an id beyond 32 bits) fails the same way
+        // until it changes again; a failing disk may get through at the next try.
+        const bool fromFile = damaged || e.sqliteCode() == 0 || primary(e) == SQLITE_ERROR;
+        const int64_t failed = !fromFile ? -1 : reading ? reading->version : version;
+        reading.reset();
+        return fail(failed, e.reason(), damaged);
+    }
+    std::unique_ptr<Read> read = std::move(reading);
+    if (read->interrupted) {
+        ++interrupted;
+        return FollowStatus::Reading;
+    }
+    interrupted = 0;
+    apply(*read);
+    failedVersion = -1;
+    error.clear();
+    return FollowStatus::Followed;
+}
+
+bool Follower::readPart(Read &read)
+{
+    Transaction transaction(connection, Transaction::Read);
+    Statement query = read.inParts ? table.selectAfter(read.lastId, chunkRows) : table.selectAll();
+    int rows = 0;
+    int result;
+    while ((result = query.step()) == SQLITE_ROW) {
+        StoredCost cost;
+        read.changes.take(TrainsTable::decode(query, &cost));
+        read.totals.addRow(cost);
+        read.lastId = query.columnInt64(0);
+        ++rows;
+    }
+    if (result != SQLITE_DONE)
+        throw sqliteFailure("Can't read from database: %1", connection.handle());
+    // Inside the transaction: the moment these rows are of.
+    const int64_t version = connection.dataVersion();
+    transaction.commit();
+    if (!read.started) {
+        read.started = true;
+        read.version = version;
+    } else if (version != read.version) {
+        read.interrupted = true;
+        return true;
+    }
+    return !read.inParts || rows < chunkRows;
+}
+
+void Follower::apply(Read &read)
+{
+    ListChanges &changes = read.changes;
+    changes.finish();
+    const auto &runs = changes.removedRuns();
+    const int before = list.size();
+    // Where each row of the list as it was stands once the removed ones are gone.
+    std::vector<int> newRow;
+    if (runs.size() == 1) {
+        list.remove(runs[0].first, runs[0].second);
+    } else if (runs.size() > 1) {
+        // Many runs in one pass, announced once: cost in proportion to the rows.
+        newRow.assign(static_cast<size_t>(before), -1);
+        size_t run = 0;
+        int next = 0;
+        for (int row = 0; row < before; ++row) {
+            while (run < runs.size() && runs[run].second < row)
+                ++run;
+            if (run < runs.size() && runs[run].first <= row)
+                continue;
+            newRow[static_cast<size_t>(row)] = next++;
+        }
+        list.renumber(newRow, {});
+    }
+
+    int first = -1;
+    int last = -1;
+    for (auto &[position, values] : changes.changed()) {
+        int now = position;
+        if (runs.size() == 1 && position > runs[0].second)
+            now -= runs[0].second - runs[0].first + 1;
+        else if (!newRow.empty())
+            now = newRow[static_cast<size_t>(position)];
+        // In place: whoever borrowed the record keeps a valid pointer.
+        *list.at(now) = std::move(values);
+        if (first >= 0 && now == last + 1) {
+            last = now;
+            continue;
+        }
+        list.changed(first, last);
+        first = last = now;
+    }
+    list.changed(first, last);
+    list.append(std::move(changes.added()));
+
+    listVersion = read.version;
+    totals.read(read.totals, read.version);
+}
+
+FollowStatus Follower::fail(int64_t version, std::string reason, bool damaged)
+{
+    failedVersion = version;
+    if (damaged)
+        damagedStamp = fileStamp();
+    error = std::move(reason);
+    return FollowStatus::Failed;
+}
+
+QString Follower::fileStamp() const
+{
+    // The file and its write-ahead log, if there is one: a writer changes one of them.
+    QString stamp;
+    const QString name = QString::fromStdString(connection.fileName());
+    for (const QString &file : {name, name + "-wal"}) {
+        const QFileInfo info(file);
+        stamp += QString::number(info.size()) + ' '
+            + QString::number(info.lastModified().toMSecsSinceEpoch()) + ';';
+    }
+    return stamp;
+}

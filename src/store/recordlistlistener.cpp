@@ -1,0 +1,3 @@
+#include "recordlistlistener.h"
+
+void RecordListListener::totalsUpdated(const Totals &) { }

@@ -1,0 +1,87 @@
+#include "totalscache.h"
+
+#include "connection.h"
+#include "dbexception.h"
+#include "statement.h"
+#include "trainstable.h"
+
+#include <sqlite3.h>
+
+TotalsCache::TotalsCache(Connection &connection) : connection(connection) { }
+
+bool TotalsCache::check()
+{
+    int64_t now;
+    try {
+        now = connection.dataVersion();
+    } catch (const DBException &) {
+        // When the file cannot say whether it changed, the full queries run and give their
+        // own errors.
+        forget();
+        return true;
+    }
+    if (now == version)
+        return false;
+    figures.forget();
+    version = now;
+    return true;
+}
+
+void TotalsCache::forget()
+{
+    figures.forget();
+    version = -1;
+}
+
+void TotalsCache::read(const Totals &totals, int64_t asOf)
+{
+    figures = totals;
+    version = asOf;
+}
+
+Totals TotalsCache::asked()
+{
+    check();
+    Totals totals = figures;
+    // The count is kept as soon as it is read, so that a failing sum does not take it along.
+    if (!totals.countKnown())
+        totals.setCount(countRows());
+    if (!totals.costKnown())
+        totals.setCost(sumCosts());
+    return totals;
+}
+
+int TotalsCache::count()
+{
+    check();
+    return figures.countKnown() ? figures.count() : countRows();
+}
+
+int64_t TotalsCache::cost()
+{
+    check();
+    return figures.costKnown() ? figures.cost() : sumCosts();
+}
+
+int TotalsCache::countRows()
+{
+    Statement query(connection.handle(), "SELECT COUNT( * ) FROM Trains");
+    if (query.step() != SQLITE_ROW)
+        throw DBException("No records");
+    const int result = query.columnInt(0);
+    if (version >= 0)
+        figures.setCount(result);
+    return result;
+}
+
+int64_t TotalsCache::sumCosts()
+{
+    Statement query(connection.handle(), "SELECT SUM( Cost ) FROM Trains");
+    // Past 64 bits SQLite's SUM fails: no figure rather than a wrong one.
+    if (query.step() != SQLITE_ROW)
+        throw DBException("No cost");
+    const StoredCost sum = TrainsTable::storedCost(query, 0);
+    if (version >= 0 && sum.exact)
+        figures.setCost(sum.value);
+    return sum.value;
+}

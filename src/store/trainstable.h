@@ -1,0 +1,55 @@
+#ifndef TRAINSTABLE_H
+#define TRAINSTABLE_H
+
+#include "dbexception.h"
+#include "listchanges.h"
+#include "totals.h"
+#include "traincolumns.h"
+#include "trainsshape.h"
+
+#include <cstdint>
+
+class Connection;
+class Statement;
+
+// The SQL that reads and writes Trains, with the column list written once, and the decoding
+// of its rows. Nothing from outside reaches the SQL: every text is fixed.
+class TrainsTable
+{
+public:
+    static const char createSql[];
+
+    explicit TrainsTable(Connection &connection);
+
+    // Learns what Trains is; call inside the load's transaction.
+    void learnShape();
+    TrainsShape shape() const { return kind; }
+    // Only where train_id is the rowid can a read go on where the last part of it ended.
+    bool readsInParts() const { return kind == TrainsShape::TrainIdIsRowid; }
+
+    // Every row, ORDER BY train_id.
+    Statement selectAll() const;
+    // At most rows rows with a train_id above after, ORDER BY train_id.
+    Statement selectAfter(int64_t after, int rows) const;
+    // The rows of one train_id.
+    Statement selectById(int32_t id) const;
+    Statement selectCost() const;
+    Statement update(TrainField field) const;
+    Statement remove() const;
+    // Inserts the new record's row; where train_id is not the rowid, with an explicit one
+    // above the largest. Gives the new row's train_id.
+    int64_t insertNew() const;
+
+    // One row of a select above; cost, if asked, is the Cost as stored.
+    static RowImage decode(const Statement &row, StoredCost *cost = nullptr);
+    static StoredCost storedCost(const Statement &row, int column);
+
+private:
+    Connection &connection;
+    TrainsShape kind = TrainsShape::OtherRowid;
+};
+
+// The refusal of a change that would reach several rows of one train_id.
+DBException notUnique(int32_t id);
+
+#endif // TRAINSTABLE_H

@@ -1,0 +1,117 @@
+#include "followcontroller.h"
+
+#include "traintablemodel.h"
+
+#include <QStatusBar>
+#include <QTableView>
+
+#include <algorithm>
+
+FollowController::FollowController(QTableView *table, QStatusBar *statusBar, QObject *parent)
+    : QObject(parent), table(table), statusBar(statusBar), lookTimer(this), readTimer(this)
+{
+    // Often enough that another program's change shows within about a second; an idle look
+    // costs one PRAGMA.
+    lookTimer.setObjectName("followTimer");
+    lookTimer.setInterval(500);
+    connect(&lookTimer, &QTimer::timeout, this, &FollowController::lookAtFile);
+    lookTimer.start();
+    // Between two steps of a follow the window handles what the user does.
+    readTimer.setObjectName("followReadTimer");
+    readTimer.setInterval(0);
+    connect(&readTimer, &QTimer::timeout, this, &FollowController::readOn);
+}
+
+void FollowController::setModel(TrainTableModel *model)
+{
+    readTimer.stop();
+    if (this->model)
+        disconnect(this->model, nullptr, this, nullptr);
+    this->model = model;
+    message.clear();
+    statusBar->clearMessage();
+    // Directly, inside the failed edit: the rows show the file before its box comes up.
+    if (model)
+        connect(model, &TrainTableModel::writeFailed, this, &FollowController::followNow);
+}
+
+void FollowController::followNow()
+{
+    if (!model)
+        return;
+    readTimer.stop();
+    FollowStatus status;
+    do
+        status = step();
+    while (status == FollowStatus::Reading);
+    showStatus(status);
+}
+
+void FollowController::lookAtFile()
+{
+    // An open editor keeps its row and what is typed in it: the follow waits until it closes.
+    if (!model || editorOpen())
+        return;
+    showStatus(step());
+}
+
+void FollowController::readOn()
+{
+    if (!model || editorOpen()) {
+        // The next look goes on with it.
+        readTimer.stop();
+        return;
+    }
+    showStatus(step());
+}
+
+FollowStatus FollowController::step()
+{
+    // The current cell and the selection move with their records by themselves; the scroll
+    // position is kept on the record at the top.
+    const QPersistentModelIndex top = table->indexAt(QPoint(0, 0));
+    const int topRow = top.row();
+    const FollowStatus status = model->followStep();
+    if (status == FollowStatus::Followed && top.isValid() && top.row() != topRow)
+        table->scrollTo(top, QAbstractItemView::PositionAtTop);
+    return status;
+}
+
+void FollowController::showStatus(FollowStatus status)
+{
+    switch (status) {
+    case FollowStatus::Reading:
+        readTimer.start();
+        return;
+    case FollowStatus::Locked:
+        // The next look goes on where this one stopped, without spinning meanwhile.
+        readTimer.stop();
+        return;
+    case FollowStatus::Failed: {
+        readTimer.stop();
+        const QString failed = "Not following the file: " + model->followFailure();
+        if (failed != message) {
+            message = failed;
+            statusBar->showMessage(failed);
+        }
+        return;
+    }
+    case FollowStatus::Unchanged:
+    case FollowStatus::Followed:
+        readTimer.stop();
+        if (!message.isEmpty()) {
+            message.clear();
+            statusBar->clearMessage();
+        }
+        return;
+    }
+}
+
+bool FollowController::editorOpen() const
+{
+    // The view keeps its cell editors as children of its viewport, and nothing else there.
+    const auto editors
+        = table->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    return std::any_of(editors.begin(), editors.end(),
+                       [](const QWidget *editor) { return editor->isVisible(); });
+}
