@@ -304,6 +304,10 @@ void TestUndo::refusals()
     QVERIFY2(box.text.contains(says), qPrintable(box.text));
     QCOMPARE(exactTrains(three), theirs);
     QCOMPARE(actionText(driver, action), offered);
+    // The step is still the one offered: asked again, it says the same.
+    const BoxSeen again = oneBox([&] { driver.trigger(action); });
+    QCOMPARE(again.text, box.text);
+    QCOMPARE(exactTrains(three), theirs);
     // The other program's change reaches the table as any other does.
     QTRY_COMPARE(driver.model()->rowCount(), theirs.size());
     QCOMPARE(driver.count(), QString::number(theirs.size()));
@@ -398,17 +402,25 @@ void TestUndo::deleteAllOrNothing()
 {
     QFETCH(bool, diskFull);
 
-    const QVector<QVariantList> before = exactTrains(three);
+    // 40 records over several pages of the file, so that the disk fills up part of the way
+    // through the delete: after the first records would have gone, were each a change of
+    // its own.
+    const QString path = folder->filePath("forty.db");
+    makeCatalogue(path);
+    QVERIFY(SqliteFile(path).exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+        "INSERT INTO Trains SELECT i, 'M' || i, i, 'Boxcar', i, printf('%.500c', 'x') FROM n"));
+    const QVector<QVariantList> before = exactTrains(path);
     WindowDriver driver;
-    QVERIFY(driver.open(three));
+    QVERIFY(driver.open(path));
     WatchedModel watch(driver.model());
     const QStringList shown = shownRows(driver);
     driver.table()->selectAll();
     std::unique_ptr<SqliteFile> locker;
     if (diskFull) {
-        FaultVfs::arm(FaultVfs::Fault::DiskFull, 1);
+        FaultVfs::arm(FaultVfs::Fault::DiskFull, 8);
     } else {
-        locker = std::make_unique<SqliteFile>(three);
+        locker = std::make_unique<SqliteFile>(path);
         QVERIFY(locker->exec("BEGIN EXCLUSIVE"));
     }
     ModalScript script;
@@ -422,10 +434,11 @@ void TestUndo::deleteAllOrNothing()
         QVERIFY(FaultVfs::hit());
     FaultVfs::disarm();
     locker.reset();
-    QCOMPARE(exactTrains(three), before);
+    QCOMPARE(question.text, QString("Are you sure you want to delete these 40 records?"));
+    QCOMPARE(exactTrains(path), before);
     QCOMPARE(shownRows(driver), shown);
     QCOMPARE(actionText(driver, "actionUndo"), QString("(disabled) Undo"));
-    driver.checkMatchesFile(three);
+    driver.checkMatchesFile(path);
 }
 
 void TestUndo::focusAfterDelete_data()
@@ -433,8 +446,8 @@ void TestUndo::focusAfterDelete_data()
     QTest::addColumn<QVector<int>>("rows");
     QTest::addColumn<int>("current");
     QTest::newRow("first two") << QVector<int>({0, 1}) << 0;
-    QTest::newRow("first and last") << QVector<int>({0, 2}) << 0;
-    QTest::newRow("the last") << QVector<int>({2}) << 1;
+    QTest::newRow("first and third") << QVector<int>({0, 2}) << 1;
+    QTest::newRow("the last two") << QVector<int>({2, 3}) << 1;
     QTest::newRow("the middle") << QVector<int>({1}) << 1;
 }
 
@@ -443,10 +456,14 @@ void TestUndo::focusAfterDelete()
     QFETCH(QVector<int>, rows);
     QFETCH(int, current);
 
+    const QString four = folder->filePath("four.db");
+    QVector<TrainRow> trains = threeTrains();
+    trains.append({15, "SP", 15, "Tank", 15, "s"});
+    makeCatalogue(four, trains);
     WindowDriver driver;
-    QVERIFY(driver.open(three));
+    QVERIFY(driver.open(four));
     deleteRows(driver, rows);
-    QCOMPARE(driver.model()->rowCount(), 3 - rows.size());
+    QCOMPARE(driver.model()->rowCount(), 4 - rows.size());
     QCOMPARE(driver.window.focusWidget(), driver.table());
     QCOMPARE(driver.table()->currentIndex().row(), current);
 }
