@@ -392,40 +392,20 @@ void DBAccess::deleteRecords(const std::vector<int> &rows)
         return;
     Command command(locks);
 
-    // The rows as stored, each read before it goes: its cost for the totals, and all of it
-    // for an undo.
+    // Each row is read as stored before it goes: its cost for the totals, and all of it for
+    // an undo. They go in train_id order, the order the file keeps them in.
+    std::vector<int32_t> ids;
+    ids.reserve(sorted.size());
+    for (int row : sorted)
+        ids.push_back(records.at(row)->getId());
+    std::sort(ids.begin(), ids.end());
     StoredValues deleted;
-    deleted.reserve(sorted.size() * StepWriter::rowColumns);
+    deleted.reserve(ids.size() * StepWriter::rowColumns);
 
     write([&]() -> int64_t {
-        sqlite3 *db = connection.handle();
-        Statement query = table.selectById(0);
-        Statement remove = table.remove();
-        int64_t removed = 0;
-        Totals &kept = totals.adjust();
-        for (int row : sorted) {
-            const int32_t id = records.at(row)->getId();
-            query.reset();
-            query.bindInt(1, id);
-            const int found = query.step();
-            StoredCost oldCost;
-            if (found == SQLITE_ROW) {
-                deleted.takeRow(query, 0, StepWriter::rowColumns);
-                oldCost = TrainsTable::storedCost(query, selectIndex(TrainField::Cost));
-            } else if (found != SQLITE_DONE) {
-                throw sqliteFailure("Can't execute prepared statement: %1", db);
-            }
-            remove.reset();
-            remove.bindInt(1, id);
-            remove.stepExpecting(SQLITE_DONE);
-            const int changed = sqlite3_changes(db);
-            if (changed > 1)
-                throw notUnique(id);
-            if (changed == 1)
-                kept.removeRow(oldCost);
-            removed += changed;
-        }
-        return removed;
+        // Many rows are read in one pass over their train_ids, few one by one.
+        const bool many = ids.size() * 8 >= static_cast<size_t>(records.size());
+        return steps.deleteRows(ids, deleted, totals.adjust(), many);
     });
 
     records.removeRows(sorted);

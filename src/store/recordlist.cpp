@@ -19,6 +19,10 @@ int RecordList::rowOf(const TrainRecord *record) const
 
 int RecordList::rowOfId(int32_t id) const
 {
+    // The list is in train_id order but for rows added since: a binary search finds most.
+    const int guess = firstAbove(id - int64_t(1));
+    if (guess < size() && at(guess)->getId() == id)
+        return guess;
     const auto found = std::find_if(records.begin(), records.end(),
                                     [id](const auto &held) { return held->getId() == id; });
     return found == records.end() ? -1 : static_cast<int>(found - records.begin());
@@ -124,12 +128,37 @@ void RecordList::changed(int first, int last)
         listener->changed(first, last);
 }
 
+int RecordList::firstAbove(int64_t id) const
+{
+    // A binary search, as if the list were in train_id order; where it is not, the row found
+    // is only a guess.
+    int low = 0;
+    int high = size();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (at(middle)->getId() <= id)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 int RecordList::insertInIdOrder(List rows)
 {
     if (rows.empty())
         return -1;
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const auto &a, const auto &b) { return a->getId() < b->getId(); });
+    const auto byId = [](const auto &a, const auto &b) { return a->getId() < b->getId(); };
+    if (!std::is_sorted(rows.begin(), rows.end(), byId))
+        std::stable_sort(rows.begin(), rows.end(), byId);
+    // All of them between two neighbours of the list, as a Delete of a block leaves them.
+    const int first = firstAbove(int64_t(rows.front()->getId()) - 1);
+    const bool afterAll = first == 0 || at(first - 1)->getId() < rows.front()->getId();
+    const bool beforeAll = first == size() || at(first)->getId() > rows.back()->getId();
+    if (afterAll && beforeAll) {
+        insert(first, std::move(rows));
+        return first;
+    }
     // One pass over both, as in a merge: the list's records keep their order.
     std::vector<int> newRowOfOld(records.size());
     std::vector<Placed> placed;
@@ -143,15 +172,15 @@ int RecordList::insertInIdOrder(List rows)
     }
     while (next < rows.size())
         placed.emplace_back(position++, std::move(rows[next++]));
-    const int first = placed.front().first;
-    if (placed.back().first - first + 1 != static_cast<int>(placed.size())) {
+    const int firstPlaced = placed.front().first;
+    if (placed.back().first - firstPlaced + 1 != static_cast<int>(placed.size())) {
         renumber(newRowOfOld, std::move(placed));
-        return first;
+        return firstPlaced;
     }
     List run;
     run.reserve(placed.size());
     for (Placed &one : placed)
         run.push_back(std::move(one.second));
-    insert(first, std::move(run));
-    return first;
+    insert(firstPlaced, std::move(run));
+    return firstPlaced;
 }

@@ -52,6 +52,9 @@ public:
     void changed(int first, int last);
 
 private:
+    // The first row whose train_id is above id, where the list is in train_id order.
+    int firstAbove(int64_t id) const;
+
     List records;
     RecordListListener *listener = nullptr;
 };

@@ -47,8 +47,9 @@ void Statement::bindText(int index, const std::string &text)
 
 void Statement::bindTextView(int index, std::string_view text)
 {
-    if (sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
-                            SQLITE_UTF8)
+    // A view of nothing may have no pointer, which SQLite would take for NULL.
+    if (sqlite3_bind_text64(statement, index, text.data() ? text.data() : "", text.size(),
+                            SQLITE_STATIC, SQLITE_UTF8)
         != SQLITE_OK)
         throw sqliteFailure("Can't execute prepared statement: %1", db);
 }
@@ -58,7 +59,7 @@ void Statement::bindBlob(int index, std::string_view bytes)
     // A blob of no bytes stays a blob, not a NULL: the pointer must not be null.
     static const char none = 0;
     if (sqlite3_bind_blob64(statement, index, bytes.empty() ? &none : bytes.data(), bytes.size(),
-                            SQLITE_TRANSIENT)
+                            SQLITE_STATIC)
         != SQLITE_OK)
         throw sqliteFailure("Can't execute prepared statement: %1", db);
 }

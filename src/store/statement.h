@@ -25,7 +25,8 @@ public:
     void bindInt64(int index, int64_t value);
     // Bound with its length: the whole text goes in, embedded zero bytes included.
     void bindText(int index, const std::string &text);
-    // Values written back exactly as another statement read them.
+    // Values written back exactly as another statement read them. The bytes of a view are
+    // not copied: they must stay as they are until the statement is reset or rebound.
     void bindTextView(int index, std::string_view text);
     void bindBlob(int index, std::string_view bytes);
     void bindDouble(int index, double value);

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -89,6 +90,82 @@ StepRefused keyTaken(int32_t id)
 StepWriter::StepWriter(Connection &connection, const TrainsTable &table)
     : connection(connection), table(table)
 {
+}
+
+int64_t StepWriter::deleteRows(const std::vector<int32_t> &ids, StoredValues &rows, Totals &kept,
+                               bool onePass)
+{
+    if (ids.empty())
+        return 0;
+    sqlite3 *db = connection.handle();
+    const int costColumn = selectIndex(TrainField::Cost);
+    // Runs of train_ids that follow one another in the file with no other row between: each
+    // goes with one statement.
+    struct Run
+    {
+        int64_t first;
+        int64_t last;
+        int64_t rows;
+    };
+    std::vector<Run> runs;
+    if (onePass) {
+        // From the first train_id on, in train_id order, until past the last one.
+        Statement scan = table.selectAfter(static_cast<int64_t>(ids.front()) - 1,
+                                           std::numeric_limits<int>::max());
+        size_t next = 0;
+        bool inRun = false;
+        int result = SQLITE_ROW;
+        while (next < ids.size() && (result = scan.step()) == SQLITE_ROW) {
+            const bool integral = scan.columnType(0) == SQLITE_INTEGER;
+            const int64_t id = scan.columnInt64(0);
+            while (integral && next < ids.size() && ids[next] < id)
+                ++next;
+            if (!integral || next == ids.size() || ids[next] != id) {
+                inRun = false;
+                continue;
+            }
+            rows.takeRow(scan, 0, rowColumns);
+            kept.removeRow(TrainsTable::storedCost(scan, costColumn));
+            ++next;
+            if (inRun && runs.back().last + 1 == id) {
+                runs.back().last = id;
+                ++runs.back().rows;
+            } else {
+                runs.push_back({id, id, 1});
+                inRun = true;
+            }
+        }
+        if (result != SQLITE_ROW && result != SQLITE_DONE)
+            throw sqliteFailure(executeFailed, db);
+    } else {
+        Statement query = table.selectById(0);
+        for (int32_t id : ids) {
+            query.reset();
+            query.bindInt(1, id);
+            const int result = query.step();
+            if (result == SQLITE_ROW) {
+                rows.takeRow(query, 0, rowColumns);
+                kept.removeRow(TrainsTable::storedCost(query, costColumn));
+                runs.push_back({id, id, 1});
+            } else if (result != SQLITE_DONE) {
+                throw sqliteFailure(executeFailed, db);
+            }
+        }
+    }
+    Statement remove(db, "DELETE FROM Trains WHERE train_id >= ? AND train_id <= ?");
+    int64_t removed = 0;
+    for (const Run &run : runs) {
+        remove.reset();
+        remove.bindInt64(1, run.first);
+        remove.bindInt64(2, run.last);
+        remove.stepExpecting(SQLITE_DONE);
+        const int changed = sqlite3_changes(db);
+        // A train_id held by more than one row, which the read took once.
+        if (changed != run.rows)
+            throw notUnique(static_cast<int32_t>(run.first));
+        removed += changed;
+    }
+    return removed;
 }
 
 RecordList::List StepWriter::putBack(const StoredValues &rows, Totals &kept)
@@ -189,6 +266,34 @@ std::unique_ptr<TrainRecord> StepWriter::restoreCell(int32_t id, TrainField fiel
 std::unique_ptr<TrainRecord> StepWriter::recordOf(Statement &decode, const StoredValues &rows,
                                                   size_t row, StoredCost *cost) const
 {
+    // Texts and NULLs in the text columns, integers and NULLs in the numbers: the record is
+    // read off the values as a load would read the row.
+    const size_t first = firstOf(row);
+    auto column = [&](TrainField field) { return first + selectIndex(field); };
+    auto textual = [&](TrainField field) {
+        const int type = rows.type(column(field));
+        return type == SQLITE_TEXT || type == SQLITE_NULL;
+    };
+    auto whole = [&](TrainField field) {
+        const int type = rows.type(column(field));
+        return type == SQLITE_INTEGER || type == SQLITE_NULL;
+    };
+    const int64_t id = rows.integer(first);
+    if (rows.type(first) == SQLITE_INTEGER && id >= std::numeric_limits<int32_t>::min()
+        && id <= std::numeric_limits<int32_t>::max() && textual(TrainField::ReportingMark)
+        && textual(TrainField::Type) && textual(TrainField::Notes) && whole(TrainField::RoadNumber)
+        && whole(TrainField::Cost)) {
+        const int64_t storedCost = rows.integer(column(TrainField::Cost));
+        *cost = {storedCost, true};
+        return RowImage {static_cast<int32_t>(id),
+                         rows.bytes(column(TrainField::ReportingMark)),
+                         static_cast<int32_t>(rows.integer(column(TrainField::RoadNumber))),
+                         rows.bytes(column(TrainField::Type)),
+                         static_cast<uint16_t>(storedCost),
+                         rows.bytes(column(TrainField::Notes))}
+            .record();
+    }
+    // Anything else is converted by SQLite itself, as in a load.
     decode.reset();
     for (int column = 0; column < rowColumns; ++column)
         rows.bind(decode, column + 1, firstOf(row) + column);

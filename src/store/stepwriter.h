@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Connection;
 class TrainsTable;
@@ -25,6 +26,12 @@ public:
 
     StepWriter(Connection &connection, const TrainsTable &table);
 
+    // Deletes the rows of these train_ids (ascending, each once), each read as stored first
+    // and appended to rows. Many of the file's rows are read in one pass over their range and
+    // go a run of neighbours at a time; few, one by one. Refuses a train_id that more than one
+    // row holds. Gives the number of rows deleted.
+    int64_t deleteRows(const std::vector<int32_t> &ids, StoredValues &rows, Totals &kept,
+                       bool onePass);
     // Inserts the rows with their own train_ids and values; refuses when a row of the file
     // holds one of those train_ids. Gives the records of the rows, in the rows' order.
     RecordList::List putBack(const StoredValues &rows, Totals &kept);

@@ -38,9 +38,9 @@ void StoredValues::take(const Statement &row, int column)
     case SQLITE_BLOB: {
         const std::string_view data
             = cell.type == SQLITE_TEXT ? row.columnTextView(column) : row.columnBlobView(column);
-        cell.number = static_cast<int64_t>(bytes.size());
+        cell.number = static_cast<int64_t>(arena.size());
         cell.length = static_cast<uint32_t>(data.size());
-        bytes.append(data);
+        arena.append(data);
         break;
     }
     default:
@@ -121,5 +121,12 @@ int64_t StoredValues::integer(size_t value) const
 
 std::string_view StoredValues::bytesOf(const Cell &cell) const
 {
-    return std::string_view(bytes).substr(static_cast<size_t>(cell.number), cell.length);
+    return std::string_view(arena).substr(static_cast<size_t>(cell.number), cell.length);
+}
+
+std::string_view StoredValues::bytes(size_t value) const
+{
+    const Cell &cell = cells[value];
+    return cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB ? bytesOf(cell)
+                                                                : std::string_view();
 }

@@ -32,6 +32,8 @@ public:
     // SQLite's type code of the value (SQLITE_INTEGER .. SQLITE_NULL).
     int type(size_t value) const { return cells[value].type; }
     int64_t integer(size_t value) const;
+    // A text's or a blob's bytes; empty for the other types.
+    std::string_view bytes(size_t value) const;
 
 private:
     struct Cell
@@ -45,7 +47,7 @@ private:
     std::string_view bytesOf(const Cell &cell) const;
 
     std::vector<Cell> cells;
-    std::string bytes;
+    std::string arena;
 };
 
 #endif // STOREDVALUES_H
