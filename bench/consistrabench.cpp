@@ -25,6 +25,7 @@
 #include <sqlite3.h>
 
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -136,7 +137,12 @@ struct OpenWindow
         settle();
     }
 
-    TrainTableModel *model() const { return qobject_cast<TrainTableModel *>(table->model()); }
+    // Under the table's sorting and finding proxy.
+    TrainTableModel *model() const
+    {
+        auto *proxy = qobject_cast<QAbstractProxyModel *>(table->model());
+        return qobject_cast<TrainTableModel *>(proxy ? proxy->sourceModel() : table->model());
+    }
 
     Consistra window;
     QTableView *table = nullptr;

@@ -24,7 +24,7 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCONSISTRA_BENCH=ON \
   -DCONSISTRA_TESTS=OFF -DCONSISTRA_SANITIZE=OFF >/dev/null
-cmake --build "$build" --target consistra_bench consistra_gencatalogue -j"$jobs"
+cmake --build "$build" --target consistra_bench consistra_storebench consistra_gencatalogue -j"$jobs"
 
 data="$build/catalogues"
 mkdir -p "$data"

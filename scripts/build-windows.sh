@@ -4,7 +4,8 @@
 # and a README.txt for Windows users) and the installer consistra-<version>-win32-setup.exe
 # (NSIS, packaging/windows/consistra.nsi).
 #
-# Installs the Debian 12 packages it needs (only those missing; through sudo when not root).
+# Installs the Debian 12 packages it needs (only those missing; through sudo when not root) with
+# scripts/install-deps.sh --windows, which adds the i386 architecture for wine32 if need be.
 # Static Qt (qtbase: Core, Gui, Widgets, Test) and SQLite are built from Debian's source
 # packages once, into a cache outside the checkout keyed by their versions and by a hash of
 # the options they are built with (so that changed options make a new cache):
@@ -47,34 +48,7 @@ build="$root/build-windows"
 jobs=${CONSISTRA_JOBS:-$(nproc)}
 [ "$jobs" -le 8 ] || jobs=8
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-
 log() { echo "build-windows: $*"; }
-
-install_packages() {
-    local packages=(
-        cmake make g++ perl dpkg-dev tcl zip xauth xvfb xdotool x11-utils sqlite3 xz-utils
-        g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-        wine wine32:i386 nsis
-    )
-    local missing=() updated=no
-    if ! dpkg --print-foreign-architectures | grep -qx i386; then
-        log "adding the i386 architecture (for wine32)"
-        "${sudo[@]}" dpkg --add-architecture i386
-    fi
-    for package in "${packages[@]}"; do
-        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-            missing+=("$package")
-        fi
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    log "installing: ${missing[*]}"
-    # env inside sudo: sudo drops a variable set in front of it.
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1800 update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1800 \
-        install -y -qq --no-install-recommends "${missing[@]}"
-}
 
 # The machine's own archives as deb-src lines, from one-line lists and deb822 .sources files.
 deb_src_lines() {
@@ -186,7 +160,8 @@ build_qt() {
         || { tail -n 40 "$work/make.log" >&2; exit 1; }
 }
 
-install_packages
+# What is missing, with the package lock waited for (and the i386 architecture for wine32).
+"$root/scripts/install-deps.sh" --windows
 # Read whole before grep: grep -q stops reading at the match, and the compiler's write into the
 # closed pipe would fail the pipeline.
 compiler=$("$triplet-g++" -v 2>&1)

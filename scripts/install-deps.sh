@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing Consistra need, and
 # only those that are missing. Uses sudo when not run as root.
+#   scripts/install-deps.sh             to build, run and test it (and to make the Debian package)
+#   scripts/install-deps.sh --run-only  to build and run it
+#   scripts/install-deps.sh --windows   to cross-build it for Windows and test it under wine
+#                                       (scripts/build-windows.sh): wine's 32-bit part is an
+#                                       i386 package, so this adds the i386 architecture to
+#                                       dpkg when wine32 is missing, and takes it away again
+#                                       when the install then fails
 #
 # While another program holds apt's or dpkg's lock (automatic updates on a desktop, another
 # install), it says who holds it and waits, up to CONSISTRA_LOCK_TIMEOUT seconds (default
@@ -13,12 +20,30 @@ packages=(
   # desktop entry check, read-only files as root, fuzzing and formatting
   sqlite3 xvfb xdotool x11-utils imagemagick fonts-dejavu-core desktop-file-utils
   e2fsprogs util-linux clang libclang-rt-14-dev clang-format
+  # the printed inventory read back (pdftotext) and looked at (pdftoppm)
+  poppler-utils
   # benchmarks
   libbenchmark-dev strace
+  # the Debian package: dpkg-shlibdeps, and the file type of a catalogue as desktops see it
+  dpkg-dev shared-mime-info libglib2.0-bin
 )
-if [ "${1:-}" = "--run-only" ]; then
-  packages=(cmake make g++ qtbase5-dev libsqlite3-dev)
-fi
+foreign=''
+case "${1:-}" in
+  --run-only) packages=(cmake make g++ qtbase5-dev libsqlite3-dev) ;;
+  --windows)
+    packages=(
+      cmake make g++ perl dpkg-dev tcl zip xauth xvfb xdotool x11-utils sqlite3 xz-utils
+      g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+      wine wine32:i386 nsis fonts-liberation2
+    )
+    foreign=i386
+    ;;
+  '') ;;
+  *)
+    echo "Usage: $0 [--run-only | --windows]" >&2
+    exit 2
+    ;;
+esac
 lock_timeout=${CONSISTRA_LOCK_TIMEOUT:-1800}
 
 # Where apt keeps its state and dpkg its database, as apt is configured.
@@ -107,6 +132,30 @@ apt_get()
   done
 }
 
+added=''
+if [ -n "$foreign" ] \
+  && ! grep -qx "$foreign" <<<"$(dpkg --admindir="$admindir" --print-foreign-architectures)"; then
+  wait_for_lock
+  echo "Adding the $foreign architecture to dpkg, for wine's 32-bit part" \
+    "(undo: dpkg --remove-architecture $foreign, once no $foreign package is left)" >&2
+  "${sudo[@]}" dpkg --add-architecture "$foreign"
+  added=$foreign
+fi
+# An architecture added for an install that then failed is taken away again, if nothing of
+# it got installed: the machine is left as it was.
+undo_architecture()
+{
+  [ -n "$added" ] || return 0
+  local installed
+  installed=$(dpkg-query --admindir="$admindir" -W -f='${Package}:${Architecture}\n' 2>/dev/null || true)
+  if ! grep -q ":$added\$" <<<"$installed"; then
+    echo "Taking the $added architecture away again" >&2
+    "${sudo[@]}" dpkg --remove-architecture "$added" || true
+  fi
+}
+trap undo_architecture ERR
+
 echo "Installing: ${missing[*]}"
 apt_get update -qq
 apt_get install -y -qq --no-install-recommends "${missing[@]}"
+trap - ERR

@@ -23,14 +23,13 @@ mkdir -p "$tmp/work"
 xdriver_clean_environment "$tmp/home"
 xdriver_start_x 1024x768 "$tmp"
 
-# choose_file <dialog title> <keys>...: the File menu command that the keys pick, answered
-# with the catalogue's path.
+# choose_file <dialog title> <keys>...: the File menu command that the keys pick from its first
+# entry, answered with the catalogue's path.
 choose_file()
 {
     local title=$1
     shift
-    click_at "$MAIN" "${FILE_MENU[@]}"
-    wait_for_menu
+    open_menu alt+f
     xdotool key "$@" Return
     wait_for_window "$title"
     focus_window "$(visible_window "$title")"
@@ -42,30 +41,18 @@ choose_file()
 
 step "create the catalogue with New Database"
 start_program "$app" "$tmp/work" "$tmp/first-run.log"
-choose_file "Choose File" Down Down
+choose_file "Choose File" Down
 [ -f "$catalogue" ] || xdriver_fail "New Database made no file"
-click_at "$MAIN" "${FILE_MENU[@]}"
-wait_for_menu
+open_menu alt+f
 xdotool key Up Return
 wait_for_exit
 
 step "add the records"
-sqlite3 -batch -bail "$catalogue" <<'SQL'
-INSERT INTO Trains (Reporting_Mark, Road_Num, Type, Cost, Notes) VALUES
-  ('ATSF', 2926, 'Steam', 385, '4-8-4 Northern, brass, DCC sound'),
-  ('UP', 844, 'Steam', 310, '4-8-4 FEF-3, smoke unit'),
-  ('BNSF', 5120, 'Diesel', 165, 'GE Dash 9-44CW, heritage II paint'),
-  ('PRR', 477938, 'Caboose', 42, 'N5c cabin car, weathered'),
-  ('NYC', 174331, 'Boxcar', 28, '40 ft steel, kit-built'),
-  ('GATX', 17230, 'Tank car', 34, '8,000 gallon, black'),
-  ('SP', 99143, 'Flat car', 31, 'Lumber load, needs new couplers'),
-  ('CNW', 170544, 'Hopper', 37, 'PS-2 two-bay, yellow'),
-  ('MILW', 84211, 'Reefer', 29, 'Wood sides, ice hatches');
-SQL
+sqlite3 -batch -bail "$catalogue" <"$root/docs/sample-trains.sql"
 
 step "open the catalogue with Open Database"
 start_program "$app" "$tmp/work" "$tmp/second-run.log"
-choose_file "Open database" Down
+choose_file "Open database"
 # Keep the pointer off the buttons so that none is drawn highlighted.
 xdotool mousemove --window "$MAIN" 600 740
 sleep 0.5

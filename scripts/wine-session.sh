@@ -6,12 +6,19 @@
 #       with --persistent, one wine server that stays for everything the caller runs (until
 #       wine_session_end), else the usual one that ends a few seconds after the last program,
 #       so that `wineserver -w` waits for every program started
+#   wine_session_dpi DPI        sets Windows' display scale for the programs started after it
+#                               (LogPixels: 96 is 100 %, 120 is 125 %, 144 is 150 %)
 #   wine_session_end            stops the wine server and Xvfb; call it from the EXIT trap
+# The prefix has neither Tahoma nor Segoe UI, and wine would draw the interface in a face with
+# very tall lines: those names and Windows' dialog font names are mapped to Liberation Sans
+# (Debian's fonts-liberation2), a free face of Arial's widths, close to Tahoma's.
 # No Mono or Gecko install is asked for, and winemenubuilder is off: wine writes no menu
 # entries or file associations into the desktop of the machine it runs on.
 
 wine_session_xvfb=
 wine_session_display_file=
+wine_session_ui_font="Liberation Sans"
+wine_session_ui_font_file=/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
 
 wine_session_start() {
     local tool persistent=${2:-}
@@ -51,6 +58,26 @@ wine_session_start() {
     # manager to withdraw it. This display has no window manager, so every closed dialog and
     # window cost 2 s; unmanaged windows are hidden at once.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+    wine_session_fonts
+    wine_session_dpi 96
+}
+
+# The interface's font names, each mapped to the free face that fontconfig finds.
+wine_session_fonts() {
+    [ -f "$wine_session_ui_font_file" ] || {
+        echo "the font $wine_session_ui_font is missing: scripts/build-windows.sh installs it (fonts-liberation2)" >&2
+        exit 1
+    }
+    local name
+    for name in "MS Shell Dlg" "MS Shell Dlg 2" "Tahoma" "Segoe UI" "MS Sans Serif"; do
+        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+            /v "$name" /d "$wine_session_ui_font" /f </dev/null >/dev/null 2>&1
+    done
+}
+
+wine_session_dpi() {
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+        </dev/null >/dev/null 2>&1
 }
 
 wine_session_end() {

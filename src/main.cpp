@@ -1,11 +1,18 @@
 #include "consistra.h"
 #include "screenscale.h"
+#include "startarguments.h"
 #include "windowplacement.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+#ifndef Q_OS_WIN
+    // The usage and the version need no display; Windows shows them in a box.
+    const StartArguments early = StartArguments::beforeQt(argc, argv);
+    if (early.request() != StartArguments::Request::Window)
+        return early.answer();
+#endif
     setUpScreenScaling(argc, argv);
     QApplication application(argc, argv);
     finishScreenScaling();
@@ -13,10 +20,14 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(CONSISTRA_VERSION);
     // consistra.desktop: a Linux desktop takes the windows' icon and name from it.
     QGuiApplication::setDesktopFileName("consistra");
+    // What Qt left once it took its own options (-platform, -style ...).
+    const StartArguments arguments = StartArguments::leftByQt(argc, argv);
+    if (arguments.request() != StartArguments::Request::Window)
+        return arguments.answer();
 
     Consistra window(nullptr);
     placeOnScreen(&window);
     window.show();
-    window.openAtStart(QCoreApplication::arguments());
+    window.openAtStart(arguments.fileName());
     return application.exec();
 }

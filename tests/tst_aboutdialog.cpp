@@ -5,9 +5,11 @@
 #include "underwine.h"
 #include "windowdriver.h"
 
+#include <QDesktopServices>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -77,7 +79,21 @@ private slots:
     void secondOpeningIsFresh();
     void widgets_data();
     void widgets();
-    void addressIsPlainText();
+    void versionIsTheBuilds();
+    void addressOpensInBrowser_data();
+    void addressOpensInBrowser();
+};
+
+// Stands in for the desktop's browser: notes the addresses it is asked to open.
+class Browser : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
 };
 
 void TestAboutDialog::menuOpensIt_data()
@@ -200,7 +216,8 @@ void TestAboutDialog::widgets_data()
     QTest::newRow("pushButton") << "pushButton"
                                 << "QPushButton" << QRect(150, 240, 95, 31) << "OK";
     QTest::newRow("label") << "label"
-                           << "QLabel" << QRect(90, 20, 211, 21) << "Consistra V1.1";
+                           << "QLabel" << QRect(90, 20, 211, 21)
+                           << QString("Consistra V") + CONSISTRA_VERSION;
     QTest::newRow("label_2") << "label_2"
                              << "QLabel" << QRect(80, 50, 221, 21)
                              << "(C) 2026 the Consistra authors";
@@ -210,7 +227,8 @@ void TestAboutDialog::widgets_data()
                                    << "QLabel" << QRect(220, 80, 191, 21) << "XX.XX.XX";
     QTest::newRow("label_4") << "label_4"
                              << "QLabel" << QRect(80, 180, 251, 21)
-                             << "https://consistra.example.org/";
+                             << "<a href=\"https://consistra.example.org/\">"
+                                "https://consistra.example.org/</a>";
 }
 
 void TestAboutDialog::widgets()
@@ -261,19 +279,59 @@ void TestAboutDialog::widgets()
              qPrintable(QString("needs %1 x %2").arg(needed.width()).arg(needed.height())));
 }
 
-void TestAboutDialog::addressIsPlainText()
+void TestAboutDialog::versionIsTheBuilds()
 {
+    // The version of project() in CMakeLists.txt, as the installer and the exe carry it.
+    QFile lists(CONSISTRA_SOURCE_DIR "/CMakeLists.txt");
+    QVERIFY(lists.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QRegularExpressionMatch project
+        = QRegularExpression(R"(project\(Consistra VERSION ([0-9.]+))").match(lists.readAll());
+    QVERIFY(project.hasMatch());
     AboutDialog dialog(nullptr);
+    QCOMPARE(dialog.findChild<QLabel *>("label")->text(), "Consistra V" + project.captured(1));
+}
+
+void TestAboutDialog::addressOpensInBrowser_data()
+{
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("clicked") << false;
+    QTest::newRow("Tab and Enter") << true;
+}
+
+void TestAboutDialog::addressOpensInBrowser()
+{
+    QFETCH(bool, byKeyboard);
+
+    Browser browser;
+    QDesktopServices::setUrlHandler("https", &browser, "open");
+    struct HandlerKept
+    {
+        ~HandlerKept() { QDesktopServices::unsetUrlHandler("https"); }
+    } kept;
+
+    AboutDialog dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto *address = dialog.findChild<QLabel *>("label_4");
     QVERIFY(address);
     QVERIFY(address->openExternalLinks());
-    QVERIFY(!address->text().isEmpty());
-    QVERIFY(!address->text().contains('<'));
-    QVERIFY(!Qt::mightBeRichText(address->text()));
-    QVERIFY(address->text().contains("example.org"));
-    // Every label of the dialog is plain text.
+    QCOMPARE(address->textFormat(), Qt::RichText);
+    // Every other label is plain text.
     for (const QLabel *label : dialog.findChildren<QLabel *>())
-        QVERIFY2(!Qt::mightBeRichText(label->text()), qPrintable(label->objectName()));
+        if (label != address)
+            QVERIFY2(!Qt::mightBeRichText(label->text()), qPrintable(label->objectName()));
+
+    if (byKeyboard) {
+        QVERIFY(address->textInteractionFlags() & Qt::LinksAccessibleByKeyboard);
+        address->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(address, Qt::Key_Tab);
+        QTest::keyClick(address, Qt::Key_Return);
+    } else {
+        // The link's text starts at the label's left edge, half way down.
+        const QPoint onLink(address->fontMetrics().averageCharWidth() * 3, address->height() / 2);
+        QTest::mouseClick(address, Qt::LeftButton, Qt::NoModifier, onLink);
+    }
+    QTRY_COMPARE(browser.opened, QList<QUrl>({QUrl("https://consistra.example.org/")}));
 }
 
 QTEST_MAIN(TestAboutDialog)

@@ -103,7 +103,7 @@ private slots:
     void openedAtStart();
     void openAtStartFails_data();
     void openAtStartFails();
-    void nothingOpenedAtStart_data();
+    void paintedBeforeOpenAtStart();
     void nothingOpenedAtStart();
     void programOpensNamedFile_data();
     void programOpensNamedFile();
@@ -331,6 +331,7 @@ void TestConsistra::slotsInOrder()
         QStringList({"on_actionExit_triggered()", "on_actionOpen_Database_triggered()",
                      "on_actionAbout_This_Program_triggered()", "on_actionNew_Database_triggered()",
                      "on_pushButton_clicked()", "db_updated(Totals)", "on_deleteButton_clicked()",
+                     "on_actionImport_CSV_triggered()", "on_actionExport_CSV_triggered()",
                      "on_actionClose_triggered()"}));
     QCOMPARE(meta.propertyCount(), meta.propertyOffset());
 }
@@ -396,18 +397,13 @@ void TestConsistra::startsWithinScreen()
 
 void TestConsistra::openedAtStart_data()
 {
-    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("relative");
-
-    QTest::newRow("absolute name") << QStringList({"three.db"}) << false;
-    QTest::newRow("name in the current folder") << QStringList({"three.db"}) << true;
-    QTest::newRow("further arguments ignored")
-        << QStringList({"three.db", "missing.db", "notes.txt"}) << false;
+    QTest::newRow("absolute name") << false;
+    QTest::newRow("name in the current folder") << true;
 }
 
 void TestConsistra::openedAtStart()
 {
-    QFETCH(QStringList, arguments);
     QFETCH(bool, relative);
 
     QTemporaryDir folder;
@@ -421,13 +417,10 @@ void TestConsistra::openedAtStart()
     } kept {startedIn};
     if (relative)
         QVERIFY(QDir::setCurrent(folder.path()));
-    else
-        for (QString &argument : arguments)
-            argument = folder.filePath(argument);
 
     WindowDriver driver;
     ModalScript quiet;
-    driver.window.openAtStart(QStringList({"consistra"}) + arguments);
+    driver.window.openAtStart(QFile::encodeName(relative ? "three.db" : path));
     // Not before the event loop runs: the window is on the screen by then.
     QVERIFY(!driver.model());
     QTRY_VERIFY(driver.model());
@@ -438,10 +431,55 @@ void TestConsistra::openedAtStart()
     QCOMPARE(driver.cost(), QString("$65585"));
     QCOMPARE(driver.model()->rowCount(), 3);
     QCOMPARE(driver.row(0), QStringList({"ATSF", "1234", "50", "Boxcar", "red"}));
-    // The named file is the open one.
+    // The named file is the open one, also once the current folder is another.
+    QVERIFY(QDir::setCurrent(startedIn));
     driver.click("pushButton");
     QCOMPARE(storedTrains(path).size(), 4);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({"three.db"}));
+}
+
+// The table as it is first painted, and whether a catalogue was open by then.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(QTableView *table) : table(table)
+    {
+        table->viewport()->installEventFilter(this);
+    }
+    bool painted = false;
+    bool modelThen = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            modelThen = table->model() != nullptr;
+        }
+        return false;
+    }
+
+private:
+    QTableView *table;
+};
+
+void TestConsistra::paintedBeforeOpenAtStart()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("three.db");
+    makeCatalogue(path, threeTrains());
+
+    // As main starts it: placed, shown, then given the file.
+    Consistra window(nullptr);
+    auto *table = window.findChild<QTableView *>("trainTable");
+    const FirstPaint first(table);
+    placeOnScreen(&window);
+    window.show();
+    window.openAtStart(QFile::encodeName(path));
+    QTRY_VERIFY(table->model());
+    QVERIFY(first.painted);
+    QVERIFY(!first.modelThen);
+    QCOMPARE(table->model()->rowCount(), 3);
 }
 
 void TestConsistra::openAtStartFails_data()
@@ -478,7 +516,7 @@ void TestConsistra::openAtStartFails()
         windowShown = driver.window.isVisible();
         noteBox(&error, QMessageBox::Ok)(box);
     });
-    driver.window.openAtStart({"consistra", path});
+    driver.window.openAtStart(QFile::encodeName(path));
     QVERIFY(script.waitFinished());
     QCOMPARE(script.unexpected(), 0);
 
@@ -496,20 +534,11 @@ void TestConsistra::openAtStartFails()
     QCOMPARE(descriptorsInto(folder.path()), QStringList());
 }
 
-void TestConsistra::nothingOpenedAtStart_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("no argument") << QStringList({"consistra"});
-    QTest::newRow("empty argument") << QStringList({"consistra", ""});
-}
-
 void TestConsistra::nothingOpenedAtStart()
 {
-    QFETCH(QStringList, arguments);
-
     WindowDriver driver;
     ModalScript quiet;
-    driver.window.openAtStart(arguments);
+    driver.window.openAtStart(QByteArray());
     QCoreApplication::processEvents();
     QCOMPARE(quiet.seen().size(), 0);
     QVERIFY(!driver.model());

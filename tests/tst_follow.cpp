@@ -6,6 +6,7 @@
 #include "dbaccess.h"
 #include "sqlitefile.h"
 #include "tablecheck.h"
+#include "threetrains.h"
 #include "trainrecord.h"
 #include "traintablemodel.h"
 #include "watchedmodel.h"
@@ -23,12 +24,6 @@
 #include <map>
 
 namespace {
-
-const QVector<TrainRow> fiveTrains = {
-    {1, "ATSF", 10, "Boxcar", 50, "first"}, {2, "UP", 11, "Hopper", 60, "second"},
-    {3, "BN", 12, "Tank", 40, "third"},     {4, "CN", 13, "Flat", 30, "fourth"},
-    {5, "CP", 14, "Caboose", 20, "fifth"},
-};
 
 // Runs the statements in the sqlite3 shell, another process.
 bool shell(const QString &path, const QString &sql)
@@ -106,7 +101,7 @@ void TestFollow::init()
     // A file of its own for every test and data row.
     static int files = 0;
     path = dir.filePath(QString("catalogue-%1.db").arg(++files));
-    makeCatalogue(path, fiveTrains);
+    makeCatalogue(path, fiveTrains());
 }
 
 void TestFollow::followsOtherConnection_data()
@@ -157,7 +152,7 @@ void TestFollow::followsOtherConnection()
     QVERIFY(other.exec(sql));
     // Until the follow the table is the list as it was announced: no empty row, no hidden
     // record.
-    QCOMPARE(model.rowCount(), fiveTrains.size());
+    QCOMPARE(model.rowCount(), fiveTrains().size());
     Announcements seen(&model);
     QVERIFY(model.follow());
 
@@ -329,7 +324,7 @@ void TestFollow::openEditorSurvives()
     QVERIFY(QTest::qWaitFor([&] { return ticks.size() >= 3; }));
     QCOMPARE(window.table()->indexWidget(index), editor);
     QCOMPARE(editor->property("text").toString(), QString("typed while another program commits"));
-    QCOMPARE(window.model()->rowCount(), fiveTrains.size());
+    QCOMPARE(window.model()->rowCount(), fiveTrains().size());
 
     QTest::keyClick(editor, Qt::Key_Return);
     QVERIFY(QTest::qWaitFor([&] { return !window.table()->indexWidget(index); }));

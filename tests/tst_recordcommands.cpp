@@ -67,6 +67,7 @@ private slots:
     void deleteShowsRowFirst_data();
     void deleteShowsRowFirst();
     void deleteOnlyRecord();
+    void deleteFirstOfTwoKeepsCurrentCell();
     void deleteWithNothingToDelete_data();
     void deleteWithNothingToDelete();
     void costEditUpdatesTotal();
@@ -370,10 +371,8 @@ void TestRecordCommands::deleteShowsRowFirst()
         QCOMPARE(table->currentIndex(), driver.model()->index(999, 4));
     } else if (selection == "column") {
         table->scrollToBottom();
-        QHeaderView *header = table->horizontalHeader();
-        QTest::mouseClick(
-            header->viewport(), Qt::LeftButton, Qt::NoModifier,
-            QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        // A header click sorts; the view selects the column all the same.
+        table->selectColumn(column);
         QCOMPARE(table->selectionModel()->selectedIndexes().size(), 1000);
     } else {
         driver.clickCell(row, column);
@@ -435,6 +434,29 @@ void TestRecordCommands::deleteOnlyRecord()
     QCOMPARE(driver.model()->rowCount(), 0);
     QCOMPARE(driver.count(), QString("0"));
     QCOMPARE(driver.cost(), QString("$0"));
+}
+
+void TestRecordCommands::deleteFirstOfTwoKeepsCurrentCell()
+{
+    // The views hear of the removal while the row is still there, so the selection model
+    // moves the current cell onto the record that takes its place.
+    const QString two = folder->filePath("two.db");
+    makeCatalogue(two, {{1, "GN", 10, "Reefer", 70, "first"}, {2, "UP", 20, "Tank", 5, "second"}});
+    WindowDriver driver;
+    QVERIFY(driver.open(two));
+    WatchedModel watch(driver.model());
+    driver.clickCell(0, 0);
+    ModalScript script;
+    script.press(QMessageBox::Yes);
+    driver.click("deleteButton");
+    QVERIFY(script.finished());
+
+    QCOMPARE(driver.model()->rowCount(), 1);
+    const QModelIndex current = driver.table()->currentIndex();
+    QVERIFY(current.isValid());
+    QCOMPARE(current.row(), 0);
+    QCOMPARE(driver.count(), QString("1"));
+    QCOMPARE(driver.cost(), QString("$5"));
 }
 
 void TestRecordCommands::deleteWithNothingToDelete_data()

@@ -83,6 +83,7 @@ void TestScreenScale::screenScaleFactors_data()
     QTest::newRow("two unscaled screens") << QList<qreal>({96, 100}) << QByteArray();
     QTest::newRow("one screen at 150 %") << QList<qreal>({144}) << QByteArray("1.5");
     QTest::newRow("unscaled beside 150 %") << QList<qreal>({100, 144}) << QByteArray("1;1.5");
+    QTest::newRow("150 % beside unscaled") << QList<qreal>({144, 100}) << QByteArray("1.5;1");
     QTest::newRow("125 % beside 200 %") << QList<qreal>({120, 192}) << QByteArray("1.25;2");
 }
 
@@ -130,6 +131,9 @@ void TestScreenScale::scalingAtStart_data()
          100.0 / 96,
          96,
          "unset"},
+        // Qt's factor from the screen's physical size: the offscreen screen's is that of
+        // 100 DPI, which QT_FONT_DPI does not change.
+        {"physical DPI", {"QT_FONT_DPI=144", "QT_USE_PHYSICAL_DPI=1"}, 100.0 / 96, 96, "unset"},
         {"Qt's rounding",
          {"QT_FONT_DPI=144", "QT_SCALE_FACTOR_ROUNDING_POLICY=Round"},
          2,
@@ -147,6 +151,9 @@ void TestScreenScale::scalingAtStart()
     QFETCH(qreal, factor);
     QFETCH(qreal, textDpi);
     QFETCH(QString, screenFactorsAfter);
+    if (QTest::currentDataTag() == QLatin1String("physical DPI")
+        && QGuiApplication::platformName() != "offscreen")
+        QSKIP("only the offscreen screen's physical size is known here");
 
     QProcessEnvironment childEnvironment = QProcessEnvironment::systemEnvironment();
     for (const char *name : scalingVariables)

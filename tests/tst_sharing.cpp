@@ -6,6 +6,7 @@
 #include "modalscript.h"
 #include "sqlitefile.h"
 #include "tablecheck.h"
+#include "threetrains.h"
 #include "traincolumns.h"
 #include "traintablemodel.h"
 #include "windowdriver.h"
@@ -26,12 +27,6 @@
 #include <thread>
 
 namespace {
-
-const QVector<TrainRow> fiveTrains = {
-    {1, "ATSF", 10, "Boxcar", 50, "first"}, {2, "UP", 11, "Hopper", 60, "second"},
-    {3, "BN", 12, "Tank", 40, "third"},     {4, "CN", 13, "Flat", 30, "fourth"},
-    {5, "CP", 14, "Caboose", 20, "fifth"},
-};
 
 // Another program's transaction on a connection and a thread of its own: begun (with its
 // change) when start returns, committed holdMs later.
@@ -132,7 +127,7 @@ void TestSharing::init()
                             .arg(QTest::currentTestFunction())
                             .arg(QTest::currentDataTag() ? QTest::currentDataTag() : "")
                             .replace(' ', '-'));
-    makeCatalogue(path, fiveTrains);
+    makeCatalogue(path, fiveTrains());
 }
 
 void TestSharing::momentaryLock_data()
@@ -149,6 +144,9 @@ void TestSharing::momentaryLock_data()
 
 void TestSharing::momentaryLock()
 {
+    // Long enough that the command starts while it is held on any machine, short enough to
+    // stay well inside the command's bound of three seconds.
+    const int holdMs = 1200;
     QFETCH(QString, command);
     const QString change = "UPDATE Trains SET Notes = 'other program' WHERE train_id = 5";
     WindowDriver window;
@@ -166,7 +164,7 @@ void TestSharing::momentaryLock()
         }
         const QString sql = command == "create" ? "BEGIN EXCLUSIVE; INSERT INTO Other VALUES (2)"
                                                 : "BEGIN EXCLUSIVE; " + change;
-        LockHolder other(target, sql, 300);
+        LockHolder other(target, sql, holdMs);
         script = std::make_unique<ModalScript>();
         script->chooseFile(target);
         ++expectedWindows;
@@ -185,10 +183,9 @@ void TestSharing::momentaryLock()
     } else {
         QVERIFY(window.open(path));
         script = std::make_unique<ModalScript>();
-        LockHolder other(path, "BEGIN IMMEDIATE; " + change, 300);
+        LockHolder other(path, "BEGIN IMMEDIATE; " + change, holdMs);
         // The moment the store has written: the cursor is restored only later.
-        QObject::connect(qobject_cast<TrainTableModel *>(window.model()),
-                         &TrainTableModel::totalsChanged,
+        QObject::connect(window.trainModel(), &TrainTableModel::totalsChanged,
                          [&] { waited = waited || waitCursorShown(); });
         if (command == "edit") {
             QWidget *editor = window.openEditor(1, NotesColumn);

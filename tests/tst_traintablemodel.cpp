@@ -131,6 +131,8 @@ private slots:
     void failedEdit_data();
     void failedEdit();
     void failedRemove();
+    void deleteRecordsAllOrNone_data();
+    void deleteRecordsAllOrNone();
 
 private:
     std::unique_ptr<QTemporaryDir> folder;
@@ -698,6 +700,59 @@ void TestTrainTableModel::failedRemove()
 
     other.reset();
     QCOMPARE(storedTrains(path), before);
+    EXPECT_AGREEMENT(model, db, path, &view);
+}
+
+void TestTrainTableModel::deleteRecordsAllOrNone_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("all go") << QString();
+    // The second row's delete is refused: the first one is undone with it.
+    QTest::newRow("one refused") << "CREATE TRIGGER keep BEFORE DELETE ON Trains WHEN "
+                                    "OLD.train_id = 12 BEGIN SELECT RAISE(ABORT, 'kept'); END";
+}
+
+void TestTrainTableModel::deleteRecordsAllOrNone()
+{
+    QFETCH(QString, trigger);
+    makeCatalogue(path, threeTrains());
+    if (!trigger.isEmpty())
+        QVERIFY(SqliteFile(path).exec(trigger));
+    DBAccess db(path.toUtf8().constData(), false);
+    TrainTableModel model(&db, nullptr);
+    WatchedModel watched(&model);
+    QTableView view;
+    view.setModel(&model);
+    view.setCurrentIndex(model.index(1, 3));
+    QSignalSpy renumbered(&model, &TrainTableModel::rowsRenumbered);
+    QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy totals(&model, &TrainTableModel::totalsChanged);
+
+    QString message;
+    try {
+        db.deleteRecords({2, 0, 2});
+    } catch (const DBException &e) {
+        message = QString::fromUtf8(e.getMessage());
+    }
+    QCOMPARE(removed.size(), 0);
+    if (!trigger.isEmpty()) {
+        QCOMPARE(message, QString("Can't execute prepared statement: kept"));
+        QCOMPARE(storedIds(path), QList<qlonglong>({7, 9, 12}));
+        QCOMPARE(renumbered.size() + layout.size() + totals.size(), 0);
+        QCOMPARE(viewRows(view), QStringList({"ATSF", "UP", "BN"}));
+        return;
+    }
+    QCOMPARE(message, QString());
+    QCOMPARE(storedIds(path), QList<qlonglong>({9}));
+    // Rows from two places, in one announcement that a proxy can follow without indexes.
+    QCOMPARE(renumbered.size(), 1);
+    QCOMPARE(renumbered[0][0].value<std::vector<int>>(), std::vector<int>({-1, 0, -1}));
+    QCOMPARE(layout.size(), 1);
+    QCOMPARE(totals.size(), 1);
+    QCOMPARE(totals[0][0].value<Totals>().count(), 1);
+    QCOMPARE(viewRows(view), QStringList({"UP"}));
+    QCOMPARE(view.currentIndex(), model.index(0, 3));
     EXPECT_AGREEMENT(model, db, path, &view);
 }
 

@@ -84,6 +84,7 @@ private slots:
     void editUndoneAsStored();
     void newRecordUndone();
     void deleteUndoneInPlace();
+    void importUndone();
     void refusals_data();
     void refusals();
     void lockedUndoStaysAvailable();
@@ -241,6 +242,40 @@ void TestUndo::deleteUndoneInPlace()
     driver.trigger("actionUndo");
     QCOMPARE(exactTrains(path), before);
     driver.checkMatchesFile(path);
+}
+
+void TestUndo::importUndone()
+{
+    const QString csv = folder->filePath("two.csv");
+    {
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Reporting Mark,Road Number,Cost,Notes\r\nSP,5,70,first\r\nUP,,,\r\n");
+    }
+    const QVector<QVariantList> before = exactTrains(three);
+    WindowDriver driver;
+    QVERIFY(driver.open(three));
+    WatchedModel watch(driver.model());
+    {
+        ModalScript script;
+        BoxSeen done;
+        script.chooseFile(csv).then(noteBox(&done, QMessageBox::Ok));
+        driver.trigger("actionImport_CSV");
+        QVERIFY(script.waitFinished());
+    }
+    const QVector<QVariantList> imported = exactTrains(three);
+    QCOMPARE(imported.size(), 5);
+    QCOMPARE(actionText(driver, "actionUndo"), QString("Undo Import of 2 Records"));
+
+    // The whole import is one step.
+    driver.trigger("actionUndo");
+    QCOMPARE(exactTrains(three), before);
+    QCOMPARE(driver.model()->rowCount(), 3);
+    QCOMPARE(actionText(driver, "actionUndo"), QString("(disabled) Undo"));
+    driver.trigger("actionRedo");
+    QCOMPARE(exactTrains(three), imported);
+    QCOMPARE(driver.model()->rowCount(), 5);
+    driver.checkMatchesFile(three);
 }
 
 void TestUndo::refusals_data()

@@ -6,11 +6,16 @@
 ; menu shortcut, lists the uninstaller under the user's installed programs and offers Consistra
 ; under "Open with" for .db, .sqlite and .sqlite3 files, leaving their default program alone.
 ; Everything it writes is under HKEY_CURRENT_USER; the uninstaller takes exactly that away.
+; Neither of them changes anything while Consistra runs from the installation folder: they ask
+; the user to close it (Retry, Cancel), and a silent run ends with error level 2 instead.
 
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
+; A file that cannot be written stops the installation (Retry, Cancel): no Ignore, which would
+; report an installation that did not happen.
+AllowSkipFiles off
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
@@ -19,6 +24,9 @@ ManifestDPIAware true
 !define APPLICATION_KEY "Software\Classes\Applications\consistra.exe"
 !define PROGID "Consistra.Catalogue"
 !define PUBLISHER "the Consistra authors"
+; The outermost folder of the installation folder's path that the installer made (for example
+; %LOCALAPPDATA%\Programs on a fresh account), so that the uninstaller removes it once empty.
+!define CREATED_FOLDER_VALUE "ConsistraCreatedFolder"
 
 Name "Consistra"
 Caption "Consistra ${VERSION} Setup"
@@ -76,7 +84,56 @@ Function un.onInit
   SetShellVarContext current
 FunctionEnd
 
+; The running program: Windows lets no one write the file of a program that runs, so an
+; installed consistra.exe that cannot be opened for writing is one in use. No plugin needed.
+!macro RunningCheck UN WHAT
+  ; Asks the user to close Consistra: returns on Retry, stops the whole run on Cancel. A silent
+  ; run cannot ask, so it stops at once with error level 2.
+  Function ${UN}AskToCloseConsistra
+    IfSilent 0 ask
+      SetErrorLevel 2
+      Abort "Consistra is running from $INSTDIR: nothing was changed."
+    ask:
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+      "Consistra is running from $INSTDIR.$\r$\n$\r$\nClose Consistra, then choose Retry. Cancel stops the ${WHAT} and changes nothing." \
+      /SD IDCANCEL IDRETRY retry
+      Abort "Consistra is running from $INSTDIR: nothing was changed."
+    retry:
+  FunctionEnd
+
+  ; Returns once the installed consistra.exe can be written, or when there is none.
+  Function ${UN}WaitUntilConsistraCloses
+    loop:
+      IfFileExists "$INSTDIR\consistra.exe" 0 done
+      ClearErrors
+      ; "a" opens the file as it is, for writing, without changing it.
+      FileOpen $0 "$INSTDIR\consistra.exe" a
+      IfErrors 0 writable
+      Call ${UN}AskToCloseConsistra
+      Goto loop
+    writable:
+      FileClose $0
+    done:
+  FunctionEnd
+!macroend
+!insertmacro RunningCheck "" "installation"
+!insertmacro RunningCheck "un." "removal"
+
+Var createdFolder
+
 Section "Consistra"
+  Call WaitUntilConsistraCloses
+
+  ; The outermost folder of $INSTDIR that SetOutPath is about to make, if any.
+  StrCpy $createdFolder ""
+  StrCpy $0 "$INSTDIR"
+  findCreated:
+    IfFileExists "$0\*.*" foundCreated
+    StrCpy $createdFolder "$0"
+    ${GetParent} "$0" $0
+    StrCmp $0 "" foundCreated findCreated
+  foundCreated:
+
   SetOutPath "$INSTDIR"
   File "/oname=consistra.exe" "${EXE}"
   File "/oname=README.txt" "${README}"
@@ -103,6 +160,9 @@ Section "Consistra"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  ; An installation over an earlier one made no folder: the earlier one's record stays.
+  StrCmp $createdFolder "" +2
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "${CREATED_FOLDER_VALUE}" "$createdFolder"
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 
@@ -111,12 +171,40 @@ Section "Consistra"
 SectionEnd
 
 Section "Uninstall"
-  Delete "$SMPROGRAMS\Consistra.lnk"
+  ; The program first: while it cannot go, nothing else goes either.
+  closed:
+  Call un.WaitUntilConsistraCloses
+  ClearErrors
   Delete "$INSTDIR\consistra.exe"
+  IfErrors 0 deleted
+    ; Started again since the check.
+    Call un.AskToCloseConsistra
+    Goto closed
+  deleted:
+  Delete "$SMPROGRAMS\Consistra.lnk"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\uninstall.exe"
   ; Only when empty: files the user put there stay.
   RMDir "$INSTDIR"
+
+  ; The folders above it that the installer made, each only when empty, and only when the
+  ; record names a folder that holds this one.
+  ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "${CREATED_FOLDER_VALUE}"
+  StrCmp $1 "" keptParents
+  StrCpy $0 "$INSTDIR"
+  findRecorded:
+    StrCmp $0 $1 removeParents
+    ${GetParent} "$0" $0
+    StrCmp $0 "" keptParents findRecorded
+  removeParents:
+  StrCpy $0 "$INSTDIR"
+  removeParent:
+    StrCmp $0 $1 keptParents
+    ${GetParent} "$0" $0
+    ClearErrors
+    RMDir "$0"
+    IfErrors keptParents removeParent
+  keptParents:
 
   !insertmacro ForEachType WithdrawType
   DeleteRegKey HKCU "${APPLICATION_KEY}"

@@ -1,10 +1,10 @@
 #include "dbaccess.h"
 
 #include "changerecorder.h"
+#include "filechange.h"
 #include "listchanges.h"
 #include "recordlistlistener.h"
 #include "statement.h"
-#include "steprefused.h"
 #include "transaction.h"
 
 #include <QDebug>
@@ -107,6 +107,8 @@ Totals DBAccess::getTotals(bool waitForLocks)
 
 FollowStatus DBAccess::followStep()
 {
+    if (importing)
+        return FollowStatus::Locked;
     const FollowStatus status = follower.step();
     if (status != FollowStatus::Followed)
         return status;
@@ -146,46 +148,18 @@ void DBAccess::refuseView() const
                       "Trains is a view, which Consistra cannot change");
 }
 
-template<typename Work> void DBAccess::write(Work work)
+void DBAccess::write(const std::function<int64_t()> &work)
 {
     // What a follow under way has read may be older than this change.
     follower.drop();
     Command command(locks);
     refuseView();
-    // The figures as they were, for a change that does not go through.
-    std::optional<Totals> before;
-    try {
-        Transaction transaction(connection, Transaction::Write);
-        // The kept figures are only worth updating if no one else committed since.
-        changedElsewhere = totals.check();
-        before = totals.kept();
-        sqlite3 *db = connection.handle();
-        const int64_t changesBefore = sqlite3_total_changes(db);
-        const int64_t directChanges = work();
-        // Triggers or foreign-key actions changed more than our statements did.
-        if (sqlite3_total_changes(db) - changesBefore != directChanges)
-            forgetTotals();
-        transaction.commit();
-    } catch (const StepRefused &) {
-        // Nothing was written; what the step says is what the user is to read.
-        restoreTotals(before);
-        throw;
-    } catch (const DBException &e) {
-        restoreTotals(before);
-        if (e.sqliteCode() == SQLITE_READONLY_DBMOVED || connection.fileMoved())
-            throw failure("Can't execute prepared statement: %1", Connection::movedText);
-        throw asStepFailure(e);
-    } catch (...) {
-        restoreTotals(before);
-        throw;
-    }
-}
-
-void DBAccess::restoreTotals(const std::optional<Totals> &before)
-{
-    // Without them nothing was adjusted.
-    if (before)
-        totals.adjust() = *before;
+    FileChange change(connection, totals);
+    change.run(work);
+    changedElsewhere = change.changedElsewhere();
+    // The rows they reached are read again by the next follow.
+    if (change.changedMore())
+        forgetTotals();
 }
 
 void DBAccess::reportCommand()
@@ -459,4 +433,17 @@ int DBAccess::removeStored(const StoredValues &rows)
     records.removeRows(listRows);
     reportCommand();
     return listRows.empty() ? -1 : listRows.front();
+}
+
+void DBAccess::readStoredRows(const std::function<void(const Statement &row)> &visit)
+{
+    Command command(locks);
+    Transaction transaction(connection, Transaction::Read);
+    Statement rows = table.selectAll();
+    int result;
+    while ((result = rows.step()) == SQLITE_ROW)
+        visit(rows);
+    if (result != SQLITE_DONE)
+        throw sqliteFailure("Can't read from database: %1", connection.handle());
+    transaction.commit();
 }

@@ -19,7 +19,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,12 +103,19 @@ public:
     int putBack(const StoredValues &rows);
     // Deletes the rows while each is exactly as stored.
     int removeStored(const StoredValues &rows);
+    // Every row of Trains as the file holds it, in one read, in train_id order; the columns
+    // as "SELECT train_id, Reporting_Mark, Road_Num, Type, Cost, Notes" gives them. Waits for
+    // a lock as a command does; throws DBException.
+    void readStoredRows(const std::function<void(const Statement &row)> &visit);
 
 private:
+    // An import is a command of its own, built from the blocks below.
+    friend class TrainImport;
+
     void load(int count);
-    // Runs work, which gives the number of rows its own statements changed, in one write
-    // transaction under one Command, keeping the totals where they can follow.
-    template<typename Work> void write(Work work);
+    // Runs work, which gives the number of rows its own statements changed, as one
+    // FileChange under the action's Command.
+    void write(const std::function<int64_t()> &work);
     void refuseView() const;
     void updateField(TrainRecord *record, TrainField field,
                      const std::function<void(Statement &)> &bind);
@@ -119,7 +125,6 @@ private:
     // A change of this connection's own left the figures unknown: the next follow reads
     // the file whole and brings them.
     void forgetTotals();
-    void restoreTotals(const std::optional<Totals> &before);
     // The figures after a command of the user.
     void reportCommand();
 
@@ -137,6 +142,9 @@ private:
     // The last command found another connection's commit: the next follow reads it.
     bool changedElsewhere = false;
     int loadedCount = 0;
+    // A TrainImport holds the connection's write transaction: a follow would read its rows
+    // before they are committed.
+    bool importing = false;
 };
 
 #endif // DBACCESS_H

@@ -37,19 +37,16 @@ void Statement::bindInt64(int index, int64_t value)
         throw sqliteFailure("Can't execute prepared statement: %1", db);
 }
 
+void Statement::bindNull(int index)
+{
+    if (sqlite3_bind_null(statement, index) != SQLITE_OK)
+        throw sqliteFailure("Can't execute prepared statement: %1", db);
+}
+
 void Statement::bindText(int index, const std::string &text)
 {
     if (sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
                             SQLITE_UTF8)
-        != SQLITE_OK)
-        throw sqliteFailure("Can't execute prepared statement: %1", db);
-}
-
-void Statement::bindTextView(int index, std::string_view text)
-{
-    // A view of nothing may have no pointer, which SQLite would take for NULL.
-    if (sqlite3_bind_text64(statement, index, text.data() ? text.data() : "", text.size(),
-                            SQLITE_STATIC, SQLITE_UTF8)
         != SQLITE_OK)
         throw sqliteFailure("Can't execute prepared statement: %1", db);
 }
@@ -70,16 +67,17 @@ void Statement::bindDouble(int index, double value)
         throw sqliteFailure("Can't execute prepared statement: %1", db);
 }
 
-void Statement::bindNull(int index)
-{
-    if (sqlite3_bind_null(statement, index) != SQLITE_OK)
-        throw sqliteFailure("Can't execute prepared statement: %1", db);
-}
-
 void Statement::reset()
 {
     // Its result repeats the last step's, which was already looked at.
     sqlite3_reset(statement);
+}
+
+void Statement::bindStaticText(int index, std::string_view text)
+{
+    if (sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8)
+        != SQLITE_OK)
+        throw sqliteFailure("Can't execute prepared statement: %1", db);
 }
 
 int Statement::step()

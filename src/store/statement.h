@@ -23,14 +23,14 @@ public:
 
     void bindInt(int index, int value);
     void bindInt64(int index, int64_t value);
+    void bindNull(int index);
     // Bound with its length: the whole text goes in, embedded zero bytes included.
     void bindText(int index, const std::string &text);
-    // Values written back exactly as another statement read them. The bytes of a view are
-    // not copied: they must stay as they are until the statement is reset or rebound.
-    void bindTextView(int index, std::string_view text);
+    // The same without a copy: the text must stay as it is until the statement is stepped.
+    void bindStaticText(int index, std::string_view text);
+    // Values written back exactly as another statement read them.
     void bindBlob(int index, std::string_view bytes);
     void bindDouble(int index, double value);
-    void bindNull(int index);
 
     // Ready to be stepped again with new values; the bindings stay until rebound.
     void reset();

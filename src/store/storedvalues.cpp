@@ -61,6 +61,23 @@ void StoredValues::reserve(size_t values)
     cells.reserve(values);
 }
 
+void StoredValues::appendNull()
+{
+    cells.push_back({0, 0, SQLITE_NULL});
+}
+
+void StoredValues::appendInteger(int64_t value)
+{
+    cells.push_back({value, 0, SQLITE_INTEGER});
+}
+
+void StoredValues::appendText(std::string_view text)
+{
+    cells.push_back(
+        {static_cast<int64_t>(arena.size()), static_cast<uint32_t>(text.size()), SQLITE_TEXT});
+    arena.append(text);
+}
+
 void StoredValues::bind(Statement &statement, int index, size_t value) const
 {
     const Cell &cell = cells[value];
@@ -72,7 +89,7 @@ void StoredValues::bind(Statement &statement, int index, size_t value) const
         statement.bindDouble(index, realOf(cell.number));
         break;
     case SQLITE_TEXT:
-        statement.bindTextView(index, bytesOf(cell));
+        statement.bindStaticText(index, bytesOf(cell));
         break;
     case SQLITE_BLOB:
         statement.bindBlob(index, bytesOf(cell));

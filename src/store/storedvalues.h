@@ -22,6 +22,10 @@ public:
     void takeRow(const Statement &row, int first, int count);
     size_t size() const { return cells.size(); }
     void reserve(size_t values);
+    // Values as a statement bound them, for rows whose columns keep what is bound.
+    void appendNull();
+    void appendInteger(int64_t value);
+    void appendText(std::string_view text);
 
     // Binds value number value as parameter index, with its own type.
     void bind(Statement &statement, int index, size_t value) const;

@@ -39,6 +39,8 @@ private:
     // Compares a whole table of records with the file's rows, where a copy of every text
     // would cost more than the reading itself.
     friend class ListChanges;
+    // Searches every record's texts at each keystroke of a find, in place.
+    friend class FoldedTexts;
 
     std::string reportingMark;
     uint32_t roadNumber;

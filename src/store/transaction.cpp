@@ -52,4 +52,7 @@ void Transaction::commit()
         throw;
     }
     open = false;
+    // Moved while the commit took its lock: what was written reached only the old file.
+    if (kind == Write && connection.fileMoved())
+        throw moved();
 }

@@ -1,10 +1,14 @@
 #include "trainitemdelegate.h"
 
+#include "celltext.h"
+#include "longtexteditor.h"
 #include "traincolumns.h"
 #include "wholenumbervalidator.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -13,6 +17,8 @@ namespace {
 
 // The text an editor showed when it opened, to tell whether it was changed.
 const char shownProperty[] = "consistraShownText";
+// A long text as createEditor read it, for setEditorData right after: read once, not twice.
+const char readProperty[] = "consistraReadText";
 
 // The largest value of a number column's record field; none for the text columns.
 std::optional<quint64> largestNumber(int column)
@@ -35,6 +41,39 @@ void markRefused(QLineEdit *editor, const QColor &normal)
     editor->setPalette(palette);
 }
 
+// The editors' texts, whichever kind of editor; null for another widget.
+std::optional<QString> textOf(const QWidget *widget)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(widget))
+        return line->text();
+    if (auto *long_ = qobject_cast<const LongTextEditor *>(widget))
+        return long_->text();
+    return std::nullopt;
+}
+
+void setTextOf(QWidget *widget, const QString &text)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(widget))
+        line->setText(text);
+    else if (auto *long_ = qobject_cast<LongTextEditor *>(widget))
+        long_->setText(text);
+}
+
+// Whether the user changed the editor's text since it was shown: a long text is not compared
+// character by character.
+bool changedSinceShown(const QWidget *widget)
+{
+    if (auto *long_ = qobject_cast<const LongTextEditor *>(widget))
+        return long_->isChanged();
+    return textOf(widget) != widget->property(shownProperty).toString();
+}
+
+bool acceptable(const QWidget *widget)
+{
+    auto *line = qobject_cast<const QLineEdit *>(widget);
+    return !line || line->hasAcceptableInput();
+}
+
 } // namespace
 
 TrainItemDelegate::TrainItemDelegate(QObject *parent) : QStyledItemDelegate(parent) { }
@@ -42,6 +81,8 @@ TrainItemDelegate::TrainItemDelegate(QObject *parent) : QStyledItemDelegate(pare
 QWidget *TrainItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                          const QModelIndex &index) const
 {
+    if (QWidget *editor = createLongTextEditor(parent, index))
+        return editor;
     auto *editor = new QLineEdit(parent);
     editor->setFrame(
         editor->style()->styleHint(QStyle::SH_ItemView_DrawDelegateFrame, nullptr, editor));
@@ -61,44 +102,50 @@ QWidget *TrainItemDelegate::createEditor(QWidget *parent, const QStyleOptionView
 
 void TrainItemDelegate::setEditorData(QWidget *widget, const QModelIndex &index) const
 {
-    auto *editor = qobject_cast<QLineEdit *>(widget);
-    if (!editor) {
+    QWidget *editor = widget;
+    if (!textOf(editor)) {
         QStyledItemDelegate::setEditorData(widget, index);
         return;
     }
     // The view also calls this when the cell changes while it is being edited: what the user
     // has put in so far stays.
-    const QVariant shown = editor->property(shownProperty);
-    if (shown.isValid() && editor->text() != shown.toString())
+    if (editor->property(shownProperty).isValid() && changedSinceShown(editor))
         return;
-    const QVariant value = index.data(Qt::EditRole);
+    QVariant value = editor->property(readProperty);
+    if (value.isValid())
+        editor->setProperty(readProperty, QVariant());
+    else
+        value = index.data(Qt::EditRole);
     const QString text = largestNumber(index.column())
         ? (value.isValid() ? QString::number(value.toULongLong()) : QString())
         : value.toString();
     editor->setProperty(shownProperty, text);
     if (unwritten.isValid() && unwritten == index) {
-        editor->setText(unwrittenText);
+        setTextOf(editor, unwrittenText);
+        // Still to be written, even where it is what the file holds now.
+        if (auto *long_ = qobject_cast<LongTextEditor *>(editor))
+            long_->markChanged();
         unwritten = QPersistentModelIndex();
         unwrittenText.clear();
         return;
     }
-    editor->setText(text);
+    setTextOf(editor, text);
 }
 
 void TrainItemDelegate::setModelData(QWidget *widget, QAbstractItemModel *model,
                                      const QModelIndex &index) const
 {
-    auto *editor = qobject_cast<QLineEdit *>(widget);
-    if (!editor) {
+    QWidget *editor = widget;
+    if (!textOf(editor)) {
         QStyledItemDelegate::setModelData(widget, model, index);
         return;
     }
     // The view commits on Enter, on Tab and when another cell becomes current, acceptable or
     // not; a refused text and an unchanged one change nothing. Typing, pasting, dictation and
     // assistive tools all change the text, whether or not they count as keystrokes.
-    const QString text = editor->text();
-    if (text == editor->property(shownProperty).toString() || !editor->hasAcceptableInput())
+    if (!changedSinceShown(editor) || !acceptable(editor))
         return;
+    const QString text = *textOf(editor);
     QVariant value;
     switch (index.column()) {
     case RoadNumberColumn:
@@ -140,4 +187,58 @@ QString TrainItemDelegate::displayText(const QVariant &value, const QLocale &loc
     default:
         return QStyledItemDelegate::displayText(value, locale);
     }
+}
+
+QWidget *TrainItemDelegate::createLongTextEditor(QWidget *parent, const QModelIndex &index) const
+{
+    // The cell shows the start of a text; one that fills it may go on. A text that a
+    // write left unwritten is the one the editor will hold.
+    if (largestNumber(index.column()))
+        return nullptr;
+    const bool pending = unwritten.isValid() && unwritten == index;
+    if ((pending ? unwrittenText.size() : index.data(Qt::DisplayRole).toString().size())
+        < cellTextLimit)
+        return nullptr;
+    const QString text = pending ? unwrittenText : index.data(Qt::EditRole).toString();
+    if (!LongTextEditor::holdsExactly(text))
+        return nullptr;
+    auto *editor = new LongTextEditor(parent);
+    if (!pending)
+        editor->setProperty(readProperty, text);
+    editor->setFrameShape(
+        editor->style()->styleHint(QStyle::SH_ItemView_DrawDelegateFrame, nullptr, editor)
+            ? QFrame::StyledPanel
+            : QFrame::NoFrame);
+    return editor;
+}
+
+void TrainItemDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                             const QModelIndex &index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    if (!qobject_cast<LongTextEditor *>(editor))
+        return;
+    // A few lines of the text below the cell's top, as far as the table reaches.
+    QRect area = editor->geometry();
+    area.setHeight(std::max(area.height(), editor->fontMetrics().lineSpacing() * 8));
+    if (const QWidget *viewport = editor->parentWidget())
+        area = area.intersected(viewport->rect());
+    editor->setGeometry(area);
+}
+
+bool TrainItemDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    // Enter writes a long text as it writes any cell, and Shift+Enter starts a new line in
+    // it; a plain-text editor would take both for new lines.
+    auto *editor = qobject_cast<LongTextEditor *>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & Qt::ShiftModifier)) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }

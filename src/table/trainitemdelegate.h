@@ -4,7 +4,9 @@
 #include <QStyledItemDelegate>
 
 // The cell editors of the catalogue table. Road Number and Cost take plain digits over the
-// whole range of their record field and nothing else; the texts take any length. An editor
+// whole range of their record field and nothing else; the texts take any length, and one
+// longer than a cell shows opens in a plain-text editor, where Enter writes it too and
+// Shift+Enter starts a new line. An editor
 // whose text is what it showed writes nothing, and one whose text is not acceptable is never
 // committed, so a cell only changes by what the user put in. Text that could not be written
 // is kept for the editor that opens next on the same cell.
@@ -20,6 +22,8 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
     // Numbers as plain digits, the way the editors take them, in every locale.
     QString displayText(const QVariant &value, const QLocale &locale) const override;
 
@@ -27,7 +31,13 @@ public:
     QModelIndex unwrittenCell() const;
     void forgetUnwritten();
 
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
 private:
+    // A plain-text editor for a text longer than a cell shows; null for any other cell.
+    QWidget *createLongTextEditor(QWidget *parent, const QModelIndex &index) const;
+
     mutable QPersistentModelIndex unwritten;
     mutable QString unwrittenText;
 };

@@ -1,5 +1,6 @@
 #include "traintablemodel.h"
 
+#include "celltext.h"
 #include "dbaccess.h"
 #include "traincolumns.h"
 #include "trainrecord.h"
@@ -12,6 +13,12 @@ QString fromRecordText(const std::string &text)
 {
     // Whole, zero bytes included, so that an edit at its end keeps what comes after them.
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+// A cell shows the start of a long text; the editor gets it whole.
+QString recordText(const std::string &text, int role)
+{
+    return role == Qt::DisplayRole ? cellText(text) : fromRecordText(text);
 }
 
 } // namespace
@@ -52,15 +59,15 @@ QVariant TrainTableModel::data(const QModelIndex &index, int role) const
     }
     switch (index.column()) {
     case ReportingMarkColumn:
-        return fromRecordText(record->getReportingMark());
+        return recordText(record->getReportingMark(), role);
     case RoadNumberColumn:
         return QVariant(static_cast<uint>(record->getRoadNumber()));
     case CostColumn:
         return QVariant(static_cast<int>(record->getCost()));
     case TypeColumn:
-        return fromRecordText(record->getType());
+        return recordText(record->getType(), role);
     case NotesColumn:
-        return fromRecordText(record->getNotes());
+        return recordText(record->getNotes(), role);
     default:
         return QVariant();
     }

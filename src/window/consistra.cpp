@@ -1,8 +1,13 @@
 #include "consistra.h"
 
 #include "aboutdialog.h"
+#include "afterfirstpaint.h"
+#include "csvexporter.h"
+#include "csvimporter.h"
 #include "dbaccess.h"
+#include "findbar.h"
 #include "followcontroller.h"
+#include "printcommands.h"
 #include "selectiondelete.h"
 #include "tablefocus.h"
 #include "trainitemdelegate.h"
@@ -17,6 +22,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QStatusBar>
 
 #include <sqlite3.h>
 
@@ -61,7 +67,10 @@ Consistra::Consistra(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     installEditors();
     new WindowKeys(*ui, this);
     undoCommands = new UndoCommands(ui->actionUndo, ui->actionRedo, ui->trainTable, this);
+    findBar = new FindBar(ui->findField, ui->findCount, ui->trainTable, this);
     follower = new FollowController(ui->trainTable, ui->statusBar, this);
+    printing = new PrintCommands(this, ui->actionPrint, ui->actionExport_PDF, ui->trainTable,
+                                 [this] { return db ? db->keptTotals() : Totals(); });
 }
 
 Consistra::~Consistra()
@@ -90,15 +99,14 @@ void Consistra::on_actionOpen_Database_triggered()
         openDatabase(fileName, false);
 }
 
-void Consistra::openAtStart(const QStringList &arguments)
+void Consistra::openAtStart(const QByteArray &path)
 {
-    if (arguments.size() < 2 || arguments.at(1).isEmpty())
+    if (path.isEmpty())
         return;
-    // Absolute, as the file dialog gives its names: a relative one is taken in the folder
-    // the program started in.
-    const QString fileName = QFileInfo(arguments.at(1)).absoluteFilePath();
-    QMetaObject::invokeMethod(
-        this, [this, fileName] { openDatabase(fileName, false); }, Qt::QueuedConnection);
+    // A relative name is taken in the folder the program started in: SQLite makes it whole as
+    // it opens the file. A file locked elsewhere keeps the open waiting for up to 3 s.
+    AfterFirstPaint::run(this,
+                         [this, path] { openDatabase(QFile::decodeName(path), path, false); });
 }
 
 void Consistra::on_actionNew_Database_triggered()
@@ -127,6 +135,21 @@ void Consistra::on_pushButton_clicked()
     }
 }
 
+void Consistra::on_actionImport_CSV_triggered()
+{
+    if (db)
+        CsvImporter(this).importChosenFile(*db);
+}
+
+void Consistra::on_actionExport_CSV_triggered()
+{
+    if (!db)
+        return;
+    const int written = CsvExporter(this).exportChosenFile(*db, *ui->trainTable);
+    if (written >= 0)
+        statusBar()->showMessage(QString("Exported %1 records.").arg(written), 10000);
+}
+
 void Consistra::on_deleteButton_clicked()
 {
     if (db)
@@ -144,12 +167,16 @@ void Consistra::db_updated(const Totals &totals)
 
 void Consistra::openDatabase(const QString &fileName, bool create)
 {
+    openDatabase(fileName, fileName.toUtf8(), create);
+}
+
+void Consistra::openDatabase(const QString &fileName, const QByteArray &path, bool create)
+{
     closeDatabase();
     const QStringList files = catalogueFiles(fileName);
     const bool absentBefore = create && noneExists(files);
     try {
-        db = std::make_unique<DBAccess>(fileName.toStdString().c_str(), create,
-                                        [this] { showWaitCursor(); });
+        db = std::make_unique<DBAccess>(path.constData(), create, [this] { showWaitCursor(); });
     } catch (const DBException &e) {
         removeCreated(files, absentBefore);
         showError(QString::fromUtf8(e.getMessage()));
@@ -160,6 +187,7 @@ void Consistra::openDatabase(const QString &fileName, bool create)
         return;
     }
     setWindowTitle(QFileInfo(fileName).fileName() + " - Consistra");
+    printing->setCatalogue(fileName);
     db_opened();
 }
 
@@ -170,10 +198,11 @@ void Consistra::closeDatabase()
     follower->setModel(nullptr);
     // The table must let go of the model, and the model of the data store, before the
     // data store is gone: any repaint would otherwise read freed records.
-    ui->trainTable->setModel(nullptr);
+    findBar->setModel(nullptr);
     dropUnusedSelectionModels();
     model.reset();
     db.reset();
+    printing->setCatalogue(QString());
     editors->forgetUnwritten();
     ui->numberOfTrains->setText("0");
     ui->totalCost->setText("0");
@@ -185,7 +214,7 @@ void Consistra::db_opened()
     db_updated(db->keptTotals());
     // openDatabase has already taken the previous model off the table and deleted it.
     model = std::make_unique<TrainTableModel>(db.get(), nullptr);
-    ui->trainTable->setModel(model.get());
+    findBar->setModel(model.get());
     dropUnusedSelectionModels();
     connect(model.get(), &TrainTableModel::totalsChanged, this, &Consistra::db_updated);
     follower->setModel(model.get());
@@ -218,9 +247,7 @@ void Consistra::installEditors()
 
 void Consistra::showNewRecord()
 {
-    const QModelIndex added = model->index(model->rowCount() - 1, 0);
-    ui->trainTable->setCurrentIndex(added);
-    ui->trainTable->scrollTo(added);
+    findBar->showRecord(model->rowCount() - 1);
     // Typing goes into the new row's first cell.
     ui->trainTable->setFocus();
 }
@@ -236,7 +263,7 @@ void Consistra::showWriteFailed(const QString &message)
     // Enter tries again, Escape gives up. A row that another program deleted has left the
     // table, and there is nothing to reopen.
     const QModelIndex cell = editors->unwrittenCell();
-    if (cell.isValid() && model && cell.model() == model.get()) {
+    if (cell.isValid() && model && cell.model() == ui->trainTable->model()) {
         ui->trainTable->setCurrentIndex(cell);
         ui->trainTable->edit(cell);
     }

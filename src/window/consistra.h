@@ -6,7 +6,9 @@
 #include <memory>
 
 class DBAccess;
+class FindBar;
 class FollowController;
+class PrintCommands;
 class Totals;
 class TrainItemDelegate;
 class TrainTableModel;
@@ -25,10 +27,10 @@ public:
     explicit Consistra(QWidget *parent);
     ~Consistra() override;
 
-    // The program's arguments as QCoreApplication::arguments() gives them: the first one
-    // after the program's name, if any, is a file that Open Database opens once the event
-    // loop runs. Called after show(), so that an error box has the window to sit on.
-    void openAtStart(const QStringList &arguments);
+    // The catalogue named on the command line, as the bytes SQLite takes (empty: none): Open
+    // Database opens it once the window has been painted. Called after show(), so that an
+    // error box has the window to sit on.
+    void openAtStart(const QByteArray &path);
 
 private slots:
     void on_actionExit_triggered();
@@ -39,6 +41,8 @@ private slots:
     // The file's count and cost, as the model reports them after each change.
     void db_updated(const Totals &totals);
     void on_deleteButton_clicked();
+    void on_actionImport_CSV_triggered();
+    void on_actionExport_CSV_triggered();
     void on_actionClose_triggered();
 
 private:
@@ -47,6 +51,8 @@ private:
     void showWriteFailed(const QString &message);
     void showWaitCursor();
     void openDatabase(const QString &fileName, bool create);
+    // path: the name as SQLite takes it (UTF-8 on Windows, the bytes themselves on Unix).
+    void openDatabase(const QString &fileName, const QByteArray &path, bool create);
     void closeDatabase();
     void db_opened();
     void installEditors();
@@ -58,7 +64,9 @@ private:
     std::unique_ptr<DBAccess> db;
     std::unique_ptr<TrainTableModel> model;
     TrainItemDelegate *editors = nullptr;
+    FindBar *findBar = nullptr;
     FollowController *follower = nullptr;
+    PrintCommands *printing = nullptr;
     UndoCommands *undoCommands = nullptr;
     bool waitCursorShown = false;
 };

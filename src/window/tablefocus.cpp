@@ -1,5 +1,6 @@
 #include "tablefocus.h"
 
+#include <QItemSelectionModel>
 #include <QTableView>
 
 #include <algorithm>
@@ -8,9 +9,11 @@ TableFocus::TableFocus(QTableView *table) : table(table) { }
 
 void TableFocus::toTable()
 {
+    // The first cell becomes the current one, without selecting it.
     const QAbstractItemModel *model = table->model();
-    if (model && !table->currentIndex().isValid() && model->rowCount() > 0)
-        toCell(0, 0);
+    if (model && table->selectionModel() && !table->currentIndex().isValid()
+        && model->rowCount() > 0)
+        table->selectionModel()->setCurrentIndex(model->index(0, 0), QItemSelectionModel::NoUpdate);
     table->setFocus();
 }
 

@@ -20,14 +20,9 @@ std::pair<int, int> placeAlong(int areaStart, int areaLength, int wanted, int be
     return {areaStart + before + std::max(0, (room - length) / 2), length};
 }
 
-// The window's frame in the screen's logical pixels. Qt rounds the frame and the screen's area
-// to whole logical pixels; at a factor such as 1.5 that can take the frame a pixel or two past
-// the edge of the screen's real pixels, and a pixel more on each side keeps it inside.
 QMargins frameOf(const QWindow *handle)
 {
-    const qreal ratio = handle->devicePixelRatio();
-    const int slack = ratio == std::floor(ratio) ? 0 : 1;
-    return handle->frameMargins() + QMargins(slack, slack, slack, slack);
+    return frameToKeepInside(handle->frameMargins(), handle->devicePixelRatio());
 }
 
 // Looks at the frame once the window is first on the screen, when an X11 window manager has
@@ -70,6 +65,12 @@ QRect startGeometry(const QRect &available, const QSize &wanted, const QMargins 
     const auto [y, height] = placeAlong(available.y(), available.height(), wanted.height(),
                                         frame.top(), frame.bottom());
     return QRect(x, y, width, height);
+}
+
+QMargins frameToKeepInside(const QMargins &frame, qreal devicePixelRatio)
+{
+    const int slack = devicePixelRatio == std::floor(devicePixelRatio) ? 0 : 1;
+    return frame + QMargins(slack, slack, slack, slack);
 }
 
 void placeOnScreen(QWidget *window)

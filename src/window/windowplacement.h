@@ -14,6 +14,12 @@ class QWidget;
 // included, lies within the area.
 QRect startGeometry(const QRect &available, const QSize &wanted, const QMargins &frame);
 
+// The frame to keep within the area, in logical pixels, for a window frame of these logical
+// margins at this device pixel ratio. Qt rounds the frame and the screen's area to whole
+// logical pixels; at a factor such as 1.5 that can take the frame a pixel or two past the edge
+// of the screen's real pixels, and a pixel more on each side keeps it inside.
+QMargins frameToKeepInside(const QMargins &frame, qreal devicePixelRatio);
+
 // Gives a window that has not been shown yet its start on its screen: startGeometry for its
 // present size. Where the window system tells the frame only once the window is on the
 // screen (X11), the window is placed again then if its frame runs off the area.

@@ -3,7 +3,9 @@
 # with no arguments on a private Xvfb display and works it with mouse and keyboard as a user
 # would: creates a catalogue, adds three records, types a cost into one, deletes another, opens
 # and closes the About dialog and leaves through File, Exit. Then checks the exit status and,
-# with the sqlite3 shell, what the file holds.
+# with the sqlite3 shell, what the file holds, and starts the program again on the file.
+# Everything is reached from the keyboard (menu and button mnemonics, the table's arrow keys),
+# so no step depends on where the style and the fonts put a widget.
 #
 #   run-e2e.sh <cmake> <build dir> <output dir>
 #
@@ -34,16 +36,6 @@ finish()
     rm -rf "$tmp"
 }
 trap finish EXIT
-
-# Positions inside the 1024 x 768 main window, measured with Qt's Fusion style and the DejaVu
-# Sans font that Debian's fontconfig picks; each is the middle of its target. The menu titles
-# are in xdriver.sh.
-new_record=(758 711)
-delete_selected=(922 711)
-reporting_mark_x=70 # column 0, 120 pixels wide from x 13
-cost_x=289          # column 2, after columns of 120 and 100 pixels
-row_y=(70 101 132)  # the first three rows, 31 pixels apart under the header
-about_ok=(197 255)  # inside the About dialog: its OK button at 150, 240, 95 x 31
 
 # sqlite3 on the catalogue; only while the program is idle, since it has no busy timeout
 # and a reader at the moment it commits would make its write fail.
@@ -90,10 +82,10 @@ wait_until_idle
 shot started
 
 step "File, New Database"
-click_at "$MAIN" "${FILE_MENU[@]}"
-wait_for_menu
+open_menu alt+f
 shot file-menu
-xdotool key Down Down Return
+# A menu opened from the keyboard starts on its first entry, Open Database.
+xdotool key Down Return
 wait_for_window "Choose File"
 dialog=$(visible_window "Choose File")
 # Without a desktop the toolkit's own file dialog opens, a window of the program itself.
@@ -114,17 +106,19 @@ shot database-created
 
 step "New Record three times"
 for _ in 1 2 3; do
-    click_at "$MAIN" "${new_record[@]}"
+    focus_window "$MAIN"
+    xdotool key alt+n
+    wait_until_idle
 done
-wait_until_idle
 expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
 2|'NEW'|NULL|NULL|NULL|NULL
 3|'NEW'|NULL|NULL|NULL|NULL"
 shot three-records
 
-step "double-click the Cost cell of the second row"
+step "open the Cost cell of the second row"
+# New Record leaves the new row's first cell current; Cost is the third column.
 focus_window "$MAIN"
-click_at "$MAIN" "$cost_x" "${row_y[1]}" 2
+xdotool key Up Right Right F2
 shot cost-editor
 
 step "type a cost and press Enter"
@@ -138,11 +132,12 @@ expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
 shot cost-entered
 
 step "select the third row"
-click_at "$MAIN" "$reporting_mark_x" "${row_y[2]}"
+focus_window "$MAIN"
+xdotool key Down
 shot third-row-selected
 
 step "Delete Selected"
-click_at "$MAIN" "${delete_selected[@]}"
+xdotool key alt+d
 wait_for_window "Delete?"
 question=$(visible_window "Delete?")
 shot delete-question
@@ -157,10 +152,9 @@ expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
 shot record-deleted
 
 step "About, About This Program"
-click_at "$MAIN" "${ABOUT_MENU[@]}"
-wait_for_menu
+open_menu alt+a
 shot about-menu
-xdotool key Down Return
+xdotool key Return
 wait_for_window About
 about=$(visible_window About)
 eval "$(xdotool getwindowgeometry --shell "$about")"
@@ -170,15 +164,17 @@ fi
 shot about-dialog
 
 step "close the About dialog with OK"
-click_at "$about" "${about_ok[@]}"
+# OK has the keyboard focus.
+focus_window "$about"
+xdotool key Return
 wait_until_gone About
 wait_until_idle
 shot about-closed
 
 step "File, Exit"
-click_at "$MAIN" "${FILE_MENU[@]}"
-wait_for_menu
+open_menu alt+f
 shot exit-menu
+# Up from the first entry wraps round to the last, Exit.
 xdotool key Up Return
 wait_for_exit
 [ "$EXIT_STATUS" = 0 ] || xdriver_fail "the program ended with status $EXIT_STATUS, not 0 (its output: $out/consistra.log)"
@@ -191,5 +187,18 @@ expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
 2|'NEW'|NULL|NULL|250|NULL"
 leftovers=$(find "$tmp/work" -mindepth 1 ! -path "$catalogue")
 [ -z "$leftovers" ] || xdriver_fail "the program left other files beside the catalogue: $leftovers"
+
+step "start the program on the file"
+start_program "$app" "$tmp/work" "$out/consistra-file.log" "$catalogue"
+wait_until_idle
+held=$(find "/proc/$APP_PID/fd" -lname "$catalogue" 2>/dev/null | wc -l)
+[ "$held" = 1 ] || xdriver_fail "the program started on $catalogue does not hold it open"
+shot opened-at-start
+open_menu alt+f
+xdotool key Up Return
+wait_for_exit
+[ "$EXIT_STATUS" = 0 ] || xdriver_fail "the program ended with status $EXIT_STATUS, not 0"
+expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
+2|'NEW'|NULL|NULL|250|NULL"
 
 echo "PASSED; screenshots in $out"

@@ -188,20 +188,27 @@ click_at()
     xdotool click --repeat "${4:-1}" --delay 120 1
 }
 
-# Menu titles in the main window's menu bar.
-FILE_MENU=(18 10)
-# shellcheck disable=SC2034 # for the scripts that source this file
-ABOUT_MENU=(62 10)
 MAIN=""
 
-# start_program <binary> <working dir> <log file>: starts the program with no arguments and
-# waits for its main window (MAIN).
+# start_program <binary> <working dir> <log file> [argument...]: starts the program and waits
+# for its main window (MAIN).
 start_program()
 {
-    (cd "$2" && exec "$1") >"$3" 2>&1 &
+    local binary=$1 workdir=$2 log=$3
+    shift 3
+    (cd "$workdir" && exec "$binary" "$@") >"$log" 2>&1 &
     APP_PID=$!
     wait_for_window Consistra
     MAIN=$(visible_window Consistra)
+}
+
+# open_menu <keys>: opens a menu of the main window by its mnemonic (alt+f for File) and waits
+# for it; it opens on its first entry.
+open_menu()
+{
+    focus_window "$MAIN"
+    xdotool key "$1"
+    wait_for_menu
 }
 
 # Opens and closes the File menu. The program handles input in order, so once the menu has
@@ -209,8 +216,7 @@ start_program()
 # not being written.
 wait_until_idle()
 {
-    click_at "$MAIN" "${FILE_MENU[@]}"
-    wait_for_menu
+    open_menu alt+f
     xdotool key Escape
     wait_for_menu_closed
     # The first Escape leaves the menu bar highlighted for keyboard use; the second one ends that.

@@ -327,14 +327,17 @@ void TestFaultsFiles::hostileText()
     QVERIFY(window.open(path));
     QVERIFY2(window.model(), qPrintable("no table after opening " + path));
     window.checkMatchesFile(path);
-    QCOMPARE(window.model()->data(window.model()->index(1, 4)).toString(),
+    QCOMPARE(window.model()->data(window.model()->index(1, 4), Qt::EditRole).toString(),
              QString::fromUtf8(stored.constData(), stored.size()));
 
     QVector<QVariantList> expected = allRows(path);
     QCOMPARE(window.setCell(1, column, typed), QStringList());
     expected[1][selectIndex(fieldOfColumn(column))] = typed.toUtf8();
     QCOMPARE(allRows(path), expected);
-    QCOMPARE(window.model()->data(window.model()->index(1, column)).toString(), typed);
+    QCOMPARE(window.model()->data(window.model()->index(1, column), Qt::EditRole).toString(),
+             typed);
+    // The cell paints the start of it.
+    QCOMPARE(window.model()->data(window.model()->index(1, column)).toString(), typed.left(1000));
     window.checkMatchesFile(path);
 }
 

@@ -22,6 +22,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace {
 
 enum class Action { Edit, New, Delete };
@@ -44,13 +46,18 @@ private slots:
     void changedWhileLoading();
     void commitMidway_data();
     void commitMidway();
+    void replacedMidway_data();
+    void replacedMidway();
     void lockTakenMidway_data();
     void lockTakenMidway();
     void failedNewDatabase_data();
     void failedNewDatabase();
     void followFails_data();
     void followFails();
+    void damagedFileReadOnce_data();
+    void damagedFileReadOnce();
     void windowFollowsAfterLock();
+    void lockMidReadWaitsForNextLook();
     void timerFollowShowsNoBox_data();
     void timerFollowShowsNoBox();
 
@@ -260,6 +267,68 @@ void TestFaultsIo::commitMidway()
     }
     QVERIFY(landed > 0);
     qInfo("the other program's commit landed before %d of the %d lock requests", landed, n - 1);
+}
+
+void TestFaultsIo::replacedMidway_data()
+{
+    commitMidway_data();
+}
+
+// Another file is renamed over the catalogue right before any of the store's lock requests
+// during a change: a change that went on would reach only the old file's unlinked contents,
+// so it must fail as a moved file does, and the new file stays as it was.
+void TestFaultsIo::replacedMidway()
+{
+    QFETCH(Action, action);
+    const QString moved = "Can't execute prepared statement: the file was deleted or replaced "
+                          "since it was opened";
+    int replaced = 0;
+    int n = 1;
+    for (;; ++n) {
+        QVERIFY2(n < 100, "the change never got through");
+        const QString path
+            = dir.filePath(QString("replaced-%1-%2.db").arg(QTest::currentDataTag()).arg(n));
+        const QString other = path + ".other";
+        makeCatalogue(path, threeTrains());
+        makeCatalogue(other, {{1, "OTHER", 1, "Flat", 1, "other"}});
+        const QVector<QVariantList> otherRows = storedTrains(other);
+        DBAccess db(QFile::encodeName(path).constData(), false);
+        TrainTableModel model(&db, nullptr);
+        WatchedModel watched(&model);
+        bool renamed = false;
+        FaultVfs::beforeLock(n, [&] {
+            renamed = ::rename(QFile::encodeName(other).constData(),
+                               QFile::encodeName(path).constData())
+                == 0;
+        });
+        QString message;
+        try {
+            switch (action) {
+            case Action::Edit:
+                db.updateNumber(db.getRecord(1), TrainField::Cost, 100);
+                break;
+            case Action::New:
+                db.newRecord();
+                break;
+            case Action::Delete:
+                model.removeRecord(1);
+                break;
+            }
+        } catch (const DBException &e) {
+            message = QString::fromUtf8(e.getMessage());
+        }
+        const bool hit = FaultVfs::hit();
+        FaultVfs::disarm();
+        if (!hit)
+            break;
+        QVERIFY(renamed);
+        ++replaced;
+        QVERIFY2(message == moved, qPrintable(QString("lock request %1: %2").arg(n).arg(message)));
+        // The records stay as the table showed them, and the file there now is untouched.
+        QCOMPARE(db.getListSize(), 3);
+        QCOMPARE(storedTrains(path), otherRows);
+    }
+    QVERIFY(replaced > 0);
 }
 
 void TestFaultsIo::lockTakenMidway_data()
@@ -504,6 +573,56 @@ void TestFaultsIo::followFails()
     qInfo("%d follows failed and were tried again", failures);
 }
 
+void TestFaultsIo::damagedFileReadOnce_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("header overwritten") << "header"
+                                        << "file is not a database";
+    QTest::newRow("table page overwritten") << "page"
+                                            << "database disk image is malformed";
+}
+
+// Another program damages the file: the status bar says so, and the file is not read again at
+// every look until someone writes to it.
+void TestFaultsIo::damagedFileReadOnce()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, reason);
+    const QString path = dir.filePath("damaged-" + damage + ".db");
+    QVector<TrainRow> rows;
+    for (int id = 1; id <= 40; ++id)
+        rows << TrainRow {id, "MARK", id, "Type", id, QString(200, QChar('a' + id % 26))};
+    makeCatalogue(path, rows);
+    WindowDriver window;
+    QVERIFY(window.open(path));
+    const QVector<QVariantList> shown = shownRows(window.model());
+    {
+        SqliteFile other(path);
+        QVERIFY(other.exec("UPDATE Trains SET Notes = 'changed' WHERE train_id = 40"));
+        const int pageSize = other.value("PRAGMA page_size").toInt();
+        const int page = damage == "header" ? 1
+                                            : other
+                                                  .value("SELECT rootpage FROM sqlite_master "
+                                                         "WHERE name = 'Trains'")
+                                                  .toInt();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(qint64(page - 1) * pageSize));
+        QVERIFY(file.write(QByteArray(damage == "header" ? 100 : pageSize, '\x5a')) > 0);
+    }
+    auto *statusBar = window.find<QStatusBar>("statusBar");
+    QTRY_COMPARE(statusBar->currentMessage(), "Not following the file: " + reason);
+    QCOMPARE(shownRows(window.model()), shown);
+    // Looks go on, and none of them reads the file.
+    QSignalSpy ticks(window.window.findChild<QTimer *>("followTimer"), &QTimer::timeout);
+    FaultVfs::arm(FaultVfs::Fault::FailRead, 1);
+    QTRY_VERIFY(ticks.size() >= 3);
+    QVERIFY(!FaultVfs::hit());
+    FaultVfs::disarm();
+    QCOMPARE(statusBar->currentMessage(), "Not following the file: " + reason);
+}
+
 void TestFaultsIo::windowFollowsAfterLock()
 {
     const QString path = dir.filePath("follow-window.db");
@@ -526,6 +645,40 @@ void TestFaultsIo::windowFollowsAfterLock()
     QVERIFY(QTest::qWaitFor([&] { return window.model()->rowCount() == 3; }));
     window.checkMatchesFile(path);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+// A lock met between two parts of a read: the read goes on at the next look of the timer, not
+// in a loop of short retries meanwhile.
+void TestFaultsIo::lockMidReadWaitsForNextLook()
+{
+    const QString path = dir.filePath("follow-parts.db");
+    makeCatalogue(path);
+    {
+        SqliteFile file(path);
+        QVERIFY(file.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                          "i < 6000) INSERT INTO Trains SELECT i, 'M', i, 'T', 1, 'n' FROM n"));
+    }
+    WindowDriver window;
+    QVERIFY(window.open(path));
+    auto *look = window.window.findChild<QTimer *>("followTimer");
+    auto *readOn = window.window.findChild<QTimer *>("followReadTimer");
+    SqliteFile other(path);
+    QVERIFY(other.exec("UPDATE Trains SET Notes = 'late' WHERE train_id = 6000"));
+    // Every lock request from the second part of the read on is refused (the first two are
+    // the first part's).
+    QSignalSpy reads(readOn, &QTimer::timeout);
+    FaultVfs::arm(FaultVfs::Fault::BusyFrom, 3);
+    QTRY_VERIFY(FaultVfs::hit());
+    // Met after the first part.
+    QVERIFY(reads.size() >= 1);
+    const int readsAtLock = reads.size();
+    QSignalSpy looks(look, &QTimer::timeout);
+    QTRY_VERIFY(looks.size() >= 3);
+    QVERIFY2(reads.size() <= readsAtLock + 1,
+             qPrintable(QString("%1 retries between three looks").arg(reads.size() - readsAtLock)));
+    FaultVfs::disarm();
+    QTRY_COMPARE(shownCell(window.model(), 5999, NotesColumn), QVariant(QString("late")));
+    window.checkMatchesFile(path);
 }
 
 void TestFaultsIo::timerFollowShowsNoBox_data()

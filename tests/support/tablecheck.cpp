@@ -54,7 +54,10 @@ QVariant asShown(TrainField field, const QVariant &value, bool stored)
 
 QVariant shownCell(const QAbstractItemModel *model, int row, int column)
 {
-    return asShown(fieldOfColumn(column), model->data(model->index(row, column)), false);
+    // The whole value, as the cell's editor gets it: the cell itself paints only the start of
+    // a long text.
+    return asShown(fieldOfColumn(column), model->data(model->index(row, column), Qt::EditRole),
+                   false);
 }
 
 QVariantList shownRow(const QAbstractItemModel *model, int row)

@@ -7,8 +7,8 @@
 
 class QAbstractItemModel;
 
-// One cell as the table shows it, in the form expectedRows gives: texts as QString, Road
-// Number as qulonglong, Cost as qlonglong.
+// One cell's value as the table holds it (its editor's, whole), in the form expectedRows
+// gives: texts as QString, Road Number as qulonglong, Cost as qlonglong.
 QVariant shownCell(const QAbstractItemModel *model, int row, int column);
 // A row's cells in the view's order (TrainColumn).
 QVariantList shownRow(const QAbstractItemModel *model, int row);

@@ -33,3 +33,12 @@ QVector<TrainRow> threeTrainsWith(TrainField field, const QVariant &value)
     middle.field(field) = value;
     return around(middle);
 }
+
+QVector<TrainRow> fiveTrains()
+{
+    return {
+        {1, "ATSF", 10, "Boxcar", 50, "first"}, {2, "UP", 11, "Hopper", 60, "second"},
+        {3, "BN", 12, "Tank", 40, "third"},     {4, "CN", 13, "Flat", 30, "fourth"},
+        {5, "CP", 14, "Caboose", 20, "fifth"},
+    };
+}

@@ -19,4 +19,8 @@ QVector<TrainRow> threeTrains();
 // around it show that nothing else is touched.
 QVector<TrainRow> threeTrainsWith(TrainField field, const QVariant &value);
 
+// Five plain records, train_ids 1 to 5 at rows 0 to 4, costing $200 in all, for the tests of
+// sharing the file, where ids and rows line up.
+QVector<TrainRow> fiveTrains();
+
 #endif // THREETRAINS_H

@@ -114,6 +114,12 @@ QStringList WindowDriver::setCell(int row, int column, const QVariant &value)
         {});
 }
 
+TrainTableModel *WindowDriver::trainModel() const
+{
+    auto *rows = qobject_cast<QAbstractProxyModel *>(model());
+    return qobject_cast<TrainTableModel *>(rows ? rows->sourceModel() : model());
+}
+
 QStringList WindowDriver::newRecord()
 {
     return errorsOf([this] { click("pushButton"); }, {});

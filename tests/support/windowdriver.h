@@ -3,8 +3,10 @@
 
 #include "consistra.h"
 #include "modalscript.h"
+#include "traintablemodel.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -40,6 +42,8 @@ public:
     }
     QTableView *table() const { return find<QTableView>("trainTable"); }
     QAbstractItemModel *model() const { return table()->model(); }
+    // The window's train model, under the table's sorting and finding.
+    TrainTableModel *trainModel() const;
     QString count() const { return find<QLabel>("numberOfTrains")->text(); }
     QString cost() const { return find<QLabel>("totalCost")->text(); }
 

@@ -1,0 +1,65 @@
+#ifndef CSVREADER_H
+#define CSVREADER_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One field of a CSV row: its text with the quoting taken away.
+struct CsvField
+{
+    // Into the reader's text where the field needs no unquoting, else into own; valid until
+    // the next row.
+    std::string_view text;
+    std::string own;
+    // Written in quotes: "" is an empty text, where nothing at all is no value.
+    bool quoted = false;
+    // The line of the file where the field begins, counting from 1.
+    int line = 0;
+};
+
+// Reads the rows of a CSV text (RFC 4180) one at a time: fields in double quotes may hold the
+// separator, doubled quotes and line breaks; lines end in CRLF, LF or CR. The separator is
+// whichever of comma, semicolon and tab the first row holds most often outside quotes.
+class CsvReader
+{
+public:
+    // The text is UTF-8 without a byte-order mark (CsvDecoder).
+    explicit CsvReader(std::string text);
+
+    char separator() const { return sep; }
+
+    // Back to the first row.
+    void rewind();
+    // The next row into fields(); false at the end of the text. Empty lines are no rows.
+    bool readRow();
+    int fieldCount() const { return count; }
+    const CsvField &field(int index) const { return row[index]; }
+    // The line where the row begins.
+    int rowLine() const { return line; }
+    // The row's last field opened a quote that the text never closes.
+    bool unclosedQuote() const { return unclosed; }
+
+    // How far the reading has come, for a progress display.
+    size_t position() const { return pos; }
+    size_t size() const { return text.size(); }
+
+private:
+    char findSeparator() const;
+    // The field's text up to its closing quote; false when it must go on after it.
+    void readQuoted(CsvField &field);
+    void endLine();
+
+    std::string text;
+    char sep;
+    size_t pos = 0;
+    int nextLine = 1;
+    int line = 0;
+    bool unclosed = false;
+    // Kept between rows, so that their texts keep their room.
+    std::vector<CsvField> row;
+    int count = 0;
+};
+
+#endif // CSVREADER_H

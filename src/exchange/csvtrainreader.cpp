@@ -1,0 +1,176 @@
+#include "csvtrainreader.h"
+
+#include "csvwriter.h"
+
+#include <QFile>
+
+#include <limits>
+
+namespace {
+
+std::string decoded(std::string bytes, CsvDecoder::Encoding &encoding)
+{
+    encoding = CsvDecoder::decode(bytes);
+    return bytes;
+}
+
+// A value as the box quotes it: long ones cut.
+QString quoted(std::string_view text)
+{
+    QString value = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+    if (value.size() > 40)
+        value = value.left(40) + QChar(0x2026);
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
+} // namespace
+
+CsvTrainReader::CsvTrainReader(std::string bytes) : reader(decoded(std::move(bytes), encoding))
+{
+    readHeader();
+}
+
+std::unique_ptr<CsvTrainReader> CsvTrainReader::fromFile(const QString &path, QString &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return nullptr;
+    }
+    std::string bytes;
+    const qint64 size = file.size();
+    // A file of more than 2 GB is no catalogue, and a 32-bit program could not hold it.
+    if (size < 0 || size > std::numeric_limits<int>::max()) {
+        error = QStringLiteral("The file is too large.");
+        return nullptr;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    if (file.read(bytes.data(), size) != size) {
+        error = file.errorString();
+        return nullptr;
+    }
+    return std::make_unique<CsvTrainReader>(std::move(bytes));
+}
+
+void CsvTrainReader::readHeader()
+{
+    reader.readRow();
+    header = std::make_unique<CsvHeader>(reader, found);
+}
+
+void CsvTrainReader::rewind()
+{
+    reader.rewind();
+    found = CsvProblems();
+    rowCount = 0;
+    readHeader();
+}
+
+double CsvTrainReader::progress() const
+{
+    return reader.size() == 0 ? 1.0 : double(reader.position()) / double(reader.size());
+}
+
+bool CsvTrainReader::next()
+{
+    if (!reader.readRow())
+        return false;
+    ++rowCount;
+    const int fields = reader.fieldCount();
+    if (fields > header->columnCount()) {
+        found.add(reader.rowLine(),
+                  QStringLiteral("%1 fields, but the first line names %2 columns")
+                      .arg(fields)
+                      .arg(header->columnCount()));
+        return true;
+    }
+    for (int column = 0; column < fields; ++column)
+        check(column);
+    if (reader.unclosedQuote())
+        found.add(reader.field(fields - 1).line, fields, header->nameOf(fields - 1),
+                  QStringLiteral("a quote opens here that the file never closes"));
+    return true;
+}
+
+void CsvTrainReader::check(int column)
+{
+    const std::optional<TrainField> field = header->fieldOf(column);
+    if (field == TrainField::RoadNumber)
+        checkNumber(column, 4294967295u);
+    else if (field == TrainField::Cost)
+        checkNumber(column, 65535u);
+}
+
+bool CsvTrainReader::checkNumber(int column, uint32_t largest)
+{
+    const CsvField &field = reader.field(column);
+    uint64_t number = 0;
+    for (const char c : field.text) {
+        if (c < '0' || c > '9'
+            || (number = number * 10 + static_cast<uint64_t>(c - '0')) > largest) {
+            found.add(field.line, column + 1, CsvHeader::heading(*header->fieldOf(column)),
+                      QStringLiteral("%1 is not a whole number from 0 to %2")
+                          .arg(quoted(field.text))
+                          .arg(largest));
+            return false;
+        }
+    }
+    return true;
+}
+
+void CsvTrainReader::take(ImportedTrain &train) const
+{
+    train = ImportedTrain();
+    for (int column = 0; column < reader.fieldCount(); ++column) {
+        const std::optional<TrainField> field = header->fieldOf(column);
+        if (!field)
+            continue;
+        // An empty number is NULL.
+        const bool empty = reader.field(column).text.empty();
+        switch (*field) {
+        case TrainField::ReportingMark:
+            takeText(column, train.reportingMark);
+            break;
+        case TrainField::RoadNumber:
+            if (!empty)
+                train.roadNumber = number(column);
+            break;
+        case TrainField::Type:
+            takeText(column, train.type);
+            break;
+        case TrainField::Cost:
+            if (!empty)
+                train.cost = static_cast<uint16_t>(number(column));
+            break;
+        case TrainField::Notes:
+            takeText(column, train.notes);
+            break;
+        }
+    }
+}
+
+void CsvTrainReader::takeText(int column, std::optional<std::string> &value) const
+{
+    const CsvField &field = reader.field(column);
+    // Nothing at all is NULL, as New Record leaves a cell; "" is an empty text.
+    if (field.text.empty() && !field.quoted)
+        return;
+    value = std::string(field.text);
+    removeFormulaGuard(*value);
+}
+
+uint32_t CsvTrainReader::number(int column) const
+{
+    // Checked by next(): digits only, in range.
+    uint32_t value = 0;
+    for (const char c : reader.field(column).text)
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+    return value;
+}
+
+void CsvTrainReader::removeFormulaGuard(std::string &text)
+{
+    if (text.size() > 1 && text[0] == '\''
+        && CsvWriter::needsFormulaGuard(std::string_view(text).substr(1)))
+        text.erase(0, 1);
+}

@@ -1,0 +1,58 @@
+#ifndef CSVTRAINREADER_H
+#define CSVTRAINREADER_H
+
+#include "csvdecoder.h"
+#include "csvheader.h"
+#include "csvproblems.h"
+#include "csvreader.h"
+#include "importedtrain.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+// The records of a CSV file, row by row, each checked against what its columns can hold.
+// The whole file is read into memory at once.
+class CsvTrainReader
+{
+public:
+    explicit CsvTrainReader(std::string bytes);
+    // Null, with the reason in error, when the file cannot be read.
+    static std::unique_ptr<CsvTrainReader> fromFile(const QString &path, QString &error);
+
+    // The file was not UTF-8 and was read as Windows-1252.
+    bool readAsWindows1252() const { return encoding == CsvDecoder::Encoding::Windows1252; }
+
+    // Reads and checks the next row; false at the end. A row with a problem adds it to
+    // problems().
+    bool next();
+    // The values of the row just read, where it had no problem.
+    void take(ImportedTrain &train) const;
+    // Rows read so far, the header not counted.
+    int rows() const { return rowCount; }
+    const CsvProblems &problems() const { return found; }
+    // Back to the first record, with no problems of the rows counted.
+    void rewind();
+
+    // The share of the file read, from 0 to 1.
+    double progress() const;
+
+    // Takes away the leading ' that an export puts before a text a spreadsheet would run.
+    static void removeFormulaGuard(std::string &text);
+
+private:
+    void readHeader();
+    void check(int column);
+    bool checkNumber(int column, uint32_t largest);
+    void takeText(int column, std::optional<std::string> &value) const;
+    uint32_t number(int column) const;
+
+    CsvDecoder::Encoding encoding;
+    CsvReader reader;
+    CsvProblems found;
+    std::unique_ptr<CsvHeader> header;
+    int rowCount = 0;
+};
+
+#endif // CSVTRAINREADER_H

@@ -1,0 +1,152 @@
+#include "csvwriter.h"
+
+#include <QSaveFile>
+
+#include <charconv>
+
+namespace {
+
+// Written out whenever the buffer holds this much.
+constexpr size_t chunk = 1 << 20;
+
+} // namespace
+
+CsvWriter::CsvWriter(QSaveFile &file) : file(file)
+{
+    buffer.reserve(chunk + 4096);
+}
+
+CsvWriter::~CsvWriter() = default;
+
+bool CsvWriter::open()
+{
+    if (!file.open(QIODevice::WriteOnly)) {
+        failed = true;
+        error = file.errorString();
+        return false;
+    }
+    buffer = "\xEF\xBB\xBF";
+    return true;
+}
+
+void CsvWriter::separate()
+{
+    if (rowStarted)
+        buffer += ',';
+    rowStarted = true;
+}
+
+void CsvWriter::addNull()
+{
+    separate();
+}
+
+void CsvWriter::addText(std::string_view text)
+{
+    separate();
+    appendText(buffer, text);
+}
+
+void CsvWriter::addNumber(int64_t number)
+{
+    separate();
+    appendNumber(buffer, number);
+}
+
+void CsvWriter::appendNumber(std::string &out, int64_t number)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, number);
+    out.append(digits, result.ptr);
+}
+
+void CsvWriter::addRow(std::string_view fields)
+{
+    buffer.append(fields);
+    endRow();
+}
+
+void CsvWriter::endRow()
+{
+    buffer += "\r\n";
+    rowStarted = false;
+    if (buffer.size() >= chunk)
+        flush();
+}
+
+void CsvWriter::flush()
+{
+    if (!failed && !buffer.empty()) {
+        const qint64 size = static_cast<qint64>(buffer.size());
+        if (file.write(buffer.data(), size) != size) {
+            failed = true;
+            error = file.errorString();
+            file.cancelWriting();
+        }
+    }
+    buffer.clear();
+}
+
+bool CsvWriter::commit()
+{
+    flush();
+    if (failed)
+        return false;
+    if (!file.commit()) {
+        failed = true;
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString CsvWriter::errorString() const
+{
+    return error;
+}
+
+bool CsvWriter::needsFormulaGuard(std::string_view text)
+{
+    const size_t first = text.find_first_not_of('\'');
+    if (first == std::string_view::npos)
+        return false;
+    switch (text[first]) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CsvWriter::appendText(std::string &out, std::string_view text)
+{
+    const bool guard = needsFormulaGuard(text);
+    // An empty text in quotes, where NULL is nothing at all.
+    bool quote = text.empty();
+    for (size_t i = 0; i < text.size() && !quote; ++i) {
+        const char c = text[i];
+        quote = c == ',' || c == '"' || c == '\r' || c == '\n';
+    }
+    if (!quote) {
+        if (guard)
+            out += '\'';
+        out.append(text);
+        return;
+    }
+    out += '"';
+    if (guard)
+        out += '\'';
+    size_t from = 0;
+    for (size_t at = text.find('"'); at != std::string_view::npos; at = text.find('"', from)) {
+        out.append(text.substr(from, at + 1 - from));
+        out += '"';
+        from = at + 1;
+    }
+    out.append(text.substr(from));
+    out += '"';
+}

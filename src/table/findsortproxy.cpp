@@ -1,0 +1,548 @@
+#include "findsortproxy.h"
+
+#include "sortedorder.h"
+#include "trainrecord.h"
+#include "traintablemodel.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// Up to this many rows change by their own signals; more take one layout change.
+constexpr size_t fewRows = 64;
+
+} // namespace
+
+FindSortProxy::FindSortProxy(QObject *parent) : QAbstractProxyModel(parent) { }
+
+FindSortProxy::~FindSortProxy() = default;
+
+void FindSortProxy::setSourceModel(QAbstractItemModel *model)
+{
+    auto *trains = qobject_cast<TrainTableModel *>(model);
+    Q_ASSERT(trains || !model);
+    beginResetModel();
+    for (const QMetaObject::Connection &connection : connections)
+        disconnect(connection);
+    connections.clear();
+    train = trains;
+    QAbstractProxyModel::setSourceModel(trains);
+    finder = trains ? std::make_unique<RowFinder>(*trains) : nullptr;
+    if (finder) {
+        finder->setText(findString);
+        connect(finder.get(), &RowFinder::finished, this, &FindSortProxy::showFound);
+    }
+    const int column = sorted ? sorted->column() : -1;
+    const Qt::SortOrder direction = sorted ? sorted->direction() : Qt::AscendingOrder;
+    sorted = trains ? std::make_unique<SortedOrder>(*trains) : nullptr;
+    if (sorted)
+        sorted->sortBy(column, direction);
+    connectSource();
+    rebuild();
+    endResetModel();
+    emit shownChanged();
+}
+
+void FindSortProxy::connectSource()
+{
+    if (!train)
+        return;
+    using Proxy = FindSortProxy;
+    using Model = TrainTableModel;
+    connections = {
+        connect(train, &Model::rowsAboutToBeRemoved, this, &Proxy::sourceRowsAboutToBeRemoved),
+        connect(train, &Model::rowsRemoved, this, &Proxy::sourceRowsRemoved),
+        connect(train, &Model::rowsInserted, this, &Proxy::sourceRowsInserted),
+        connect(train, &Model::dataChanged, this, &Proxy::sourceDataChanged),
+        connect(train, &Model::layoutAboutToBeChanged, this, &Proxy::sourceLayoutAboutToBeChanged),
+        connect(train, &Model::rowsRenumbered, this, &Proxy::sourceRowsRenumbered),
+        connect(train, &Model::layoutChanged, this, &Proxy::sourceLayoutChanged),
+        connect(train, &Model::modelAboutToBeReset, this, &Proxy::sourceAboutToBeReset),
+        connect(train, &Model::modelReset, this, &Proxy::sourceReset),
+        connect(train, &QObject::destroyed, this, [this] { setSourceModel(nullptr); }),
+    };
+}
+
+void FindSortProxy::rebuild()
+{
+    if (finder)
+        finder->stop();
+    shown.clear();
+    if (sorted)
+        sorted->clear();
+    costs.clear();
+    proxyOf.clear();
+    cost = 0;
+    if (!train)
+        return;
+    const int rows = train->rowCount();
+    costs.resize(static_cast<size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        const TrainRecord *record = train->record(row);
+        costs[static_cast<size_t>(row)] = record ? record->getCost() : 0;
+    }
+    finder->texts().clear();
+    sorted->sortBy(sorted->column(), sorted->direction());
+    shown = filtered(sorted->rows());
+    proxyOf.assign(static_cast<size_t>(rows), -1);
+    remapProxyRows(0);
+    recountCost();
+}
+
+void FindSortProxy::recountCost()
+{
+    cost = 0;
+    for (int row : shown)
+        cost += costs[static_cast<size_t>(row)];
+}
+
+bool FindSortProxy::matches(int sourceRow) const
+{
+    return finder->matches(sourceRow);
+}
+
+std::vector<int> FindSortProxy::filtered(const std::vector<int> &rows) const
+{
+    if (finder->isEmpty())
+        return rows;
+    std::vector<int> kept;
+    for (int row : rows) {
+        if (matches(row))
+            kept.push_back(row);
+    }
+    return kept;
+}
+
+void FindSortProxy::remapProxyRows(size_t from)
+{
+    for (size_t i = from; i < shown.size(); ++i)
+        proxyOf[static_cast<size_t>(shown[i])] = static_cast<int>(i);
+}
+
+void FindSortProxy::relayout(std::vector<int> rows)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> records;
+    records.reserve(static_cast<size_t>(before.size()));
+    for (const QModelIndex &held : before)
+        records.push_back(shown[static_cast<size_t>(held.row())]);
+    for (int row : shown)
+        proxyOf[static_cast<size_t>(row)] = -1;
+    shown = std::move(rows);
+    remapProxyRows(0);
+    recountCost();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        const int row = proxyOf[static_cast<size_t>(records[static_cast<size_t>(i)])];
+        after.append(row < 0 ? QModelIndex() : index(row, before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit shownChanged();
+}
+
+void FindSortProxy::showRows(std::vector<int> rows)
+{
+    if (rows.size() <= fewRows) {
+        for (int row : rows) {
+            const size_t place = sorted->placeAmong(shown, row);
+            beginInsertRows(QModelIndex(), static_cast<int>(place), static_cast<int>(place));
+            shown.insert(shown.begin() + static_cast<std::ptrdiff_t>(place), row);
+            remapProxyRows(place);
+            cost += costs[static_cast<size_t>(row)];
+            endInsertRows();
+        }
+        if (!rows.empty())
+            emit shownChanged();
+        return;
+    }
+    relayout(sorted->merged(shown, std::move(rows)));
+}
+
+void FindSortProxy::hideRow(int sourceRow)
+{
+    const int row = proxyOf[static_cast<size_t>(sourceRow)];
+    if (row < 0)
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    shown.erase(shown.begin() + row);
+    proxyOf[static_cast<size_t>(sourceRow)] = -1;
+    remapProxyRows(static_cast<size_t>(row));
+    cost -= costs[static_cast<size_t>(sourceRow)];
+    endRemoveRows();
+}
+
+void FindSortProxy::moveToPlace(int sourceRow)
+{
+    const int from = proxyOf[static_cast<size_t>(sourceRow)];
+    if (from < 0 || sorted->column() < 0)
+        return;
+    const int to
+        = static_cast<int>(sorted->placeAmong(shown, sourceRow, static_cast<size_t>(from)));
+    if (to == from)
+        return;
+    beginMoveRows(QModelIndex(), from, from, QModelIndex(), to < from ? to : to + 1);
+    shown.erase(shown.begin() + from);
+    shown.insert(shown.begin() + to, sourceRow);
+    remapProxyRows(static_cast<size_t>(std::min(from, to)));
+    endMoveRows();
+}
+
+void FindSortProxy::emitChanged(int first, int last)
+{
+    if (static_cast<size_t>(last - first + 1) > fewRows) {
+        if (!shown.empty())
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        return;
+    }
+    for (int row = first; row <= last; ++row) {
+        const int at = proxyOf[static_cast<size_t>(row)];
+        if (at >= 0)
+            emit dataChanged(index(at, 0), index(at, columnCount() - 1));
+    }
+}
+
+bool FindSortProxy::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const QModelIndex source = mapToSource(index);
+    if (!source.isValid())
+        return false;
+    editedRow = source.row();
+    const bool written = train->setData(source, value, role);
+    editedRow = -1;
+    return written;
+}
+
+QModelIndex FindSortProxy::mapToSource(const QModelIndex &proxyIndex) const
+{
+    if (!train || !proxyIndex.isValid() || static_cast<size_t>(proxyIndex.row()) >= shown.size())
+        return QModelIndex();
+    return train->index(shown[static_cast<size_t>(proxyIndex.row())], proxyIndex.column());
+}
+
+QModelIndex FindSortProxy::mapFromSource(const QModelIndex &sourceIndex) const
+{
+    if (!sourceIndex.isValid() || static_cast<size_t>(sourceIndex.row()) >= proxyOf.size())
+        return QModelIndex();
+    const int row = proxyOf[static_cast<size_t>(sourceIndex.row())];
+    return row < 0 ? QModelIndex() : index(row, sourceIndex.column());
+}
+
+QModelIndex FindSortProxy::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
+QModelIndex FindSortProxy::parent(const QModelIndex &) const
+{
+    return QModelIndex();
+}
+
+QModelIndex FindSortProxy::sibling(int row, int column, const QModelIndex &) const
+{
+    return index(row, column);
+}
+
+int FindSortProxy::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(shown.size());
+}
+
+int FindSortProxy::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !train ? 0 : train->columnCount();
+}
+
+bool FindSortProxy::hasChildren(const QModelIndex &parent) const
+{
+    return !parent.isValid() && rowCount() > 0;
+}
+
+Qt::ItemFlags FindSortProxy::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? QAbstractProxyModel::flags(index) : Qt::NoItemFlags;
+}
+
+QVariant FindSortProxy::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    // The columns' own names, even when no row is shown.
+    return train ? train->headerData(section, orientation, role) : QVariant();
+}
+
+void FindSortProxy::sort(int sortColumn, Qt::SortOrder order)
+{
+    if (!train)
+        return;
+    sorted->sortBy(sortColumn, order);
+    if (finder->isRunning()) {
+        finder->start();
+        return;
+    }
+    relayout(filtered(sorted->rows()));
+}
+
+void FindSortProxy::setFindText(const QString &text)
+{
+    findString = text;
+    if (!train)
+        return;
+    finder->setText(text);
+    if (finder->isEmpty()) {
+        finder->stop();
+        relayout(sorted->rows());
+        return;
+    }
+    finder->start();
+}
+
+bool FindSortProxy::isFinding() const
+{
+    return finder && finder->isRunning();
+}
+
+void FindSortProxy::showFound()
+{
+    std::vector<int> found;
+    for (int row : sorted->rows()) {
+        if (finder->found(row))
+            found.push_back(row);
+    }
+    relayout(std::move(found));
+}
+
+void FindSortProxy::reveal(int sourceRow)
+{
+    if (train && sourceRow >= 0 && static_cast<size_t>(sourceRow) < proxyOf.size()
+        && proxyOf[static_cast<size_t>(sourceRow)] < 0)
+        showRows({sourceRow});
+}
+
+void FindSortProxy::sourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    std::vector<int> leaving;
+    for (int row = first; row <= last; ++row) {
+        if (proxyOf[static_cast<size_t>(row)] >= 0)
+            leaving.push_back(row);
+    }
+    if (leaving.size() <= fewRows) {
+        for (int row : leaving)
+            hideRow(row);
+    } else {
+        std::vector<int> staying;
+        staying.reserve(shown.size() - leaving.size());
+        for (int row : shown) {
+            if (row < first || row > last)
+                staying.push_back(row);
+        }
+        relayout(std::move(staying));
+    }
+    if (!leaving.empty())
+        emit shownChanged();
+}
+
+void FindSortProxy::sourceRowsRemoved(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    const int count = last - first + 1;
+    for (int &row : shown) {
+        if (row > last)
+            row -= count;
+    }
+    sorted->removed(first, last);
+    proxyOf.erase(proxyOf.begin() + first, proxyOf.begin() + last + 1);
+    costs.erase(costs.begin() + first, costs.begin() + last + 1);
+    finder->texts().removed(first, last);
+    if (finder->isRunning())
+        finder->start();
+}
+
+void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    const int count = last - first + 1;
+    for (int &row : shown) {
+        if (row >= first)
+            row += count;
+    }
+    sorted->inserted(first, last);
+    proxyOf.insert(proxyOf.begin() + first, static_cast<size_t>(count), -1);
+    std::vector<uint16_t> added;
+    std::vector<int> rows;
+    for (int row = first; row <= last; ++row) {
+        const TrainRecord *record = train->record(row);
+        added.push_back(record ? record->getCost() : 0);
+        rows.push_back(row);
+    }
+    costs.insert(costs.begin() + first, added.begin(), added.end());
+    finder->texts().inserted(first, last);
+    if (finder->isRunning())
+        finder->start();
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return !matches(row); }),
+               rows.end());
+    showRows(std::move(rows));
+}
+
+void FindSortProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    if (!topLeft.isValid() || !bottomRight.isValid())
+        return;
+    const int first = topLeft.row(), last = bottomRight.row();
+    std::vector<int> rows;
+    for (int row = first; row <= last; ++row) {
+        const TrainRecord *record = train->record(row);
+        const uint16_t now = record ? record->getCost() : 0;
+        uint16_t &was = costs[static_cast<size_t>(row)];
+        if (proxyOf[static_cast<size_t>(row)] >= 0)
+            cost += qint64 {now} - was;
+        was = now;
+        rows.push_back(row);
+    }
+    finder->texts().changed(first, last);
+    // The full order stays exact for the next find, whatever the rows shown do.
+    if (sorted->column() >= topLeft.column() && sorted->column() <= bottomRight.column())
+        sorted->changed(first, last);
+    if (finder->isRunning())
+        finder->start();
+    // The user's own edit stays where it is; any other change takes its place.
+    if (first != editedRow || last != editedRow) {
+        if (rows.size() <= fewRows) {
+            for (int row : rows) {
+                const bool visible = matches(row);
+                if (proxyOf[static_cast<size_t>(row)] >= 0 && !visible)
+                    hideRow(row);
+                else if (proxyOf[static_cast<size_t>(row)] < 0 && visible)
+                    showRows({row});
+                else
+                    moveToPlace(row);
+            }
+        } else {
+            std::vector<int> staying;
+            for (int row : shown) {
+                if (row < first || row > last)
+                    staying.push_back(row);
+            }
+            rows.erase(
+                std::remove_if(rows.begin(), rows.end(), [&](int row) { return !matches(row); }),
+                rows.end());
+            relayout(sorted->merged(staying, std::move(rows)));
+        }
+    }
+    emitChanged(first, last);
+    emit shownChanged();
+}
+
+void FindSortProxy::sourceLayoutAboutToBeChanged()
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    heldBefore = persistentIndexList();
+    heldSourceRows.clear();
+    heldSourceIndexes.clear();
+    for (const QModelIndex &held : heldBefore) {
+        const int row = shown[static_cast<size_t>(held.row())];
+        heldSourceRows.push_back(row);
+        heldSourceIndexes.emplace_back(train->index(row, 0));
+    }
+    renumbered = false;
+}
+
+void FindSortProxy::sourceRowsRenumbered(const std::vector<int> &newRowOfOld)
+{
+    renumbered = true;
+    const auto rows = static_cast<size_t>(train->rowCount());
+    const auto renumber = [&](std::vector<int> &list) {
+        std::vector<int> kept;
+        kept.reserve(list.size());
+        for (int row : list) {
+            const int now = static_cast<size_t>(row) < newRowOfOld.size() ? newRowOfOld[row] : -1;
+            if (now >= 0)
+                kept.push_back(now);
+        }
+        list.swap(kept);
+    };
+    renumber(shown);
+    for (int &row : heldSourceRows)
+        row = static_cast<size_t>(row) < newRowOfOld.size() ? newRowOfOld[row] : -1;
+    std::vector<uint16_t> moved(rows, 0);
+    std::vector<char> reached(rows, 0);
+    for (size_t old = 0; old < newRowOfOld.size() && old < costs.size(); ++old) {
+        const int now = newRowOfOld[old];
+        if (now >= 0 && static_cast<size_t>(now) < rows) {
+            moved[static_cast<size_t>(now)] = costs[old];
+            reached[static_cast<size_t>(now)] = 1;
+        }
+    }
+    std::vector<int> added;
+    for (size_t row = 0; row < rows; ++row) {
+        if (!reached[row]) {
+            const TrainRecord *record = train->record(static_cast<int>(row));
+            moved[row] = record ? record->getCost() : 0;
+            added.push_back(static_cast<int>(row));
+        }
+    }
+    costs.swap(moved);
+    finder->texts().renumbered(newRowOfOld);
+    sorted->renumbered(newRowOfOld, added);
+    if (finder->isRunning())
+        finder->start();
+    added.erase(std::remove_if(added.begin(), added.end(), [&](int row) { return !matches(row); }),
+                added.end());
+    shown = sorted->merged(shown, std::move(added));
+    proxyOf.assign(rows, -1);
+    remapProxyRows(0);
+}
+
+void FindSortProxy::sourceLayoutChanged()
+{
+    if (!renumbered) {
+        // An order this proxy cannot follow row by row: read again, records kept by index.
+        for (size_t i = 0; i < heldSourceIndexes.size(); ++i)
+            heldSourceRows[i] = heldSourceIndexes[i].isValid() ? heldSourceIndexes[i].row() : -1;
+        rebuild();
+    }
+    recountCost();
+    QModelIndexList after;
+    for (int i = 0; i < heldBefore.size(); ++i) {
+        const int row = heldSourceRows[static_cast<size_t>(i)];
+        const int at = row >= 0 && static_cast<size_t>(row) < proxyOf.size()
+            ? proxyOf[static_cast<size_t>(row)]
+            : -1;
+        after.append(at < 0 ? QModelIndex() : index(at, heldBefore[i].column()));
+    }
+    changePersistentIndexList(heldBefore, after);
+    heldBefore.clear();
+    heldSourceIndexes.clear();
+    renumbered = false;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit shownChanged();
+}
+
+void FindSortProxy::sourceAboutToBeReset()
+{
+    beginResetModel();
+}
+
+void FindSortProxy::sourceReset()
+{
+    rebuild();
+    endResetModel();
+    emit shownChanged();
+}
+
+int FindSortProxy::sortColumn() const
+{
+    return sorted ? sorted->column() : -1;
+}
+
+Qt::SortOrder FindSortProxy::sortOrder() const
+{
+    return sorted ? sorted->direction() : Qt::AscendingOrder;
+}

@@ -1,0 +1,79 @@
+#include "rowfinder.h"
+
+#include "textfold.h"
+#include "traintablemodel.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// Rows at a time, and the time after which a step yields to the event loop.
+constexpr int stepRows = 8192;
+constexpr int stepMillis = 12;
+
+} // namespace
+
+RowFinder::RowFinder(const TrainTableModel &model, QObject *parent)
+    : QObject(parent), model(model), folded(model)
+{
+    timer.setSingleShot(true);
+    timer.setInterval(0);
+    connect(&timer, &QTimer::timeout, this, &RowFinder::step);
+}
+
+void RowFinder::setText(const QString &text)
+{
+    folded.setNeedle(TextFold::of(text.toStdString()));
+}
+
+bool RowFinder::matches(int row) const
+{
+    if (folded.needleEmpty())
+        return true;
+    if (row >= folded.built())
+        folded.buildMore(INT_MAX);
+    return folded.contains(row);
+}
+
+void RowFinder::start()
+{
+    running = true;
+    matched.assign(static_cast<size_t>(model.rowCount()), 0);
+    matchedRows = 0;
+    // The first step at once: a small catalogue is searched before the call returns.
+    step();
+}
+
+void RowFinder::stop()
+{
+    timer.stop();
+    running = false;
+}
+
+void RowFinder::step()
+{
+    if (!running)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    const int rows = static_cast<int>(matched.size());
+    do {
+        if (folded.built() < rows) {
+            folded.buildMore(stepRows);
+            continue;
+        }
+        const int end = std::min(rows, matchedRows + stepRows);
+        for (int row = matchedRows; row < end; ++row)
+            matched[static_cast<size_t>(row)] = folded.contains(row);
+        matchedRows = end;
+    } while (matchedRows < rows && clock.elapsed() < stepMillis);
+    if (matchedRows < rows) {
+        timer.start();
+        return;
+    }
+    stop();
+    emit finished();
+}

@@ -1,0 +1,54 @@
+#ifndef ROWFINDER_H
+#define ROWFINDER_H
+
+#include "foldedtexts.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+class TrainTableModel;
+
+// Which rows of a train model hold a find text: the text folded once, searched in the rows'
+// folded cells. A whole search runs in steps on the event loop and can start over at any
+// time; the cells are folded the first time they are searched and kept in step after that.
+class RowFinder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RowFinder(const TrainTableModel &model, QObject *parent = nullptr);
+
+    void setText(const QString &text);
+    bool isEmpty() const { return folded.needleEmpty(); }
+    // Whether the row holds the text now; an empty text is in every row.
+    bool matches(int row) const;
+
+    // Searches every row from the first, in steps; finished() once done.
+    void start();
+    void stop();
+    bool isRunning() const { return running; }
+    // After finished(): whether the search found the text in row.
+    bool found(int row) const { return matched[static_cast<size_t>(row)] != 0; }
+
+    // The folded cells, which the rows' changes must reach.
+    FoldedTexts &texts() { return folded; }
+
+signals:
+    void finished();
+
+private:
+    void step();
+
+    const TrainTableModel &model;
+    mutable FoldedTexts folded;
+    bool running = false;
+    std::vector<char> matched;
+    int matchedRows = 0;
+    QTimer timer;
+};
+
+#endif // ROWFINDER_H

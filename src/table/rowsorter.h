@@ -1,0 +1,36 @@
+#ifndef ROWSORTER_H
+#define ROWSORTER_H
+
+#include <Qt>
+
+#include <string>
+#include <vector>
+
+class TrainTableModel;
+
+// Orders the rows of a train model by one column: Road Number and Cost as numbers, the texts
+// in TextOrder's order. Equal values keep the list's order in both directions, so that the
+// order of any two rows is fixed and a row can be placed among sorted ones by a search.
+class RowSorter
+{
+public:
+    RowSorter(const TrainTableModel &model, int column, Qt::SortOrder order);
+
+    // Every row of the model, sorted; each value is read once.
+    std::vector<int> sorted() const;
+    // True when row a comes before row b.
+    bool before(int a, int b) const;
+
+private:
+    std::vector<int> sortedNumbers() const;
+    std::vector<int> sortedTexts() const;
+    std::string text(int row) const;
+    uint32_t number(int row) const;
+    bool isText() const;
+
+    const TrainTableModel &model;
+    int column;
+    bool descending;
+};
+
+#endif // ROWSORTER_H

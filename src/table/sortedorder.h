@@ -1,0 +1,52 @@
+#ifndef SORTEDORDER_H
+#define SORTEDORDER_H
+
+#include "rowsorter.h"
+
+#include <Qt>
+
+#include <vector>
+
+class TrainTableModel;
+
+// Every row of a train model in the order of one column, kept exact while rows are added,
+// removed and changed, so that a find can walk it instead of sorting again. Unsorted, the
+// order is the list's own.
+class SortedOrder
+{
+public:
+    explicit SortedOrder(const TrainTableModel &model);
+
+    // A column of -1: the list's own order.
+    void sortBy(int column, Qt::SortOrder direction);
+    int column() const { return sortColumn; }
+    Qt::SortOrder direction() const { return sortDirection; }
+    // Every row in order.
+    std::vector<int> rows() const;
+    void clear() { order.clear(); }
+
+    // Where row goes among rows, themselves in this order.
+    size_t placeAmong(const std::vector<int> &rows, int row) const;
+    // The same, as if rows did not hold the entry at skip.
+    size_t placeAmong(const std::vector<int> &rows, int row, size_t skip) const;
+    // rows with more placed among them.
+    std::vector<int> merged(const std::vector<int> &rows, std::vector<int> more) const;
+
+    // The model's rows changed; the order follows.
+    void inserted(int first, int last);
+    void removed(int first, int last);
+    void changed(int first, int last);
+    // added: the rows new to the list after the renumbering.
+    void renumbered(const std::vector<int> &newRowOfOld, const std::vector<int> &added);
+
+private:
+    RowSorter sorter() const { return RowSorter(model, sortColumn, sortDirection); }
+    void place(std::vector<int> rows);
+
+    const TrainTableModel &model;
+    int sortColumn = -1;
+    Qt::SortOrder sortDirection = Qt::AscendingOrder;
+    std::vector<int> order;
+};
+
+#endif // SORTEDORDER_H

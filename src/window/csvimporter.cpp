@@ -1,0 +1,97 @@
+#include "csvimporter.h"
+
+#include "csvimportrun.h"
+#include "dbaccess.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProgressDialog>
+
+#include <memory>
+
+namespace {
+
+QString records(int count)
+{
+    return count == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(count);
+}
+
+} // namespace
+
+CsvImporter::CsvImporter(QWidget *window) : window(window) { }
+
+bool CsvImporter::importChosenFile(DBAccess &db)
+{
+    const QString path = QFileDialog::getOpenFileName(window, "Import CSV", QString(),
+                                                      "CSV files (*.csv *.txt);;All files (*)");
+    return !path.isEmpty() && importFile(db, path);
+}
+
+bool CsvImporter::importFile(DBAccess &db, const QString &path)
+{
+    QString error;
+    std::unique_ptr<CsvTrainReader> file = CsvTrainReader::fromFile(path, error);
+    if (!file) {
+        showError(QStringLiteral("Can't read the file: %1").arg(error));
+        return false;
+    }
+    int imported = 0;
+    bool windows1252 = false;
+    try {
+        CsvImportRun run(db, std::move(file));
+        if (!runToEnd(run))
+            return false;
+        const CsvProblems &problems = run.file().problems();
+        if (!problems.isEmpty()) {
+            showError(QStringLiteral("Nothing was imported: the file has %1.\n\n%2")
+                          .arg(problems.count() == 1
+                                   ? QStringLiteral("a problem")
+                                   : QStringLiteral("%1 problems").arg(problems.count()),
+                               problems.report()));
+            return false;
+        }
+        run.commit();
+        imported = run.rows();
+        windows1252 = run.file().readAsWindows1252();
+    } catch (const DBException &e) {
+        showError(QString::fromUtf8(e.getMessage()));
+        return false;
+    }
+    QString text = QStringLiteral("Imported %1.").arg(records(imported));
+    if (windows1252)
+        text += QStringLiteral("\nThe file is not UTF-8: it was read as Windows-1252.");
+    QMessageBox::information(window, "Import CSV", text);
+    return true;
+}
+
+bool CsvImporter::runToEnd(CsvImportRun &run)
+{
+    using namespace std::chrono_literals;
+    std::unique_ptr<QProgressDialog> progress;
+    // Short steps once the dialog is up, so that the window paints and Cancel answers; the
+    // dialog comes as soon as the file has more rows than go quietly.
+    while (progress ? run.step(30ms) : run.step(100ms, quietRows)) {
+        if (!progress && run.rows() > quietRows) {
+            progress = std::make_unique<QProgressDialog>("Importing records…", "Cancel", 0, 1000,
+                                                         window);
+            progress->setWindowTitle("Import CSV");
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(0);
+            progress->setAutoClose(false);
+            progress->setAutoReset(false);
+            progress->show();
+        }
+        if (progress) {
+            // A modal dialog's setValue lets the event loop run.
+            progress->setValue(static_cast<int>(run.file().progress() * 1000));
+            if (progress->wasCanceled())
+                return false;
+        }
+    }
+    return true;
+}
+
+void CsvImporter::showError(const QString &message)
+{
+    QMessageBox::critical(window, "ERROR", message, QMessageBox::Ok, QMessageBox::NoButton);
+}

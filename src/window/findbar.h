@@ -1,0 +1,50 @@
+#ifndef FINDBAR_H
+#define FINDBAR_H
+
+#include "findsortproxy.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTableView>
+
+class QLabel;
+class QLineEdit;
+class TrainTableModel;
+
+// The find field, its count and the sortable header of the window's table. The table shows
+// the records through a FindSortProxy; the window's commands ask this for the record that a
+// row of the table shows.
+class FindBar : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The widgets stay the window's; Ctrl+F is added to window.
+    FindBar(QLineEdit *field, QLabel *count, QTableView *table, QWidget *window);
+    ~FindBar() override;
+
+    // Shows the model on the table, sorted and found as the header and the field say; null
+    // takes it off the table.
+    void setModel(TrainTableModel *model);
+    // The model's index of what the table shows at tableIndex, and back.
+    QModelIndex recordIndex(const QModelIndex &tableIndex) const;
+    QModelIndex tableIndex(const QModelIndex &recordIndex) const;
+    // Shows the model's row, even where the find would hide it, and makes it current.
+    void showRecord(int modelRow);
+
+    const FindSortProxy &rows() const { return proxy; }
+
+private:
+    void findText(const QString &text);
+    void sortByColumn(int column);
+    void showCount();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    QLineEdit *field;
+    QLabel *count;
+    QPointer<QTableView> table;
+    TrainTableModel *model = nullptr;
+    FindSortProxy proxy;
+};
+
+#endif // FINDBAR_H

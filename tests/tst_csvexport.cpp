@@ -1,0 +1,257 @@
+// File > Export CSV in the real window: the file's own values in the table's order and
+// columns, only the rows shown, the round trip into an empty catalogue byte for byte, and a
+// failed write that leaves nothing under the chosen name.
+
+#include "csvexport.h"
+#include "dbaccess.h"
+#include "modalscript.h"
+#include "sqlitefile.h"
+#include "threetrains.h"
+#include "traintablemodel.h"
+#include "windowdriver.h"
+
+#include <QHeaderView>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QByteArray byteOrderMark = "\xEF\xBB\xBF";
+const QByteArray head = "Reporting Mark,Road Number,Cost,Type,Notes\r\n";
+
+// Every data column of Trains, ordered by train_id, without the ids.
+QVector<QVariantList> storedValues(const QString &path)
+{
+    QVector<QVariantList> rows = storedTrains(path);
+    for (QVariantList &row : rows)
+        row.removeFirst();
+    return rows;
+}
+
+// Texts a spreadsheet or a CSV reader could get wrong, each one a record's Notes and its
+// Reporting Mark, and after another character its Type.
+QVector<TrainRow> hostileTrains()
+{
+    const QList<QByteArray> texts = {"",
+                                     "plain",
+                                     "a,b",
+                                     "\"",
+                                     "say \"hi\"",
+                                     "one\r\ntwo",
+                                     "\n",
+                                     "\r",
+                                     "trailing\n",
+                                     "=1+1",
+                                     "+",
+                                     "-5",
+                                     "@sum",
+                                     "\tx",
+                                     "\rx",
+                                     "'",
+                                     "'=x",
+                                     "''=x",
+                                     "'hello",
+                                     " spaced ",
+                                     ";",
+                                     "\xF0\x9F\x9A\x82\xF0\x9F\x92\xA8",
+                                     "gr\xC3\xBCn",
+                                     "\xEF\xBB\xBFmark",
+                                     QByteArray("ab\0cd", 5),
+                                     "\"quoted\",end"};
+    QVector<TrainRow> rows;
+    int id = 1;
+    for (const QByteArray &text : texts) {
+        rows.append({id, text, id * 1000, "T" + text, id, text});
+        ++id;
+    }
+    // The largest numbers, NULL everywhere, and the ones a record holds as unsigned.
+    rows.append({id++, "MAX", qlonglong(4294967295), "Hopper", 65535, QVariant()});
+    rows.append({id++, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+    rows.append({id++, "ZERO", 0, "", 0, ""});
+    return rows;
+}
+
+} // namespace
+
+class TestCsvExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void fileValuesWritten();
+    void shownOrderAndColumns();
+    void rowsChangedElsewhere_data();
+    void rowsChangedElsewhere();
+    void roundTrip();
+    void failedWriteLeavesNoFile();
+
+private:
+    // Chooses path in Export CSV; the "ERROR" boxes that came up.
+    QStringList exportTo(WindowDriver &driver, const QString &path);
+
+    std::unique_ptr<QTemporaryDir> folder;
+    QString csv;
+};
+
+void TestCsvExport::init()
+{
+    folder = std::make_unique<QTemporaryDir>();
+    csv = folder->filePath("out.csv");
+}
+
+QStringList TestCsvExport::exportTo(WindowDriver &driver, const QString &path)
+{
+    ModalScript script;
+    script.chooseFile(path);
+    driver.trigger("actionExport_CSV");
+    QCoreApplication::processEvents();
+    if (!script.finished())
+        qWarning("%s", qPrintable(script.failures().join("; ")));
+    QStringList errors;
+    for (int i = 1; i < script.seen().size(); ++i)
+        errors << script.seen()[i].title + ": " + script.seen()[i].text;
+    return errors;
+}
+
+void TestCsvExport::fileValuesWritten()
+{
+    const QString path = folder->filePath("trains.db");
+    // Values the cells show otherwise: a cost beyond 16 bits, a road number stored as its
+    // negative 32-bit twin, a real and a text where numbers go, NULL.
+    makeCatalogue(path,
+                  {{1, "UP", -1, "Hopper", 70000, "a"},
+                   {2, "SP", 5000000000LL, QVariant(), -3, QVariant()},
+                   {3, QVariant(), "12x", "Box", 1.5, ""}});
+    WindowDriver driver;
+    QVERIFY(driver.open(path));
+    QCOMPARE(exportTo(driver, csv), QStringList());
+    QCOMPARE(contents(csv),
+             byteOrderMark + head
+                 + "UP,4294967295,70000,Hopper,a\r\n"
+                   "SP,5000000000,-3,,\r\n"
+                   ",12x,1.5,Box,\"\"\r\n");
+}
+
+void TestCsvExport::shownOrderAndColumns()
+{
+    const QString path = folder->filePath("three.db");
+    makeCatalogue(path, threeTrains());
+    WindowDriver driver;
+    QVERIFY(driver.open(path));
+    // Sorted by Cost, highest first, and only the rows whose mark has an A or a U in it; the
+    // Notes moved to the front and the Type hidden.
+    QSortFilterProxyModel found;
+    found.setSourceModel(driver.table()->model());
+    found.setFilterKeyColumn(0);
+    found.setFilterRegularExpression("[AU]");
+    found.sort(2, Qt::DescendingOrder);
+    driver.table()->setModel(&found);
+    QHeaderView *header = driver.table()->horizontalHeader();
+    header->moveSection(4, 0);
+    header->setSectionHidden(3, true);
+
+    QCOMPARE(exportTo(driver, csv), QStringList());
+    QCOMPARE(contents(csv),
+             byteOrderMark
+                 + "Notes,Reporting Mark,Road Number,Cost\r\n"
+                   "gr\xC3\xBCn,UP,4294967295,65535\r\n"
+                   "red,ATSF,1234,50\r\n");
+}
+
+void TestCsvExport::rowsChangedElsewhere_data()
+{
+    QTest::addColumn<bool>("sorted");
+    QTest::newRow("the file's order") << false;
+    QTest::newRow("sorted otherwise") << true;
+}
+
+void TestCsvExport::rowsChangedElsewhere()
+{
+    QFETCH(bool, sorted);
+
+    // Another program's commit that the table has not followed yet: the values are the
+    // file's, a row it deleted is not written, and a row it added is not shown.
+    const QString path = folder->filePath("three.db");
+    makeCatalogue(path, threeTrains());
+    DBAccess db(path.toUtf8().constData(), false);
+    TrainTableModel model(&db, nullptr);
+    QVERIFY(SqliteFile(path).exec("DELETE FROM Trains WHERE train_id = 9; INSERT INTO Trains "
+                                  "(train_id, Reporting_Mark) VALUES (8, 'NEW8'); UPDATE Trains "
+                                  "SET Cost = 777 WHERE train_id = 12"));
+    QSortFilterProxyModel order;
+    order.setSourceModel(&model);
+    if (sorted)
+        order.sort(0, Qt::DescendingOrder);
+    CsvExport exporter(db, order, {0, 2});
+    QSaveFile file(csv);
+    QString error;
+    QVERIFY2(exporter.write(file, error), qPrintable(error));
+    QCOMPARE(exporter.rows(), 2);
+    QCOMPARE(contents(csv), byteOrderMark
+                 + (sorted ? "Reporting Mark,Cost\r\nBN,777\r\nATSF,50\r\n"
+                           : "Reporting Mark,Cost\r\nATSF,50\r\nBN,777\r\n"));
+}
+
+void TestCsvExport::roundTrip()
+{
+    const QString from = folder->filePath("from.db");
+    const QString to = folder->filePath("to.db");
+    makeCatalogue(from, hostileTrains());
+    makeCatalogue(to);
+    {
+        WindowDriver driver;
+        QVERIFY(driver.open(from));
+        QCOMPARE(exportTo(driver, csv), QStringList());
+    }
+    WindowDriver driver;
+    QVERIFY(driver.open(to));
+    BoxSeen box;
+    ModalScript script;
+    script.chooseFile(csv).then(noteBox(&box, QMessageBox::Ok));
+    driver.trigger("actionImport_CSV");
+    QVERIFY2(script.waitFinished(), qPrintable(script.failures().join("; ")));
+    QCOMPARE(box.text, QString("Imported %1 records.").arg(hostileTrains().size()));
+    QCOMPARE(storedValues(to), storedValues(from));
+}
+
+void TestCsvExport::failedWriteLeavesNoFile()
+{
+#ifdef Q_OS_WIN
+    QSKIP("chattr is Linux's; tst_csvwriting fails the writes themselves everywhere");
+#endif
+    const QString path = folder->filePath("three.db");
+    makeCatalogue(path, threeTrains());
+    QFile earlier(csv);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier\r\n");
+    earlier.close();
+    // Even root cannot replace an immutable file: the rename at the end fails, after the
+    // whole file was written beside it.
+    if (QProcess::execute("chattr", {"+i", csv}) != 0)
+        QSKIP("chattr +i does not work here");
+    WindowDriver driver;
+    QVERIFY(driver.open(path));
+    const QStringList errors = exportTo(driver, csv);
+    QProcess::execute("chattr", {"-i", csv});
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith("ERROR: Can't write the file: "), qPrintable(errors[0]));
+    QCOMPARE(QDir(folder->path()).entryList({"*.csv*"}, QDir::Files | QDir::Hidden),
+             QStringList {"out.csv"});
+    QCOMPARE(contents(csv), QByteArray("earlier\r\n"));
+}
+
+QTEST_MAIN(TestCsvExport)
+#include "tst_csvexport.moc"

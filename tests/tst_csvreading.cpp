@@ -1,0 +1,301 @@
+// Reading CSV files as an import does: the decoding, the separator, RFC 4180's quoting, the
+// header's names, the values each column takes, and the problems that refuse a file.
+
+#include "csvreader.h"
+#include "csvtrainreader.h"
+
+#include <QtTest>
+
+using Rows = QVector<QVariantList>;
+
+namespace {
+
+QVariant text(const std::optional<std::string> &value)
+{
+    return value ? QVariant(QByteArray::fromStdString(*value)) : QVariant();
+}
+
+template<typename Number> QVariant number(const std::optional<Number> &value)
+{
+    return value ? QVariant(qlonglong(*value)) : QVariant();
+}
+
+// Every row of the file in the table's column order: Reporting Mark, Road Number, Cost,
+// Type, Notes; texts as bytes, NULL as an invalid variant.
+Rows readAll(CsvTrainReader &reader)
+{
+    Rows rows;
+    ImportedTrain train;
+    while (reader.next()) {
+        reader.take(train);
+        rows.append({text(train.reportingMark), number(train.roadNumber), number(train.cost),
+                     text(train.type), text(train.notes)});
+    }
+    return rows;
+}
+
+QVariantList row(const char *mark, QVariant road, QVariant cost, QVariant type, QVariant notes)
+{
+    return {mark ? QVariant(QByteArray(mark)) : QVariant(), road, cost, type, notes};
+}
+
+QVariant b(const char *bytes)
+{
+    return QByteArray(bytes);
+}
+
+const QVariant null;
+
+} // namespace
+
+class TestCsvReading : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void records_data();
+    void records();
+    void refused_data();
+    void refused();
+    void problemsCounted();
+    void separator_data();
+    void separator();
+    void problemLines();
+    void rewindReadsAgain();
+    void unreadableFile();
+};
+
+void TestCsvReading::records_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Rows>("expected");
+    QTest::addColumn<bool>("windows1252");
+
+    const QByteArray head = "Reporting Mark,Road Number,Cost,Type,Notes";
+    const QVariantList plain = row("UP", 42, 100, b("Boxcar"), b("ok"));
+
+    QTest::newRow("LF") << head + "\nUP,42,100,Boxcar,ok\n" << Rows {plain} << false;
+    QTest::newRow("CRLF") << head + "\r\nUP,42,100,Boxcar,ok\r\n" << Rows {plain} << false;
+    QTest::newRow("CR alone") << head + "\rUP,42,100,Boxcar,ok\r" << Rows {plain} << false;
+    QTest::newRow("no line end at the end")
+        << head + "\nUP,42,100,Boxcar,ok" << Rows {plain} << false;
+    QTest::newRow("empty lines") << head + "\r\n\r\nUP,42,100,Boxcar,ok\r\n\r\n\n"
+                                 << Rows {plain} << false;
+    // The first heading in quotes, which only a mark taken away leaves at the line's start.
+    QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF\"Reporting Mark\",Notes\nUP,gr\xC3\xBCn\n")
+                         << Rows {row("UP", null, null, null, b("gr\xC3\xBCn"))} << false;
+    QTest::newRow("UTF-8 without BOM")
+        << head + "\nUP,42,100,Boxcar,\xF0\x9F\x9A\x82 gr\xC3\xBCn\n"
+        << Rows {row("UP", 42, 100, b("Boxcar"), b("\xF0\x9F\x9A\x82 gr\xC3\xBCn"))} << false;
+    // é, €, the quote marks of 0x93/0x94 and an unassigned 0x81 (kept as U+0081).
+    QTest::newRow("Windows-1252") << head
+            + "\nUP,42,100,\x93"
+              "Boxcar\x94,\xE9t\xE9 \x80\x81\n"
+                                  << Rows {row("UP", 42, 100,
+                                               b("\xE2\x80\x9C"
+                                                 "Boxcar\xE2\x80\x9D"),
+                                               b("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\xC2\x81"))}
+                                  << true;
+    QTest::newRow("overlong UTF-8 is Windows-1252")
+        << QByteArray("Notes\n\xC0\xAF\n")
+        << Rows {row(nullptr, null, null, null, b("\xC3\x80\xC2\xAF"))} << true;
+    QTest::newRow("quoted: separator, quotes, line breaks")
+        << head + "\n\"U,P\",42,100,\"say \"\"hi\"\"\",\"one\r\ntwo\nthree\"\n"
+        << Rows {row("U,P", 42, 100, b("say \"hi\""), b("one\r\ntwo\nthree"))} << false;
+    QTest::newRow("quoted empty is a text, nothing is NULL")
+        << head + "\n\"\",,,\"\",\n"
+        << Rows {row("", null, null, b(""), null)} << false;
+    QTest::newRow("quoted numbers") << head + "\nUP,\"42\",\"100\",,\n"
+                                    << Rows {row("UP", 42, 100, null, null)} << false;
+    QTest::newRow("file's names, any order, semicolons")
+        << QByteArray("Notes;Cost;Type;Road_Num;Reporting_Mark\nok;100;Boxcar;42;UP\n")
+        << Rows {plain} << false;
+    QTest::newRow("any case, spaces and underscores, tabs") << QByteArray(
+        "REPORTING_MARK\t road number \tcOsT\tTy_pe\tNOTES\nUP\t42\t100\tBoxcar\tok\n")
+                                                            << Rows {plain} << false;
+    QTest::newRow("missing columns are NULL")
+        << QByteArray("Notes,Cost\nok,100\n") << Rows {row(nullptr, null, 100, null, b("ok"))}
+        << false;
+    QTest::newRow("other columns and train_id skipped")
+        << QByteArray("train_id,Colour,Reporting Mark,Scale\n7,red,UP,HO\n")
+        << Rows {row("UP", null, null, null, null)} << false;
+    QTest::newRow("short rows are NULL at the end")
+        << head + "\nUP,42\nBN\n"
+        << Rows {row("UP", 42, null, null, null), row("BN", null, null, null, null)} << false;
+    QTest::newRow("the largest numbers, leading zeros")
+        << head + "\nUP,4294967295,65535,,\nBN,0000000007,000,,\n"
+        << Rows {row("UP", 4294967295LL, 65535, null, null), row("BN", 7, 0, null, null)} << false;
+    QTest::newRow("formula guard taken away")
+        << QByteArray("Reporting Mark,Type,Notes\n'=SUM(A1),'+1,'@x\n'-2,\"'\t\",\"'\rcr\"\n")
+        << Rows {row("=SUM(A1)", null, null, b("+1"), b("@x")),
+                 row("-2", null, null, b("\t"), b("\rcr"))}
+        << false;
+    QTest::newRow("one guard only, none without a formula")
+        << QByteArray("Reporting Mark,Type,Notes\n''=x,'hello,'\n")
+        << Rows {row("'=x", null, null, b("'hello"), b("'"))} << false;
+    QTest::newRow("text after a closing quote kept")
+        << QByteArray("Notes\n\"ab\"cd\nx\"y\n")
+        << Rows {row(nullptr, null, null, null, b("abcd")),
+                 row(nullptr, null, null, null, b("x\"y"))}
+        << false;
+    QTest::newRow("header only") << head + "\r\n" << Rows {} << false;
+    QTest::newRow("zero byte in a text")
+        << QByteArray("Notes\nab\0cd\n", 12)
+        << Rows {row(nullptr, null, null, null, QByteArray("ab\0cd", 5))} << false;
+}
+
+void TestCsvReading::records()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(Rows, expected);
+    QFETCH(bool, windows1252);
+
+    CsvTrainReader reader(file.toStdString());
+    const Rows rows = readAll(reader);
+    QVERIFY2(reader.problems().isEmpty(), qPrintable(reader.problems().report()));
+    QCOMPARE(rows, expected);
+    QCOMPARE(reader.rows(), expected.size());
+    QCOMPARE(reader.readAsWindows1252(), windows1252);
+    QCOMPARE(reader.progress(), 1.0);
+}
+
+void TestCsvReading::refused_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("problem");
+
+    const QByteArray head = "Reporting Mark,Road Number,Cost,Type,Notes\n";
+    QTest::newRow("cost too large")
+        << head + "UP,1,65536,,\n"
+        << "Line 2, column 3 (Cost): \"65536\" is not a whole number from 0 to 65535";
+    QTest::newRow("road number too large")
+        << head + "UP,4294967296,1,,\n"
+        << "Line 2, column 2 (Road Number): \"4294967296\" is not a whole number from 0 to "
+           "4294967295";
+    QTest::newRow("far too large")
+        << head + "UP,99999999999999999999999,1,,\n"
+        << "Line 2, column 2 (Road Number): \"99999999999999999999999\" is not a whole number "
+           "from 0 to 4294967295";
+    QTest::newRow("negative") << head + "UP,-1,,,\n"
+                              << "Line 2, column 2 (Road Number): \"-1\" is not a whole number "
+                                 "from 0 to 4294967295";
+    QTest::newRow("real") << head + "UP,,1.5,,\n"
+                          << "Line 2, column 3 (Cost): \"1.5\" is not a whole number from 0 to "
+                             "65535";
+    QTest::newRow("space") << head + "UP,,\" 15\",,\n"
+                           << "Line 2, column 3 (Cost): \" 15\" is not a whole number from 0 to "
+                              "65535";
+    QTest::newRow("a guard before a number")
+        << head + "UP,,'15,,\n"
+        << "Line 2, column 3 (Cost): \"'15\" is not a whole number from 0 to 65535";
+    QTest::newRow("more fields than the header")
+        << head + "UP,1,2,Boxcar,ok,extra\n"
+        << "Line 2: 6 fields, but the first line names 5 columns";
+    QTest::newRow("no column matches")
+        << QByteArray("Mark,Number\nUP,1\n")
+        << "Line 1: no column is named Reporting Mark, Road Number, Cost, Type or Notes";
+    QTest::newRow("empty file")
+        << QByteArray()
+        << "Line 1: no column is named Reporting Mark, Road Number, Cost, Type or Notes";
+    QTest::newRow("a column named twice")
+        << QByteArray("Cost,Notes,cost\n1,,2\n")
+        << "Line 1, column 3 (cost): a second Cost column; column 1 is one already";
+    QTest::newRow("quote never closed")
+        << head + "UP,1,2,Boxcar,\"ok\nBN,3,4,Hopper,fine\n"
+        << "Line 2, column 5 (Notes): a quote opens here that the file never closes";
+}
+
+void TestCsvReading::refused()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, problem);
+
+    CsvTrainReader reader(file.toStdString());
+    readAll(reader);
+    QCOMPARE(reader.problems().count(), 1);
+    QCOMPARE(reader.problems().first(), QStringList {problem});
+}
+
+void TestCsvReading::problemsCounted()
+{
+    QByteArray file = "Reporting Mark,Cost\n";
+    for (int i = 0; i < 12; ++i)
+        file += "UP,x" + QByteArray::number(i) + "\n";
+    file += "BN,1,2\n";
+    CsvTrainReader reader(file.toStdString());
+    readAll(reader);
+    QCOMPARE(reader.problems().count(), 13);
+    const QStringList lines = reader.problems().report().split('\n');
+    QCOMPARE(lines.size(), 11);
+    QCOMPARE(lines.first(),
+             QString("Line 2, column 2 (Cost): \"x0\" is not a whole number from 0 to 65535"));
+    QCOMPARE(lines[9],
+             QString("Line 11, column 2 (Cost): \"x9\" is not a whole number from 0 to 65535"));
+    QCOMPARE(lines.last(), QString("… and 3 more, 13 in all."));
+}
+
+void TestCsvReading::separator_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<char>("separator");
+
+    QTest::newRow("comma") << QByteArray("a,b") << ',';
+    QTest::newRow("semicolon") << QByteArray("a;b") << ';';
+    QTest::newRow("tab") << QByteArray("a\tb") << '\t';
+    QTest::newRow("most often") << QByteArray("a,b;c;d") << ';';
+    QTest::newRow("quoted ones do not count") << QByteArray("\"a;b;c\",d") << ',';
+    QTest::newRow("header line only") << QByteArray("a;b\nc,d,e,f") << ';';
+    QTest::newRow("tie goes to comma") << QByteArray("a,b;c") << ',';
+    QTest::newRow("one column") << QByteArray("Notes") << ',';
+}
+
+void TestCsvReading::separator()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(char, separator);
+    QCOMPARE(CsvReader(header.toStdString()).separator(), separator);
+}
+
+void TestCsvReading::problemLines()
+{
+    // A field with line breaks moves the lines of everything after it.
+    const QByteArray file = "Notes,Cost\n\"one\ntwo\nthree\",1\nok,\"\n\"\nok,2\nok,-3\n";
+    CsvTrainReader reader(file.toStdString());
+    readAll(reader);
+    QCOMPARE(
+        reader.problems().first(),
+        QStringList({"Line 5, column 2 (Cost): \"\n\" is not a whole number from 0 to 65535",
+                     "Line 8, column 2 (Cost): \"-3\" is not a whole number from 0 to 65535"}));
+}
+
+void TestCsvReading::rewindReadsAgain()
+{
+    CsvTrainReader reader(std::string("Notes,Cost\nok,1\nbad,x\n"));
+    const Rows first = readAll(reader);
+    QCOMPARE(reader.problems().count(), 1);
+    reader.rewind();
+    QCOMPARE(reader.rows(), 0);
+    QVERIFY(reader.problems().isEmpty());
+    QCOMPARE(readAll(reader), first);
+    QCOMPARE(reader.problems().count(), 1);
+}
+
+void TestCsvReading::unreadableFile()
+{
+    QTemporaryDir folder;
+    QString error;
+    QVERIFY(!CsvTrainReader::fromFile(folder.filePath("none.csv"), error));
+    QVERIFY(!error.isEmpty());
+
+    QFile file(folder.filePath("trains.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Notes\nok\n");
+    file.close();
+    const std::unique_ptr<CsvTrainReader> reader
+        = CsvTrainReader::fromFile(folder.filePath("trains.csv"), error);
+    QVERIFY(reader);
+    QCOMPARE(readAll(*reader), Rows {row(nullptr, null, null, null, b("ok"))});
+}
+
+QTEST_GUILESS_MAIN(TestCsvReading)
+#include "tst_csvreading.moc"

@@ -1,0 +1,332 @@
+#include "largecatalogue.h"
+#include "modalscript.h"
+#include "pdftext.h"
+#include "printcommands.h"
+#include "sqlitefile.h"
+#include "threetrains.h"
+#include "windowdriver.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+#include <memory>
+
+namespace {
+
+// A ModalScript step: Cancel on the inventory's progress dialog once it shows.
+void pressCancel(QWidget *window)
+{
+    auto *progress = qobject_cast<QProgressDialog *>(window);
+    if (!progress || progress->objectName() != "inventoryProgress")
+        return ModalScript::stepFailed(
+            window, "expected the progress dialog, saw " + ModalScript::describe(window));
+    auto *cancel = progress->findChild<QPushButton *>();
+    if (!cancel || cancel->text() != "Cancel")
+        return ModalScript::stepFailed(window, "no Cancel button");
+    cancel->click();
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Either date the test may have run on, should midnight fall inside it.
+bool hasDate(const QString &text, const QDate &before)
+{
+    return text.contains(before.toString(Qt::ISODate))
+        || text.contains(QDate::currentDate().toString(Qt::ISODate));
+}
+
+} // namespace
+
+// File > Print… and File > Export PDF… in the real window, their dialogs answered.
+class TestPrintCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void exportPdf();
+    void exportCancelledLeavesNoFile_data();
+    void exportCancelledLeavesNoFile();
+    void exportToFolderNotWritable();
+    void exportWithoutCatalogue();
+    void printShowsPreview();
+    void printPreviewCancelled();
+    void printFromPreviewToPdf();
+
+private:
+    QString path(const QString &name) const { return folder->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> folder;
+    QString lockedFolder;
+};
+
+void TestPrintCommands::init()
+{
+    folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder->isValid());
+}
+
+void TestPrintCommands::cleanup()
+{
+    if (!lockedFolder.isEmpty()) {
+        QProcess::execute("chattr", {"-i", lockedFolder});
+        QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        lockedFolder.clear();
+    }
+    folder.reset();
+}
+
+void TestPrintCommands::exportPdf()
+{
+    const QDate today = QDate::currentDate();
+    const QString catalogue = path("trains.db");
+    makeCatalogue(catalogue, threeTrains());
+    WindowDriver driver;
+    QVERIFY(driver.open(catalogue));
+    const QString pdf = path("inventory.pdf");
+    ModalScript script;
+    FileDialogSeen dialog;
+    script.chooseFile(pdf, &dialog);
+    driver.trigger("actionExport_PDF");
+    QVERIFY(script.waitFinished());
+    QCOMPARE(script.failures(), QStringList());
+    QCOMPARE(script.unexpected(), 0);
+    QCOMPARE(dialog.title, QString("Export PDF"));
+    QCOMPARE(dialog.mode, QFileDialog::AcceptSave);
+    QCOMPARE(pdfPageObjects(pdf), 1);
+    // Nothing else left in the folder: no temporary file beside the PDF.
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files),
+             QStringList({"inventory.pdf", "trains.db"}));
+    if (!havePdfToText())
+        QSKIP("no pdftotext here: the PDF's pages counted only");
+    const QStringList pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    const QString text = pages.first();
+    for (const char *expected :
+         {"trains.db", "Reporting Mark", "Road Number", "Cost", "Type", "Notes", "ATSF", "Boxcar",
+          "4294967295", "Hopper", "grün", "BN", "Page 1 of 1"})
+        QVERIFY2(text.contains(expected), qPrintable(expected + (" not in:\n" + text)));
+    // The totals as the window shows them.
+    QVERIFY(text.contains("Total Number of Trains: " + driver.count()));
+    QVERIFY(text.contains("Total Cost: " + driver.cost()));
+    QCOMPARE(driver.cost(), QString("$65585"));
+    QVERIFY(hasDate(text, today));
+}
+
+void TestPrintCommands::exportCancelledLeavesNoFile_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("new file") << QByteArray();
+    QTest::newRow("replacing a file") << QByteArray("an older inventory");
+}
+
+void TestPrintCommands::exportCancelledLeavesNoFile()
+{
+    QFETCH(QByteArray, before);
+    // Large enough for the progress dialog and for many steps after it shows.
+    const QString catalogue = path("large.db");
+    makeLargeCatalogue(catalogue, 4 * PrintCommands::rowsWithoutProgress);
+    const QString pdf = path("inventory.pdf");
+    if (!before.isEmpty()) {
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    WindowDriver driver;
+    QVERIFY(driver.open(catalogue));
+    ModalScript script;
+    script.chooseFile(pdf).then(pressCancel);
+    driver.trigger("actionExport_PDF");
+    QVERIFY(script.waitFinished(60000));
+    QCOMPARE(script.failures(), QStringList());
+    QCOMPARE(script.unexpected(), 0);
+    QCOMPARE(QFile::exists(pdf), !before.isEmpty());
+    QCOMPARE(contents(pdf), before);
+    QStringList expected {"large.db"};
+    if (!before.isEmpty())
+        expected.prepend("inventory.pdf");
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files), expected);
+    // The window is its own again.
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(driver.count(), QString::number(4 * PrintCommands::rowsWithoutProgress));
+}
+
+void TestPrintCommands::exportToFolderNotWritable()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("a folder's read-only attribute does not keep files out of it on Windows");
+#else
+    const QString catalogue = path("trains.db");
+    makeCatalogue(catalogue, threeTrains());
+    QVERIFY(QDir(folder->path()).mkdir("locked"));
+    lockedFolder = path("locked");
+    // Root writes past permission bits: the folder is made immutable instead.
+    if (geteuid() == 0)
+        QVERIFY(QProcess::execute("chattr", {"+i", lockedFolder}) == 0);
+    else
+        QVERIFY(QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::ExeOwner));
+    WindowDriver driver;
+    QVERIFY(driver.open(catalogue));
+    const QString pdf = lockedFolder + "/inventory.pdf";
+    ModalScript script;
+    BoxSeen box;
+    script.chooseFile(pdf).then(noteBox(&box, QMessageBox::Ok));
+    driver.trigger("actionExport_PDF");
+    QVERIFY(script.waitFinished());
+    QCOMPARE(script.failures(), QStringList());
+    QCOMPARE(box.title, QString("ERROR"));
+    QVERIFY2(box.text.startsWith("Could not write " + QDir::toNativeSeparators(pdf) + ": "),
+             qPrintable(box.text));
+    QCOMPARE(QDir(lockedFolder).entryList(QDir::Files), QStringList());
+#endif
+}
+
+void TestPrintCommands::exportWithoutCatalogue()
+{
+    // Without a catalogue there is nothing to list, and nothing asks for a file.
+    WindowDriver driver;
+    ModalScript quiet;
+    driver.trigger("actionExport_PDF");
+    driver.trigger("actionPrint");
+    QCoreApplication::processEvents();
+    QVERIFY(quiet.seen().isEmpty());
+}
+
+void TestPrintCommands::printShowsPreview()
+{
+    const QString catalogue = path("large.db");
+    makeLargeCatalogue(catalogue, 300);
+    WindowDriver driver;
+    QVERIFY(driver.open(catalogue));
+    QCOMPARE(driver.find<QAction>("actionPrint")->shortcut(), QKeySequence(QKeySequence::Print));
+    int previewPages = 0;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QPageSize::PageSizeId paper = QPageSize::Custom;
+    ModalScript script;
+    script.then([&](QWidget *window) {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(window);
+        if (!preview)
+            return ModalScript::stepFailed(
+                window, "expected the print preview, saw " + ModalScript::describe(window));
+        previewPages = preview->findChild<QPrintPreviewWidget *>()->pageCount();
+        paper = preview->printer()->pageLayout().pageSize().id();
+        orientation = preview->printer()->pageLayout().orientation();
+        preview->reject();
+    });
+    driver.trigger("actionPrint");
+    QVERIFY(script.waitFinished());
+    QCOMPARE(script.failures(), QStringList());
+    QCOMPARE(orientation, QPageLayout::Landscape);
+    QVERIFY(previewPages > 2);
+    // On the same paper, as many pages as the same table gives in a PDF.
+    const QPageSize::PageSizeId pdfPaper
+        = QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                     : QPageSize::A4;
+    if (paper != pdfPaper)
+        QSKIP("the printer's paper is not the PDF's");
+    const QString pdf = path("inventory.pdf");
+    script.chooseFile(pdf);
+    driver.trigger("actionExport_PDF");
+    QVERIFY(script.waitFinished());
+    QCOMPARE(previewPages, pdfPageObjects(pdf));
+}
+
+void TestPrintCommands::printPreviewCancelled()
+{
+    // Cancel while the preview is painted: the preview shows the pages painted so far, and
+    // closes as usual.
+    const QString catalogue = path("large.db");
+    makeLargeCatalogue(catalogue, 4 * PrintCommands::rowsWithoutProgress);
+    WindowDriver driver;
+    QVERIFY(driver.open(catalogue));
+    int previewPages = -1;
+    ModalScript script;
+    script.then(pressCancel).then([&](QWidget *window) {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(window);
+        if (!preview)
+            return ModalScript::stepFailed(
+                window, "expected the print preview, saw " + ModalScript::describe(window));
+        previewPages = preview->findChild<QPrintPreviewWidget *>()->pageCount();
+        preview->reject();
+    });
+    driver.trigger("actionPrint");
+    QVERIFY(script.waitFinished(60000));
+    QCOMPARE(script.failures(), QStringList());
+    QCOMPARE(script.unexpected(), 0);
+    // 20,000 rows fill hundreds of pages; the cancel came before they were all painted.
+    QVERIFY(previewPages >= 0);
+    QVERIFY2(previewPages < 100, qPrintable(QString::number(previewPages)));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestPrintCommands::printFromPreviewToPdf()
+{
+    // Without a printer Qt prints to a PDF file, which shows what the preview's Print paints.
+    if (QPrinter().outputFormat() != QPrinter::PdfFormat)
+        QSKIP("a printer is installed here: its own dialog would come up");
+    const QString catalogue = path("trains.db");
+    makeCatalogue(catalogue, threeTrains());
+    WindowDriver driver;
+    QVERIFY(driver.open(catalogue));
+    const QString pdf = path("printed.pdf");
+    ModalScript script;
+    script
+        .then([](QWidget *window) {
+            auto *preview = qobject_cast<QPrintPreviewDialog *>(window);
+            if (!preview)
+                return ModalScript::stepFailed(window, "expected the print preview");
+            const QList<QAction *> actions = preview->findChildren<QAction *>();
+            const auto print = std::find_if(actions.begin(), actions.end(), [](QAction *action) {
+                return action->text() == QPrintPreviewDialog::tr("Print");
+            });
+            if (print == actions.end())
+                return ModalScript::stepFailed(window, "the preview has no Print");
+            // Its print dialog comes up inside the trigger: the next step answers it.
+            QMetaObject::invokeMethod((*print), &QAction::trigger, Qt::QueuedConnection);
+        })
+        .then([&pdf](QWidget *window) {
+            // Qt's own print dialog printing to a file (Linux), or a file dialog for the PDF
+            // (Windows): the file named in its field.
+            auto *dialog = qobject_cast<QDialog *>(window);
+            auto *fileDialog = qobject_cast<QFileDialog *>(window);
+            auto *name = window->findChild<QLineEdit *>(fileDialog ? "fileNameEdit" : "filename");
+            if (!dialog || !name)
+                return ModalScript::stepFailed(window,
+                                               "expected a print or file dialog, saw "
+                                                   + ModalScript::describe(window));
+            if (fileDialog)
+                fileDialog->setDirectory(QFileInfo(pdf).absolutePath());
+            name->setText(QDir::toNativeSeparators(pdf));
+            dialog->accept();
+        });
+    driver.trigger("actionPrint");
+    QVERIFY(script.waitFinished());
+    QCOMPARE(script.failures(), QStringList());
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(pdfPageObjects(pdf), 1);
+    if (!havePdfToText())
+        QSKIP("no pdftotext here: the PDF's pages counted only");
+    const QString text = pdfPages(pdf).join(QString());
+    QVERIFY(text.contains("Hopper"));
+    QVERIFY(text.contains("Total Cost: $65585"));
+    QVERIFY(text.contains("Page 1 of 1"));
+}
+
+QTEST_MAIN(TestPrintCommands)
+#include "tst_printcommands.moc"
