@@ -56,6 +56,17 @@ QString deleteRows(WindowDriver &driver, const QVector<int> &rows)
     return question.text;
 }
 
+// Triggers the action; true when no window came up, which is closed otherwise.
+bool noBox(WindowDriver &driver, const char *action)
+{
+    ModalScript quiet;
+    driver.trigger(action);
+    QCoreApplication::processEvents();
+    for (const ModalScript::Seen &seen : quiet.seen())
+        qWarning("%s brought up %s: %s", action, qPrintable(seen.title), qPrintable(seen.text));
+    return quiet.seen().isEmpty();
+}
+
 // Runs the action and answers the one box that must come up with OK; its title and text.
 BoxSeen oneBox(const std::function<void()> &action)
 {
@@ -165,7 +176,7 @@ void TestUndo::editUndoneAsStored()
     QCOMPARE(actionText(driver, "actionRedo"), QString("(disabled) Redo"));
 
     driver.find<QWidget>("findField")->setFocus();
-    driver.trigger("actionUndo");
+    QVERIFY(noBox(driver, "actionUndo"));
     QCOMPARE(exactTrains(path), before);
     QCOMPARE(shownRows(driver), shownBefore);
     QCOMPARE(actionText(driver, "actionUndo"), QString("(disabled) Undo"));
@@ -174,7 +185,7 @@ void TestUndo::editUndoneAsStored()
     QCOMPARE(driver.window.focusWidget(), driver.table());
     QCOMPARE(driver.table()->currentIndex(), driver.model()->index(row, column));
 
-    driver.trigger("actionRedo");
+    QVERIFY(noBox(driver, "actionRedo"));
     QCOMPARE(exactTrains(path), edited);
     QCOMPARE(shownRows(driver), shownEdited);
     QCOMPARE(actionText(driver, "actionUndo"), "Undo " + name);
@@ -195,14 +206,14 @@ void TestUndo::newRecordUndone()
     const QStringList newRow = driver.row(3);
     QCOMPARE(newRow.first(), QString("NEW"));
 
-    driver.trigger("actionUndo");
+    QVERIFY(noBox(driver, "actionUndo"));
     QCOMPARE(exactTrains(three), before);
     QCOMPARE(driver.model()->rowCount(), 3);
     QCOMPARE(driver.count(), QString("3"));
     QCOMPARE(actionText(driver, "actionRedo"), QString("Redo New Record"));
 
     // Back with its own train_id.
-    driver.trigger("actionRedo");
+    QVERIFY(noBox(driver, "actionRedo"));
     QCOMPARE(exactTrains(three), added);
     QCOMPARE(driver.row(3), newRow);
     driver.checkMatchesFile(three);
@@ -228,7 +239,7 @@ void TestUndo::deleteUndoneInPlace()
     QCOMPARE(shownRows(driver), QStringList({shownBefore.at(2)}));
     QCOMPARE(actionText(driver, "actionUndo"), QString("Undo Delete of 2 Records"));
 
-    driver.trigger("actionUndo");
+    QVERIFY(noBox(driver, "actionUndo"));
     QCOMPARE(exactTrains(path), before);
     // In their places in train_id order, not at the end.
     QCOMPARE(shownRows(driver), shownBefore);
@@ -236,10 +247,10 @@ void TestUndo::deleteUndoneInPlace()
     QCOMPARE(driver.window.focusWidget(), driver.table());
     QCOMPARE(driver.table()->currentIndex().row(), 0);
 
-    driver.trigger("actionRedo");
+    QVERIFY(noBox(driver, "actionRedo"));
     QCOMPARE(exactTrains(path), QVector<QVariantList>({before.at(2)}));
     QCOMPARE(shownRows(driver), QStringList({shownBefore.at(2)}));
-    driver.trigger("actionUndo");
+    QVERIFY(noBox(driver, "actionUndo"));
     QCOMPARE(exactTrains(path), before);
     driver.checkMatchesFile(path);
 }
@@ -268,11 +279,11 @@ void TestUndo::importUndone()
     QCOMPARE(actionText(driver, "actionUndo"), QString("Undo Import of 2 Records"));
 
     // The whole import is one step.
-    driver.trigger("actionUndo");
+    QVERIFY(noBox(driver, "actionUndo"));
     QCOMPARE(exactTrains(three), before);
     QCOMPARE(driver.model()->rowCount(), 3);
     QCOMPARE(actionText(driver, "actionUndo"), QString("(disabled) Undo"));
-    driver.trigger("actionRedo");
+    QVERIFY(noBox(driver, "actionRedo"));
     QCOMPARE(exactTrains(three), imported);
     QCOMPARE(driver.model()->rowCount(), 5);
     driver.checkMatchesFile(three);
