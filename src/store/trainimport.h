@@ -3,6 +3,7 @@
 
 #include "importedtrain.h"
 #include "recordlist.h"
+#include "storedvalues.h"
 #include "totals.h"
 #include "transaction.h"
 
@@ -36,6 +37,8 @@ public:
     void commit();
 
 private:
+    void keep(int64_t id, const ImportedTrain &train);
+
     DBAccess &db;
     std::optional<Transaction> transaction;
     std::unique_ptr<Statement> insert;
@@ -43,6 +46,8 @@ private:
     int64_t nextId = 0;
     bool explicitIds = false;
     RecordList::List added;
+    // The rows as bound, for one undo step of the whole import.
+    StoredValues stored;
     // What to go back to when nothing is committed.
     Totals totalsBefore;
     int64_t changesBefore = 0;
