@@ -103,7 +103,8 @@ void TrainImport::add(ImportedTrain train)
         throw failure(stepFailed,
                       "the new train_id " + std::to_string(id) + " does not fit in 32 bits");
     db.totals.adjust().addRow({train.cost.value_or(0), true});
-    keep(id, train);
+    if (db.recorder)
+        keep(id, train);
     added.push_back(std::make_unique<TrainRecord>(
         static_cast<int32_t>(id), std::move(train.reportingMark).value_or(std::string()),
         train.roadNumber.value_or(0), std::move(train.type).value_or(std::string()),
