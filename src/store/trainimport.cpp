@@ -77,7 +77,6 @@ TrainImport::~TrainImport()
 
 void TrainImport::add(ImportedTrain train)
 {
-    Command command(db.locks);
     insert->reset();
     int index = 1;
     int64_t id = nextId;

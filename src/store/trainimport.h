@@ -29,8 +29,8 @@ public:
     TrainImport(const TrainImport &) = delete;
     TrainImport &operator=(const TrainImport &) = delete;
 
-    // Inserts one row. A lock needed meanwhile (SQLite's cache spilling to the file) is
-    // waited for under the caller's Command.
+    // Inserts one row. Outside a Command, SQLite's cache does not wait to spill to a file that
+    // another program reads: it keeps the pages until the commit.
     void add(ImportedTrain train);
     int size() const { return static_cast<int>(added.size()); }
     // Commits; the list ends with the new records and the totals count them.
