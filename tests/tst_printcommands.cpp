@@ -2,11 +2,13 @@
 #include "modalscript.h"
 #include "pdftext.h"
 #include "printcommands.h"
+#include "sixtrains.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
 #include "windowdriver.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -22,6 +24,10 @@
 #include <memory>
 
 namespace {
+
+// Enough rows for the progress dialog and for hundreds of pages, many steps after it shows.
+constexpr int manyRows = 20000;
+static_assert(manyRows > 10 * PrintCommands::rowsWithoutProgress, "too few rows for steps");
 
 // A ModalScript step: Cancel on the inventory's progress dialog once it shows.
 void pressCancel(QWidget *window)
@@ -61,6 +67,7 @@ private slots:
     void cleanup();
 
     void exportPdf();
+    void exportShowsTableAsShown();
     void exportCancelledLeavesNoFile_data();
     void exportCancelledLeavesNoFile();
     void exportToFolderNotWritable();
@@ -129,6 +136,42 @@ void TestPrintCommands::exportPdf()
     QVERIFY(hasDate(text, today));
 }
 
+void TestPrintCommands::exportShowsTableAsShown()
+{
+    // Sorted up by Road Number, and only what the find field finds.
+    const QString catalogue = path("six.db");
+    makeCatalogue(catalogue, sixTrains());
+    WindowDriver driver;
+    QVERIFY(driver.open(catalogue));
+    QHeaderView *header = driver.table()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    QTest::keyClicks(driver.find<QLineEdit>("findField"), "up");
+    QTRY_COMPARE(driver.model()->rowCount(), 3);
+    QCOMPARE(driver.model()->index(0, 1).data().toString(), QString("7"));
+    const QString pdf = path("found.pdf");
+    ModalScript script;
+    script.chooseFile(pdf);
+    driver.trigger("actionExport_PDF");
+    QVERIFY(script.waitFinished());
+    QCOMPARE(script.failures(), QStringList());
+    QCOMPARE(pdfPageObjects(pdf), 1);
+    if (!havePdfToText())
+        QSKIP("no pdftotext here: the PDF's pages counted only");
+    const QString text = pdfPages(pdf).join(QString());
+    // Road numbers 7, 9 and 40217, told apart by their notes.
+    const int first = text.indexOf("red");
+    const int second = text.indexOf("Köln");
+    const int third = text.indexOf("GÜTERWAGEN");
+    QVERIFY2(first >= 0 && first < second && second < third, qPrintable(text));
+    for (const char *notFound : {"Hopper", "Reefer", "Tank", "BNSF", "blue"})
+        QVERIFY2(!text.contains(notFound), notFound);
+    // The file's totals, as under the table, and how many of its records are listed.
+    QVERIFY(text.contains("Total Number of Trains: 6"));
+    QVERIFY(text.contains("Total Cost: $66175"));
+    QVERIFY(text.contains("Listed: 3 of 6 records"));
+}
+
 void TestPrintCommands::exportCancelledLeavesNoFile_data()
 {
     QTest::addColumn<QByteArray>("before");
@@ -139,9 +182,8 @@ void TestPrintCommands::exportCancelledLeavesNoFile_data()
 void TestPrintCommands::exportCancelledLeavesNoFile()
 {
     QFETCH(QByteArray, before);
-    // Large enough for the progress dialog and for many steps after it shows.
     const QString catalogue = path("large.db");
-    makeLargeCatalogue(catalogue, 4 * PrintCommands::rowsWithoutProgress);
+    makeLargeCatalogue(catalogue, manyRows);
     const QString pdf = path("inventory.pdf");
     if (!before.isEmpty()) {
         QFile file(pdf);
@@ -164,7 +206,7 @@ void TestPrintCommands::exportCancelledLeavesNoFile()
     QCOMPARE(QDir(folder->path()).entryList(QDir::Files), expected);
     // The window is its own again.
     QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(driver.count(), QString::number(4 * PrintCommands::rowsWithoutProgress));
+    QCOMPARE(driver.count(), QString::number(manyRows));
 }
 
 void TestPrintCommands::exportToFolderNotWritable()
@@ -177,9 +219,10 @@ void TestPrintCommands::exportToFolderNotWritable()
     QVERIFY(QDir(folder->path()).mkdir("locked"));
     lockedFolder = path("locked");
     // Root writes past permission bits: the folder is made immutable instead.
-    if (geteuid() == 0)
-        QVERIFY(QProcess::execute("chattr", {"+i", lockedFolder}) == 0);
-    else
+    if (geteuid() == 0) {
+        if (QProcess::execute("chattr", {"+i", lockedFolder}) != 0)
+            QSKIP("this file system keeps no immutable flag");
+    } else
         QVERIFY(QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::ExeOwner));
     WindowDriver driver;
     QVERIFY(driver.open(catalogue));
@@ -252,7 +295,7 @@ void TestPrintCommands::printPreviewCancelled()
     // Cancel while the preview is painted: the preview shows the pages painted so far, and
     // closes as usual.
     const QString catalogue = path("large.db");
-    makeLargeCatalogue(catalogue, 4 * PrintCommands::rowsWithoutProgress);
+    makeLargeCatalogue(catalogue, manyRows);
     WindowDriver driver;
     QVERIFY(driver.open(catalogue));
     int previewPages = -1;

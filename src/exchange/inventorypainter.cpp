@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
+
 InventoryPainter::InventoryPainter(const InventoryTable &table, const InventoryLayout &layout,
                                    QString title, QString date, QStringList totals)
     : table(table),

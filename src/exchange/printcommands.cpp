@@ -64,6 +64,8 @@ void PrintCommands::printInventory()
     printer.setDocName(QFileInfo(catalogue).fileName());
     QPrintPreviewDialog preview(&printer, window);
     preview.setObjectName("printPreview");
+    // Its own size shows a page too small to read.
+    preview.resize(window->size());
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, &PrintCommands::paintInventory);
     preview.exec();
 }

@@ -25,9 +25,9 @@ class PrintCommands : public QObject
     Q_OBJECT
 
 public:
-    // Inventories with this many rows or fewer are done in one go, too quickly for a
-    // progress dialog.
-    static constexpr int rowsWithoutProgress = 5000;
+    // Inventories with this many rows or fewer are done in one go, in a quarter of a second
+    // or so even with long notes: too quickly for a progress dialog.
+    static constexpr int rowsWithoutProgress = 1000;
 
     // The actions get their shortcut and are connected; totals gives the figures as the
     // window shows them.

@@ -279,6 +279,9 @@ void TestFaultsIo::replacedMidway_data()
 // so it must fail as a moved file does, and the new file stays as it was.
 void TestFaultsIo::replacedMidway()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows does not let another program rename over a file that is open");
+#endif
     QFETCH(Action, action);
     const QString moved = "Can't execute prepared statement: the file was deleted or replaced "
                           "since it was opened";
