@@ -200,7 +200,8 @@ void TestCsvExport::rowsChangedElsewhere()
     QString error;
     QVERIFY2(exporter.write(file, error), qPrintable(error));
     QCOMPARE(exporter.rows(), 2);
-    QCOMPARE(contents(csv), byteOrderMark
+    QCOMPARE(contents(csv),
+             byteOrderMark
                  + (sorted ? "Reporting Mark,Cost\r\nBN,777\r\nATSF,50\r\n"
                            : "Reporting Mark,Cost\r\nATSF,50\r\nBN,777\r\n"));
 }
