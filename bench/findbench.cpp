@@ -251,6 +251,16 @@ long peakRssBytes()
     return usage.ru_maxrss * 1024L;
 }
 
+// The resident size now, from /proc (Linux), or -1.
+long rssBytes()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4096L : -1;
+}
+
 // what: "sort", "find", "both" or "none".
 int peakRssMode(const QString &path, const QString &what)
 {
@@ -259,29 +269,39 @@ int peakRssMode(const QString &path, const QString &what)
         open.clickHeader(0);
     if (what == "find" || what == "both")
         open.type(Qt::Key_E, "e");
-    std::printf("%ld\n", peakRssBytes());
+    std::printf("%ld %ld\n", peakRssBytes(), rssBytes());
     return 0;
 }
 
-double peakRss(const QString &path, const QString &what)
+// The peak and the present resident size of a process that did what.
+std::pair<double, double> peakRss(const QString &path, const QString &what)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {"--peak-rss", path, what});
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
         fail("the peak RSS run failed");
-    return QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble();
+    const QStringList figures
+        = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(' ');
+    if (figures.size() != 2)
+        fail("the peak RSS run printed no figures");
+    return {figures[0].toDouble(), figures[1].toDouble()};
 }
 
 void memoryFigure(const QString &path)
 {
     const double size = static_cast<double>(QFileInfo(path).size());
-    const double both = peakRss(path, "both");
+    const auto both = peakRss(path, "both");
     std::printf("%-58s %9.0f MB  file %9.0f MB  ratio %5.2f (goal <= 3.0)\n",
-                "peak memory, sorted and found (1M rows)", both / 1e6, size / 1e6, both / size);
+                "peak memory, sorted and found (1M rows)", both.first / 1e6, size / 1e6,
+                both.first / size);
+    std::printf("  (resident afterwards: %.0f MB, ratio %.2f)\n", both.second / 1e6,
+                both.second / size);
     for (const char *what : {"none", "sort", "find"}) {
-        const double peak = peakRss(path, what);
-        std::printf("  (%s: %.0f MB, ratio %.2f)\n", what, peak / 1e6, peak / size);
+        const auto figures = peakRss(path, what);
+        std::printf("  (%s: peak %.0f MB, ratio %.2f; resident afterwards %.0f MB, ratio %.2f)\n",
+                    what, figures.first / 1e6, figures.first / size, figures.second / 1e6,
+                    figures.second / size);
     }
 }
 
@@ -301,12 +321,14 @@ int main(int argc, char *argv[])
     }
     const QString dir = QFileInfo(args[2]).absoluteFilePath();
     const QString large = dir + "/trains-1000000.db", middle = dir + "/trains-100000.db";
+    // First: Linux keeps the peak of a process across fork and exec, so the children must
+    // start from a small one.
+    memoryFigure(large);
     {
         OpenWindow open(large);
         sortFigures(open, 3);
         findFigures(open, 5);
     }
     followFigure(middle, 5);
-    memoryFigure(large);
     return 0;
 }

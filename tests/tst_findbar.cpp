@@ -44,6 +44,7 @@ private slots:
     void findKeys();
     void editingKeysActOnFindText();
     void headerCycles();
+    void keptForNextFile();
     void editWritesShownRecordInPlace();
     void deleteDeletesSelectedRecord();
     void newRecordShownAndCurrent();
@@ -146,6 +147,22 @@ void TestFindBar::headerCycles()
     clickHeader(driver, 2);
     QCOMPARE(roads(driver), (QStringList {"402", "9", "5", "40217", "100", "7"}));
     QCOMPARE(header->sortIndicatorSection(), 2);
+}
+
+void TestFindBar::keptForNextFile()
+{
+    WindowDriver driver;
+    QVERIFY(driver.open(path));
+    clickHeader(driver, 1);
+    clickHeader(driver, 1);
+    typeFind(driver, "o");
+    const QString next = dir.filePath("next.db");
+    makeCatalogue(next, sixTrains());
+    QVERIFY(driver.open(next));
+    // The field and the header still say how the table is shown.
+    QTRY_COMPARE(roads(driver), (QStringList {"40217", "402", "9", "7"}));
+    QCOMPARE(driver.table()->horizontalHeader()->sortIndicatorSection(), 1);
+    QCOMPARE(driver.find<QLabel>("findCount")->text(), QString("4 of 6 records, $65855"));
 }
 
 void TestFindBar::editWritesShownRecordInPlace()

@@ -200,24 +200,41 @@ void TestFindSortProxy::shownCost()
 
 void TestFindSortProxy::laterFindSupersedes()
 {
-    // Enough rows for a find to take steps; whatever the timing, the last text wins.
+    // Enough rows for a find to take steps, few enough for the next one to end at once.
     SqliteFile file(path);
-    file.exec("WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+    file.exec("WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
               "INSERT INTO Trains SELECT i, 'M' || (i % 97), i, 'T', i % 1000, "
               "'note ' || (i * 7919 % 100003) FROM n");
+    const auto found = [&](const QString &text) {
+        Ids ids;
+        for (const QVariantList &row : file.rows(
+                 "SELECT train_id FROM Trains WHERE instr(lower(Reporting_Mark || '|' || Road_Num "
+                 "|| '|' || Cost || '|' || IFNULL(Type, '') || '|' || Notes), '"
+                 + text + "') > 0 ORDER BY Cost DESC, train_id"))
+            ids << row[0].toInt();
+        return ids;
+    };
     Opened opened(path);
     opened.proxy.sort(2, Qt::DescendingOrder);
     opened.proxy.setFindText("note 1");
+    QVERIFY(opened.proxy.isFinding());
+    // Rows that arrive while it is under way are found all the same, once each.
+    file.exec("INSERT INTO Trains VALUES (20001, 'X', 1, 'T', 5, 'note 12 new'), "
+              "(20002, 'Y', 2, 'T', 6, 'other')");
+    QVERIFY(opened.model.follow());
+    QTRY_VERIFY(!opened.proxy.isFinding());
+    QCOMPARE(opened.ids(), found("note 1"));
+    opened.proxy.setFindText("note 2");
+    file.exec("DELETE FROM Trains WHERE train_id IN (100, 200, 300)");
+    QVERIFY(opened.model.follow());
+    QTRY_VERIFY(!opened.proxy.isFinding());
+    QCOMPARE(opened.ids(), found("note 2"));
+    // Whatever the timing, the last text wins.
     opened.proxy.setFindText("m5");
     opened.proxy.setFindText("note 12");
     QTRY_VERIFY(!opened.proxy.isFinding());
-    Ids expected;
-    for (const QVariantList &row : file.rows(
-             "SELECT train_id FROM Trains WHERE instr(lower(Reporting_Mark || '|' || Road_Num "
-             "|| '|' || Cost || '|' || IFNULL(Type, '') || '|' || Notes), 'note 12') > 0 "
-             "ORDER BY Cost DESC, train_id"))
-        expected << row[0].toInt();
-    QVERIFY(expected.size() > 100);
+    const Ids expected = found("note 12");
+    QVERIFY(expected.size() > 50);
     QCOMPARE(opened.ids(), expected);
 }
 

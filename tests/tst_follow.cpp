@@ -4,6 +4,8 @@
 
 #include "announcedrows.h"
 #include "dbaccess.h"
+#include "followcontroller.h"
+#include "following.h"
 #include "sqlitefile.h"
 #include "tablecheck.h"
 #include "threetrains.h"
@@ -17,6 +19,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -84,6 +88,7 @@ private slots:
     void deleteWhileOthersCommit_data();
     void deleteWhileOthersCommit();
     void scrollStaysOnRecord();
+    void readUnderWayWaitsForEditor();
 
 private:
     QTemporaryDir dir;
@@ -462,6 +467,42 @@ void TestFollow::scrollStaysOnRecord()
     QVERIFY(other.exec("DELETE FROM Trains WHERE train_id <= 20"));
     QVERIFY(QTest::qWaitFor([&] { return window.model()->rowCount() == 280; }));
     QCOMPARE(table->indexAt(QPoint(0, 0)).data().toString(), topMark);
+}
+
+void TestFollow::readUnderWayWaitsForEditor()
+{
+    // A read in two parts: the editor that opens after the first one keeps the rows as they
+    // are until it closes.
+    Following following(path);
+    following.db.setChunkRows(3);
+    QTableView view;
+    view.setModel(&following.model);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QStatusBar statusBar;
+    FollowController controller(&view, &statusBar, nullptr);
+    controller.setModel(&following.model);
+    auto *readOn = controller.findChild<QTimer *>("followReadTimer");
+    const QVector<QVariantList> before = shownRows(&following.model);
+    SqliteFile other(path);
+    QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 5"));
+
+    QVERIFY(QMetaObject::invokeMethod(&controller, "lookAtFile"));
+    QVERIFY(readOn->isActive());
+    view.edit(following.model.index(0, NotesColumn));
+    QVERIFY(view.indexWidget(following.model.index(0, NotesColumn))
+            || view.viewport()->findChild<QWidget *>());
+    QVERIFY(QMetaObject::invokeMethod(&controller, "readOn"));
+    QVERIFY(!readOn->isActive());
+    QCOMPARE(shownRows(&following.model), before);
+
+    // Once it is closed, the next look goes on.
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_COMPARE(following.model.rowCount(), 4);
+    QCOMPARE(shownRows(&following.model), expectedRows(path));
+    checkAnnouncedRows(following.announced, &following.model);
 }
 
 QTEST_MAIN(TestFollow)

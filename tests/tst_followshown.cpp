@@ -4,6 +4,7 @@
 
 #include "announcedrows.h"
 #include "dbaccess.h"
+#include "following.h"
 #include "sqlitefile.h"
 #include "tablecheck.h"
 #include "threetrains.h"
@@ -44,24 +45,6 @@ void expectRecordsShowFile(DBAccess &db, const QAbstractItemModel *model, const 
         fileIds << entry.first;
     QCOMPARE(ids, fileIds);
 }
-
-// The catalogue open in a data store and its model, the model watched by the tester and by
-// the rows as a view is told of them.
-struct Following
-{
-    explicit Following(const QString &path)
-        : db(QFile::encodeName(path).constData(), false),
-          model(&db, nullptr),
-          watched(&model),
-          announced(&model)
-    {
-    }
-
-    DBAccess db;
-    TrainTableModel model;
-    WatchedModel watched;
-    AnnouncedRows announced;
-};
 
 #define EXPECT_SHOWN(following, path)                                                              \
     do {                                                                                           \

@@ -104,6 +104,7 @@ private slots:
     void momentaryLock();
     void lockBeyondTheBound_data();
     void lockBeyondTheBound();
+    void waitCursorEachTime();
     void scatteredChangesKeepPlace_data();
     void scatteredChangesKeepPlace();
     void statusWhenNotFollowing_data();
@@ -284,6 +285,27 @@ void TestSharing::lockBeyondTheBound()
     QCOMPARE(check.value("SELECT Cost FROM Trains WHERE train_id = 4").toInt(), 99);
     QCOMPARE(script.seen().size(), 1);
     window.checkMatchesFile(path);
+}
+
+void TestSharing::waitCursorEachTime()
+{
+    // Every command that waits shows the wait cursor, the second one too.
+    WindowDriver window;
+    QVERIFY(window.open(path));
+    bool waited = false;
+    QObject::connect(window.trainModel(), &TrainTableModel::totalsChanged,
+                     [&] { waited = waited || waitCursorShown(); });
+    for (int command = 1; command <= 2; ++command) {
+        waited = false;
+        LockHolder other(path, "BEGIN IMMEDIATE; UPDATE Trains SET Cost = 1 WHERE train_id = 1",
+                         1200);
+        QVERIFY(other.start());
+        window.click("pushButton");
+        QVERIFY2(waited, qPrintable(QString("command %1 showed no wait cursor").arg(command)));
+        QVERIFY(other.finish());
+        QTRY_VERIFY(!waitCursorShown());
+    }
+    QCOMPARE(window.model()->rowCount(), 7);
 }
 
 void TestSharing::scatteredChangesKeepPlace_data()

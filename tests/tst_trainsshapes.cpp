@@ -5,6 +5,7 @@
 
 #include "announcedrows.h"
 #include "dbaccess.h"
+#include "following.h"
 #include "sqlitefile.h"
 #include "tablecheck.h"
 #include "trainrecord.h"
@@ -63,22 +64,6 @@ QString changed(const QString &kind, QString sql)
     return kind == "view" ? sql.replace("Trains", "Stock") : sql;
 }
 
-struct Following
-{
-    explicit Following(const QString &path)
-        : db(QFile::encodeName(path).constData(), false),
-          model(&db, nullptr),
-          watched(&model),
-          announced(&model)
-    {
-    }
-
-    DBAccess db;
-    TrainTableModel model;
-    WatchedModel watched;
-    AnnouncedRows announced;
-};
-
 // No train_id in the list twice, where the file has none twice.
 bool noRowTwice(const DBAccess &db)
 {
@@ -122,6 +107,7 @@ private slots:
     void moreRowsThanOnePart_data();
     void moreRowsThanOnePart();
     void deleteBetweenParts();
+    void interruptedReadShowsValues();
     void newRecordTakesItsOwnRow_data();
     void newRecordTakesItsOwnRow();
     void sharedIdsStayInPlace();
@@ -296,6 +282,28 @@ void TestTrainsShapes::deleteBetweenParts()
     while (following.model.followStep() == FollowStatus::Reading) { }
     QCOMPARE(shownRows(&following.model), expectedRows(path));
     QVERIFY(!following.model.follow());
+    checkAnnouncedRows(following.announced, &following.model);
+}
+
+void TestTrainsShapes::interruptedReadShowsValues()
+{
+    // A read that a commit interrupts shows the new values it found, and nothing that came
+    // or went: that waits for a read of one moment.
+    QVERIFY(makeTrains(path, "rowid", 10, 1));
+    Following following(path);
+    following.db.setChunkRows(3);
+    SqliteFile other(path);
+    QVERIFY(other.exec("UPDATE Trains SET Notes = 'first' WHERE train_id = 2"));
+    QCOMPARE(following.model.followStep(), FollowStatus::Reading);
+    QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 9"));
+    QCOMPARE(following.model.followStep(), FollowStatus::Reading);
+    QCOMPARE(shownCell(&following.model, 1, NotesColumn), QVariant(QString("first")));
+    QCOMPARE(following.model.rowCount(), 10);
+    checkAnnouncedRows(following.announced, &following.model);
+    FollowStatus status;
+    while ((status = following.model.followStep()) == FollowStatus::Reading) { }
+    QCOMPARE(status, FollowStatus::Followed);
+    QCOMPARE(shownRows(&following.model), expectedRows(path));
     checkAnnouncedRows(following.announced, &following.model);
 }
 

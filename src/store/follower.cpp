@@ -31,6 +31,10 @@ bool isLock(const DBException &e)
 // Interrupted reads in a row before one is read whole in a single transaction, so that a
 // program committing faster than a read in parts takes still gets followed.
 const int interruptionsBeforeWhole = 2;
+// A whole read of up to this many rows holds the window a few tens of milliseconds at most;
+// a longer list is only ever read in parts, and under a program that never stops committing
+// it takes on the changed values of each read until one gets through between two commits.
+const int wholeReadRows = 50000;
 
 } // namespace
 
@@ -91,7 +95,8 @@ FollowStatus Follower::step()
             if (version == failedVersion)
                 return FollowStatus::Failed;
             reading = std::make_unique<Read>(list.all());
-            reading->inParts = table.readsInParts() && interrupted < interruptionsBeforeWhole;
+            reading->inParts = table.readsInParts()
+                && (interrupted < interruptionsBeforeWhole || list.size() > wholeReadRows);
         }
         if (!readPart(*reading))
             return FollowStatus::Reading;
@@ -109,7 +114,11 @@ FollowStatus Follower::step()
     }
     std::unique_ptr<Read> read = std::move(reading);
     if (read->interrupted) {
+        // Rows came and went between two parts: only new values of records that are still
+        // there cannot mislead.
         ++interrupted;
+        read->changes.finish();
+        applyChanged(read->changes, {});
         return FollowStatus::Reading;
     }
     interrupted = 0;
@@ -172,14 +181,25 @@ void Follower::apply(Read &read)
         list.renumber(newRow, {});
     }
 
+    applyChanged(changes, newRow, runs.size() == 1 ? runs[0] : std::make_pair(-1, -2));
+    list.append(std::move(changes.added()));
+
+    listVersion = read.version;
+    totals.read(read.totals, read.version);
+}
+
+void Follower::applyChanged(ListChanges &changes, const std::vector<int> &newRow,
+                            std::pair<int, int> removedRun)
+{
+    const int removed = removedRun.second - removedRun.first + 1;
     int first = -1;
     int last = -1;
     for (auto &[position, values] : changes.changed()) {
         int now = position;
-        if (runs.size() == 1 && position > runs[0].second)
-            now -= runs[0].second - runs[0].first + 1;
-        else if (!newRow.empty())
+        if (!newRow.empty())
             now = newRow[static_cast<size_t>(position)];
+        else if (removed > 0 && position > removedRun.second)
+            now -= removed;
         // In place: whoever borrowed the record keeps a valid pointer.
         *list.at(now) = std::move(values);
         if (first >= 0 && now == last + 1) {
@@ -190,10 +210,6 @@ void Follower::apply(Read &read)
         first = last = now;
     }
     list.changed(first, last);
-    list.append(std::move(changes.added()));
-
-    listVersion = read.version;
-    totals.read(read.totals, read.version);
 }
 
 FollowStatus Follower::fail(int64_t version, std::string reason, bool damaged)

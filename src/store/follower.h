@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class Connection;
+class ListChanges;
 class RecordList;
 class TotalsCache;
 class TrainsTable;
@@ -45,6 +48,10 @@ private:
 
     bool readPart(Read &read);
     void apply(Read &read);
+    // New values for records still in the list, at rows moved by newRow (old row to new) or
+    // past one removed run.
+    void applyChanged(ListChanges &changes, const std::vector<int> &newRow,
+                      std::pair<int, int> removedRun = {-1, -2});
     FollowStatus fail(int64_t version, std::string reason, bool damaged);
     // The file's size and time, to tell whether a damaged file was written again.
     QString fileStamp() const;

@@ -14,7 +14,7 @@ constexpr size_t fewRows = 64;
 
 } // namespace
 
-FindSortProxy::FindSortProxy(QObject *parent) : QAbstractProxyModel(parent) { }
+FindSortProxy::FindSortProxy(QObject *parent) : ShownRowsProxy(parent) { }
 
 FindSortProxy::~FindSortProxy() = default;
 
@@ -33,8 +33,7 @@ void FindSortProxy::setSourceModel(QAbstractItemModel *model)
         finder->setText(findString);
         connect(finder.get(), &RowFinder::finished, this, &FindSortProxy::showFound);
     }
-    const int column = sorted ? sorted->column() : -1;
-    const Qt::SortOrder direction = sorted ? sorted->direction() : Qt::AscendingOrder;
+    // The sort and the find stay as the header and the field show them.
     sorted = trains ? std::make_unique<SortedOrder>(*trains) : nullptr;
     if (sorted)
         sorted->sortBy(column, direction);
@@ -90,13 +89,6 @@ void FindSortProxy::rebuild()
     recountCost();
 }
 
-void FindSortProxy::recountCost()
-{
-    cost = 0;
-    for (int row : shown)
-        cost += costs[static_cast<size_t>(row)];
-}
-
 bool FindSortProxy::matches(int sourceRow) const
 {
     return finder->matches(sourceRow);
@@ -114,65 +106,17 @@ std::vector<int> FindSortProxy::filtered(const std::vector<int> &rows) const
     return kept;
 }
 
-void FindSortProxy::remapProxyRows(size_t from)
-{
-    for (size_t i = from; i < shown.size(); ++i)
-        proxyOf[static_cast<size_t>(shown[i])] = static_cast<int>(i);
-}
-
-void FindSortProxy::relayout(std::vector<int> rows)
-{
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    std::vector<int> records;
-    records.reserve(static_cast<size_t>(before.size()));
-    for (const QModelIndex &held : before)
-        records.push_back(shown[static_cast<size_t>(held.row())]);
-    for (int row : shown)
-        proxyOf[static_cast<size_t>(row)] = -1;
-    shown = std::move(rows);
-    remapProxyRows(0);
-    recountCost();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (int i = 0; i < before.size(); ++i) {
-        const int row = proxyOf[static_cast<size_t>(records[static_cast<size_t>(i)])];
-        after.append(row < 0 ? QModelIndex() : index(row, before[i].column()));
-    }
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    emit shownChanged();
-}
-
 void FindSortProxy::showRows(std::vector<int> rows)
 {
     if (rows.size() <= fewRows) {
         for (int row : rows) {
-            const size_t place = sorted->placeAmong(shown, row);
-            beginInsertRows(QModelIndex(), static_cast<int>(place), static_cast<int>(place));
-            shown.insert(shown.begin() + static_cast<std::ptrdiff_t>(place), row);
-            remapProxyRows(place);
-            cost += costs[static_cast<size_t>(row)];
-            endInsertRows();
+            showRow(row, sorted->placeAmong(shown, row));
         }
         if (!rows.empty())
             emit shownChanged();
         return;
     }
     relayout(sorted->merged(shown, std::move(rows)));
-}
-
-void FindSortProxy::hideRow(int sourceRow)
-{
-    const int row = proxyOf[static_cast<size_t>(sourceRow)];
-    if (row < 0)
-        return;
-    beginRemoveRows(QModelIndex(), row, row);
-    shown.erase(shown.begin() + row);
-    proxyOf[static_cast<size_t>(sourceRow)] = -1;
-    remapProxyRows(static_cast<size_t>(row));
-    cost -= costs[static_cast<size_t>(sourceRow)];
-    endRemoveRows();
 }
 
 void FindSortProxy::moveToPlace(int sourceRow)
@@ -182,27 +126,8 @@ void FindSortProxy::moveToPlace(int sourceRow)
         return;
     const int to
         = static_cast<int>(sorted->placeAmong(shown, sourceRow, static_cast<size_t>(from)));
-    if (to == from)
-        return;
-    beginMoveRows(QModelIndex(), from, from, QModelIndex(), to < from ? to : to + 1);
-    shown.erase(shown.begin() + from);
-    shown.insert(shown.begin() + to, sourceRow);
-    remapProxyRows(static_cast<size_t>(std::min(from, to)));
-    endMoveRows();
-}
-
-void FindSortProxy::emitChanged(int first, int last)
-{
-    if (static_cast<size_t>(last - first + 1) > fewRows) {
-        if (!shown.empty())
-            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-        return;
-    }
-    for (int row = first; row <= last; ++row) {
-        const int at = proxyOf[static_cast<size_t>(row)];
-        if (at >= 0)
-            emit dataChanged(index(at, 0), index(at, columnCount() - 1));
-    }
+    if (to != from)
+        moveRow(from, to);
 }
 
 bool FindSortProxy::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -216,71 +141,15 @@ bool FindSortProxy::setData(const QModelIndex &index, const QVariant &value, int
     return written;
 }
 
-QModelIndex FindSortProxy::mapToSource(const QModelIndex &proxyIndex) const
-{
-    if (!train || !proxyIndex.isValid() || static_cast<size_t>(proxyIndex.row()) >= shown.size())
-        return QModelIndex();
-    return train->index(shown[static_cast<size_t>(proxyIndex.row())], proxyIndex.column());
-}
-
-QModelIndex FindSortProxy::mapFromSource(const QModelIndex &sourceIndex) const
-{
-    if (!sourceIndex.isValid() || static_cast<size_t>(sourceIndex.row()) >= proxyOf.size())
-        return QModelIndex();
-    const int row = proxyOf[static_cast<size_t>(sourceIndex.row())];
-    return row < 0 ? QModelIndex() : index(row, sourceIndex.column());
-}
-
-QModelIndex FindSortProxy::index(int row, int column, const QModelIndex &parent) const
-{
-    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
-        return QModelIndex();
-    return createIndex(row, column);
-}
-
-QModelIndex FindSortProxy::parent(const QModelIndex &) const
-{
-    return QModelIndex();
-}
-
-QModelIndex FindSortProxy::sibling(int row, int column, const QModelIndex &) const
-{
-    return index(row, column);
-}
-
-int FindSortProxy::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(shown.size());
-}
-
-int FindSortProxy::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() || !train ? 0 : train->columnCount();
-}
-
-bool FindSortProxy::hasChildren(const QModelIndex &parent) const
-{
-    return !parent.isValid() && rowCount() > 0;
-}
-
-Qt::ItemFlags FindSortProxy::flags(const QModelIndex &index) const
-{
-    return index.isValid() ? QAbstractProxyModel::flags(index) : Qt::NoItemFlags;
-}
-
-QVariant FindSortProxy::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    // The columns' own names, even when no row is shown.
-    return train ? train->headerData(section, orientation, role) : QVariant();
-}
-
 void FindSortProxy::sort(int sortColumn, Qt::SortOrder order)
 {
     if (!train)
         return;
     sorted->sortBy(sortColumn, order);
+    column = sorted->column();
+    direction = order;
     if (finder->isRunning()) {
-        finder->start();
+        finder->restart();
         return;
     }
     relayout(filtered(sorted->rows()));
@@ -361,7 +230,7 @@ void FindSortProxy::sourceRowsRemoved(const QModelIndex &parent, int first, int 
     costs.erase(costs.begin() + first, costs.begin() + last + 1);
     finder->texts().removed(first, last);
     if (finder->isRunning())
-        finder->start();
+        finder->restart();
 }
 
 void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int last)
@@ -385,7 +254,7 @@ void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int
     costs.insert(costs.begin() + first, added.begin(), added.end());
     finder->texts().inserted(first, last);
     if (finder->isRunning())
-        finder->start();
+        finder->restart();
     rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return !matches(row); }),
                rows.end());
     showRows(std::move(rows));
@@ -411,7 +280,7 @@ void FindSortProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIn
     if (sorted->column() >= topLeft.column() && sorted->column() <= bottomRight.column())
         sorted->changed(first, last);
     if (finder->isRunning())
-        finder->start();
+        finder->restart();
     // The user's own edit stays where it is; any other change takes its place.
     if (first != editedRow || last != editedRow) {
         if (rows.size() <= fewRows) {
@@ -492,7 +361,7 @@ void FindSortProxy::sourceRowsRenumbered(const std::vector<int> &newRowOfOld)
     finder->texts().renumbered(newRowOfOld);
     sorted->renumbered(newRowOfOld, added);
     if (finder->isRunning())
-        finder->start();
+        finder->restart();
     added.erase(std::remove_if(added.begin(), added.end(), [&](int row) { return !matches(row); }),
                 added.end());
     shown = sorted->merged(shown, std::move(added));
@@ -539,10 +408,10 @@ void FindSortProxy::sourceReset()
 
 int FindSortProxy::sortColumn() const
 {
-    return sorted ? sorted->column() : -1;
+    return column;
 }
 
 Qt::SortOrder FindSortProxy::sortOrder() const
 {
-    return sorted ? sorted->direction() : Qt::AscendingOrder;
+    return direction;
 }

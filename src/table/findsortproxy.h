@@ -3,7 +3,8 @@
 
 #include "rowfinder.h"
 
-#include <QAbstractProxyModel>
+#include "shownrowsproxy.h"
+
 #include <QPersistentModelIndex>
 
 #include <memory>
@@ -19,7 +20,7 @@ class TrainTableModel;
 // rows another program added or changed take their place and show only if they match,
 // removed rows leave, while a row the user edited stays where it is until the next sort or
 // find. Persistent indexes (selection, current cell, editors) stay on their records.
-class FindSortProxy : public QAbstractProxyModel
+class FindSortProxy : public ShownRowsProxy
 {
     Q_OBJECT
 
@@ -30,18 +31,6 @@ public:
     // Only a TrainTableModel, or null.
     void setSourceModel(QAbstractItemModel *model) override;
 
-    QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
-    QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
-    QModelIndex index(int row, int column,
-                      const QModelIndex &parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex &child) const override;
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-    QModelIndex sibling(int row, int column, const QModelIndex &index) const override;
     // The edited row stays where it is until the next sort or find.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
@@ -58,26 +47,14 @@ public:
 
     // Shows the model's row even where the find would hide it, until the next find or sort.
     void reveal(int sourceRow);
-    // The total cost of the records shown.
-    qint64 shownCost() const { return cost; }
-
-signals:
-    // The records shown, or their cost, changed.
-    void shownChanged();
 
 private:
     void connectSource();
     void rebuild();
     bool matches(int sourceRow) const;
     std::vector<int> filtered(const std::vector<int> &rows) const;
-    // Shows exactly rows, moving the persistent indexes with their records.
-    void relayout(std::vector<int> rows);
-    void remapProxyRows(size_t from);
-    void recountCost();
     void showRows(std::vector<int> rows);
-    void hideRow(int sourceRow);
     void moveToPlace(int sourceRow);
-    void emitChanged(int first, int last);
 
     void showFound();
 
@@ -91,14 +68,10 @@ private:
     void sourceAboutToBeReset();
     void sourceReset();
 
-    TrainTableModel *train = nullptr;
     std::vector<QMetaObject::Connection> connections;
-    // The model's row of each row shown, and the row shown for each model row (-1: hidden).
-    std::vector<int> shown;
-    std::vector<int> proxyOf;
     std::unique_ptr<SortedOrder> sorted;
-    std::vector<uint16_t> costs;
-    qint64 cost = 0;
+    int column = -1;
+    Qt::SortOrder direction = Qt::AscendingOrder;
 
     QString findString;
     std::unique_ptr<RowFinder> finder;

@@ -21,7 +21,7 @@ RowFinder::RowFinder(const TrainTableModel &model, QObject *parent)
 {
     timer.setSingleShot(true);
     timer.setInterval(0);
-    connect(&timer, &QTimer::timeout, this, &RowFinder::step);
+    connect(&timer, &QTimer::timeout, this, [this] { step(); });
 }
 
 void RowFinder::setText(const QString &text)
@@ -40,11 +40,18 @@ bool RowFinder::matches(int row) const
 
 void RowFinder::start()
 {
+    restart();
+    // The first rows at once: a catalogue of up to one step's rows is searched before the
+    // call returns, a larger one goes on from the event loop.
+    step(2);
+}
+
+void RowFinder::restart()
+{
     running = true;
     matched.assign(static_cast<size_t>(model.rowCount()), 0);
     matchedRows = 0;
-    // The first step at once: a small catalogue is searched before the call returns.
-    step();
+    timer.start();
 }
 
 void RowFinder::stop()
@@ -53,7 +60,7 @@ void RowFinder::stop()
     running = false;
 }
 
-void RowFinder::step()
+void RowFinder::step(int chunks)
 {
     if (!running)
         return;
@@ -69,7 +76,7 @@ void RowFinder::step()
         for (int row = matchedRows; row < end; ++row)
             matched[static_cast<size_t>(row)] = folded.contains(row);
         matchedRows = end;
-    } while (matchedRows < rows && clock.elapsed() < stepMillis);
+    } while (matchedRows < rows && clock.elapsed() < stepMillis && --chunks != 0);
     if (matchedRows < rows) {
         timer.start();
         return;

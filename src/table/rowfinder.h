@@ -29,6 +29,8 @@ public:
 
     // Searches every row from the first, in steps; finished() once done.
     void start();
+    // The same from the event loop only: for rows that change while a search is under way.
+    void restart();
     void stop();
     bool isRunning() const { return running; }
     // After finished(): whether the search found the text in row.
@@ -41,7 +43,8 @@ signals:
     void finished();
 
 private:
-    void step();
+    // Up to chunks of rows, or as many as fit in a step's time when -1.
+    void step(int chunks = -1);
 
     const TrainTableModel &model;
     mutable FoldedTexts folded;

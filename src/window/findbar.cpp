@@ -46,6 +46,7 @@ void FindBar::setModel(TrainTableModel *trains)
     model = trains;
     proxy.setSourceModel(trains);
     table->setModel(trains ? &proxy : nullptr);
+    showSortIndicator();
     showCount();
 }
 
@@ -80,13 +81,18 @@ void FindBar::sortByColumn(int column)
     if (!model)
         return;
     // Up, down, then the list's own order again.
-    QHeaderView *header = table->horizontalHeader();
     if (column != proxy.sortColumn())
         proxy.sort(column, Qt::AscendingOrder);
     else if (proxy.sortOrder() == Qt::AscendingOrder)
         proxy.sort(column, Qt::DescendingOrder);
     else
         proxy.sort(-1);
+    showSortIndicator();
+}
+
+void FindBar::showSortIndicator()
+{
+    QHeaderView *header = table->horizontalHeader();
     header->setSortIndicatorShown(proxy.sortColumn() >= 0);
     header->setSortIndicator(proxy.sortColumn(), proxy.sortOrder());
 }

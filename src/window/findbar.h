@@ -37,6 +37,7 @@ public:
 private:
     void findText(const QString &text);
     void sortByColumn(int column);
+    void showSortIndicator();
     void showCount();
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,0 +1,155 @@
+#include "shownrowsproxy.h"
+
+#include "traintablemodel.h"
+
+#include <algorithm>
+
+namespace {
+
+// Up to this many rows change by their own signals; more by one signal for all.
+constexpr size_t fewRows = 64;
+
+} // namespace
+
+ShownRowsProxy::ShownRowsProxy(QObject *parent) : QAbstractProxyModel(parent) { }
+
+void ShownRowsProxy::showRow(int sourceRow, size_t place)
+{
+    beginInsertRows(QModelIndex(), static_cast<int>(place), static_cast<int>(place));
+    shown.insert(shown.begin() + static_cast<std::ptrdiff_t>(place), sourceRow);
+    remapProxyRows(place);
+    cost += costs[static_cast<size_t>(sourceRow)];
+    endInsertRows();
+}
+
+void ShownRowsProxy::moveRow(int from, int to)
+{
+    beginMoveRows(QModelIndex(), from, from, QModelIndex(), to < from ? to : to + 1);
+    const int sourceRow = shown[static_cast<size_t>(from)];
+    shown.erase(shown.begin() + from);
+    shown.insert(shown.begin() + to, sourceRow);
+    remapProxyRows(static_cast<size_t>(std::min(from, to)));
+    endMoveRows();
+}
+
+void ShownRowsProxy::recountCost()
+{
+    cost = 0;
+    for (int row : shown)
+        cost += costs[static_cast<size_t>(row)];
+}
+
+void ShownRowsProxy::remapProxyRows(size_t from)
+{
+    for (size_t i = from; i < shown.size(); ++i)
+        proxyOf[static_cast<size_t>(shown[i])] = static_cast<int>(i);
+}
+
+void ShownRowsProxy::relayout(std::vector<int> rows)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> records;
+    records.reserve(static_cast<size_t>(before.size()));
+    for (const QModelIndex &held : before)
+        records.push_back(shown[static_cast<size_t>(held.row())]);
+    for (int row : shown)
+        proxyOf[static_cast<size_t>(row)] = -1;
+    shown = std::move(rows);
+    remapProxyRows(0);
+    recountCost();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        const int row = proxyOf[static_cast<size_t>(records[static_cast<size_t>(i)])];
+        after.append(row < 0 ? QModelIndex() : index(row, before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit shownChanged();
+}
+
+void ShownRowsProxy::hideRow(int sourceRow)
+{
+    const int row = proxyOf[static_cast<size_t>(sourceRow)];
+    if (row < 0)
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    shown.erase(shown.begin() + row);
+    proxyOf[static_cast<size_t>(sourceRow)] = -1;
+    remapProxyRows(static_cast<size_t>(row));
+    cost -= costs[static_cast<size_t>(sourceRow)];
+    endRemoveRows();
+}
+
+void ShownRowsProxy::emitChanged(int first, int last)
+{
+    if (static_cast<size_t>(last - first + 1) > fewRows) {
+        if (!shown.empty())
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        return;
+    }
+    for (int row = first; row <= last; ++row) {
+        const int at = proxyOf[static_cast<size_t>(row)];
+        if (at >= 0)
+            emit dataChanged(index(at, 0), index(at, columnCount() - 1));
+    }
+}
+
+QModelIndex ShownRowsProxy::mapToSource(const QModelIndex &proxyIndex) const
+{
+    if (!train || !proxyIndex.isValid() || static_cast<size_t>(proxyIndex.row()) >= shown.size())
+        return QModelIndex();
+    return train->index(shown[static_cast<size_t>(proxyIndex.row())], proxyIndex.column());
+}
+
+QModelIndex ShownRowsProxy::mapFromSource(const QModelIndex &sourceIndex) const
+{
+    if (!sourceIndex.isValid() || static_cast<size_t>(sourceIndex.row()) >= proxyOf.size())
+        return QModelIndex();
+    const int row = proxyOf[static_cast<size_t>(sourceIndex.row())];
+    return row < 0 ? QModelIndex() : index(row, sourceIndex.column());
+}
+
+QModelIndex ShownRowsProxy::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
+QModelIndex ShownRowsProxy::parent(const QModelIndex &) const
+{
+    return QModelIndex();
+}
+
+QModelIndex ShownRowsProxy::sibling(int row, int column, const QModelIndex &) const
+{
+    return index(row, column);
+}
+
+int ShownRowsProxy::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(shown.size());
+}
+
+int ShownRowsProxy::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !train ? 0 : train->columnCount();
+}
+
+bool ShownRowsProxy::hasChildren(const QModelIndex &parent) const
+{
+    return !parent.isValid() && rowCount() > 0;
+}
+
+Qt::ItemFlags ShownRowsProxy::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? QAbstractProxyModel::flags(index) : Qt::NoItemFlags;
+}
+
+QVariant ShownRowsProxy::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    // The columns' own names, even when no row is shown.
+    return train ? train->headerData(section, orientation, role) : QVariant();
+}

@@ -1,0 +1,63 @@
+#ifndef SHOWNROWSPROXY_H
+#define SHOWNROWSPROXY_H
+
+#include <QAbstractProxyModel>
+
+#include <cstdint>
+#include <vector>
+
+class TrainTableModel;
+
+// Shows chosen rows of a train model, in a chosen order, as a plain table: the rows shown,
+// where each model row is shown, and what the rows shown cost. Which rows and in what order
+// is for the subclass; this tells the views each change, moving the persistent indexes
+// (selection, current cell, editors) with their records.
+class ShownRowsProxy : public QAbstractProxyModel
+{
+    Q_OBJECT
+
+public:
+    explicit ShownRowsProxy(QObject *parent = nullptr);
+
+    QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
+    QModelIndex index(int row, int column,
+                      const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex &index) const override;
+
+    // The total cost of the records shown.
+    qint64 shownCost() const { return cost; }
+
+signals:
+    // The records shown, or their cost, changed.
+    void shownChanged();
+
+protected:
+    // Shows exactly rows, in their order, in one layout change.
+    void relayout(std::vector<int> rows);
+    // One row by itself: shown at place, hidden, moved from one place to another.
+    void showRow(int sourceRow, size_t place);
+    void hideRow(int sourceRow);
+    void moveRow(int from, int to);
+    // The model's rows first to last changed.
+    void emitChanged(int first, int last);
+    void remapProxyRows(size_t from);
+    void recountCost();
+
+    TrainTableModel *train = nullptr;
+    // The model's row of each row shown, and the row shown for each model row (-1: hidden).
+    std::vector<int> shown;
+    std::vector<int> proxyOf;
+    // Each model row's cost, for the cost of the rows shown.
+    std::vector<uint16_t> costs;
+    qint64 cost = 0;
+};
+
+#endif // SHOWNROWSPROXY_H
