@@ -149,7 +149,7 @@ void enter(benchmark::State &state)
     Consistra window(nullptr);
     window.resize(1024, 768);
     window.show();
-    window.openAtStart({"consistra", copy});
+    window.openAtStart(QFile::encodeName(copy));
     auto *table = window.findChild<QTableView *>("trainTable");
     while (!table->model())
         QCoreApplication::processEvents();
