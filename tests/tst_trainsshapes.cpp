@@ -223,7 +223,8 @@ void TestTrainsShapes::commitBetweenParts()
     FollowStatus status = following.model.followStep();
     bool committed = false;
     int steps = 0;
-    for (; status == FollowStatus::Reading && steps < 100; ++steps) {
+    for (; (status == FollowStatus::Reading || status == FollowStatus::Interrupted) && steps < 100;
+         ++steps) {
         if (!committed) {
             QVERIFY(other.exec(change));
             committed = true;
@@ -296,12 +297,13 @@ void TestTrainsShapes::interruptedReadShowsValues()
     QVERIFY(other.exec("UPDATE Trains SET Notes = 'first' WHERE train_id = 2"));
     QCOMPARE(following.model.followStep(), FollowStatus::Reading);
     QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 9"));
-    QCOMPARE(following.model.followStep(), FollowStatus::Reading);
+    QCOMPARE(following.model.followStep(), FollowStatus::Interrupted);
     QCOMPARE(shownCell(&following.model, 1, NotesColumn), QVariant(QString("first")));
     QCOMPARE(following.model.rowCount(), 10);
     checkAnnouncedRows(following.announced, &following.model);
     FollowStatus status;
-    while ((status = following.model.followStep()) == FollowStatus::Reading) { }
+    while ((status = following.model.followStep()) == FollowStatus::Reading
+           || status == FollowStatus::Interrupted) { }
     QCOMPARE(status, FollowStatus::Followed);
     QCOMPARE(shownRows(&following.model), expectedRows(path));
     checkAnnouncedRows(following.announced, &following.model);

@@ -119,7 +119,7 @@ FollowStatus Follower::step()
         ++interrupted;
         read->changes.finish();
         applyChanged(read->changes, {});
-        return FollowStatus::Reading;
+        return FollowStatus::Interrupted;
     }
     interrupted = 0;
     apply(*read);
