@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<Read> reading;
     // Reads that a commit interrupted in a row; past a few, the next one is read whole.
     int interrupted = 0;
+    int64_t resumeAfter = std::numeric_limits<int64_t>::min();
     // A follow that failed is not tried again until the file changes.
     int64_t failedVersion = -1;
     QString damagedStamp;
