@@ -104,6 +104,8 @@ FollowStatus Follower::step()
             // Where the last interrupted read stopped: under a program that commits faster
             // than the whole file is read, every part of the file still gets read in turn.
             reading->lastId = reading->endId = resumeAfter;
+            if (reading->inParts && resumeAfter != std::numeric_limits<int64_t>::min())
+                reading->changes.startAt(rowAfter(resumeAfter));
         }
         if (!readPart(*reading))
             return FollowStatus::Reading;
@@ -206,6 +208,16 @@ void Follower::apply(Read &read)
 
     listVersion = read.version;
     totals.read(read.totals, read.version);
+}
+
+size_t Follower::rowAfter(int64_t id) const
+{
+    // The rows as loaded are in train_id order; rows added since come after them.
+    const RecordList::List &records = list.all();
+    size_t row = 0;
+    while (row < records.size() && records[row]->getId() <= id)
+        ++row;
+    return row;
 }
 
 void Follower::applyChanged(ListChanges &changes, const std::vector<int> &newRow,

@@ -49,6 +49,8 @@ private:
 
     bool readPart(Read &read);
     void apply(Read &read);
+    // The first row of the list past train_id id.
+    size_t rowAfter(int64_t id) const;
     // New values for records still in the list, at rows moved by newRow (old row to new) or
     // past one removed run.
     void applyChanged(ListChanges &changes, const std::vector<int> &newRow,
