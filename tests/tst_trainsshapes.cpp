@@ -108,6 +108,7 @@ private slots:
     void moreRowsThanOnePart();
     void deleteBetweenParts();
     void interruptedReadShowsValues();
+    void nextReadGoesOnWhereOneStopped();
     void newRecordTakesItsOwnRow_data();
     void newRecordTakesItsOwnRow();
     void sharedIdsStayInPlace();
@@ -307,6 +308,26 @@ void TestTrainsShapes::interruptedReadShowsValues()
     QCOMPARE(status, FollowStatus::Followed);
     QCOMPARE(shownRows(&following.model), expectedRows(path));
     checkAnnouncedRows(following.announced, &following.model);
+}
+
+void TestTrainsShapes::nextReadGoesOnWhereOneStopped()
+{
+    // Under a program that commits before every read gets through, the rows past the first
+    // parts still show their new values: each read starts where the last one stopped.
+    QVERIFY(makeTrains(path, "rowid", 10, 1));
+    Following following(path);
+    following.db.setChunkRows(3);
+    SqliteFile other(path);
+    QVERIFY(other.exec("UPDATE Trains SET Notes = 'late' WHERE train_id = 9"));
+    QCOMPARE(following.model.followStep(), FollowStatus::Reading); // 1 to 3
+    QVERIFY(other.exec("UPDATE Trains SET Notes = 'other' WHERE train_id = 1"));
+    QCOMPARE(following.model.followStep(), FollowStatus::Interrupted); // 4 to 6
+    QCOMPARE(following.model.followStep(), FollowStatus::Reading); // 7 to 9
+    QVERIFY(other.exec("UPDATE Trains SET Notes = 'again' WHERE train_id = 1"));
+    QCOMPARE(following.model.followStep(), FollowStatus::Interrupted);
+    QCOMPARE(shownCell(&following.model, 8, NotesColumn), QVariant(QString("late")));
+    checkAnnouncedRows(following.announced, &following.model);
+    QVERIFY(noRowTwice(following.db));
 }
 
 void TestTrainsShapes::newRecordTakesItsOwnRow_data()
