@@ -5,6 +5,7 @@
 //       <catalogue>: a catalogue file (consistra_gencatalogue writes one); its rows are
 //       exported once to make the file that the import reads.
 
+#include "changerecorder.h"
 #include "csvexport.h"
 #include "csvimportrun.h"
 #include "dbaccess.h"
@@ -178,12 +179,27 @@ void importFloor(benchmark::State &state)
     }
 }
 
-void importCsv(benchmark::State &state)
+// The window's undo history as far as the import goes: it keeps the step's rows.
+class KeptSteps : public ChangeRecorder
+{
+public:
+    void cellWritten(int32_t, TrainField, StoredValues) override { }
+    void rowsAdded(StoredValues rows, Added) override { last = std::move(rows); }
+    void rowsDeleted(StoredValues) override { }
+
+private:
+    StoredValues last;
+};
+
+void importCsv(benchmark::State &state, bool history)
 {
     for (auto _ : state) {
         const QString path = emptyCatalogue();
         DBAccess db(path.toUtf8().constData(), false);
         TrainTableModel model(&db, nullptr);
+        KeptSteps steps;
+        if (history)
+            db.setRecorder(&steps);
         const Clock::time_point start = Clock::now();
         QString error;
         std::unique_ptr<CsvTrainReader> file = CsvTrainReader::fromFile(csvFile, error);
@@ -194,7 +210,7 @@ void importCsv(benchmark::State &state)
         check(run.file().problems().isEmpty(), "the CSV file has problems");
         run.commit();
         check(model.rowCount() == static_cast<int>(values.size()), "the table is short");
-        note(state, "import", seconds(start));
+        note(state, history ? "import with history" : "import", seconds(start));
     }
 }
 
@@ -308,7 +324,8 @@ int main(int argc, char **argv)
                 static_cast<long long>(QFileInfo(csvFile).size()));
 
     for (auto *bench : {benchmark::RegisterBenchmark("import/floor", importFloor),
-                        benchmark::RegisterBenchmark("import/csv", importCsv),
+                        benchmark::RegisterBenchmark("import/csv", importCsv, false),
+                        benchmark::RegisterBenchmark("import/csv_undo_history", importCsv, true),
                         benchmark::RegisterBenchmark("import/hold_100k", importHold),
                         benchmark::RegisterBenchmark("export/floor", exportFloor),
                         benchmark::RegisterBenchmark("export/csv", exportCsv)})
@@ -318,6 +335,7 @@ int main(int argc, char **argv)
 
     std::printf("\nFastest of the repetitions:\n");
     ratio("import of the CSV, until the table shows it", "import", "import floor", 1.5);
+    ratio("the same with the window's undo history", "import with history", "import floor", 1.5);
     ratio("export to CSV", "export", "export floor", 2.0);
     std::printf("%-44s %8.3f s\n", "write lock held by a 100,000-row import", fastest["hold"]);
     return 0;

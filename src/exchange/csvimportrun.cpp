@@ -33,6 +33,9 @@ bool CsvImportRun::step(std::chrono::milliseconds budget, int untilRows)
                 import.reset();
             }
         }
+        // The rows of the whole file, from the length of the first ones.
+        if (import && reader->rows() == 256 && reader->progress() > 0)
+            import->reserve(static_cast<size_t>(256 / reader->progress() * 1.1));
         if (reader->rows() > untilRows || Clock::now() >= end)
             return true;
     }

@@ -6,7 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -103,11 +105,25 @@ void TrainImport::add(ImportedTrain train)
         throw failure(stepFailed,
                       "the new train_id " + std::to_string(id) + " does not fit in 32 bits");
     db.totals.adjust().addRow({train.cost.value_or(0), true});
-    keep(id, train);
+    if (db.recorder)
+        keep(id, train);
     added.push_back(std::make_unique<TrainRecord>(
         static_cast<int32_t>(id), std::move(train.reportingMark).value_or(std::string()),
         train.roadNumber.value_or(0), std::move(train.type).value_or(std::string()),
         train.cost.value_or(0), std::move(train.notes).value_or(std::string())));
+}
+
+void TrainImport::reserve(size_t rows)
+{
+    // Only room to save copying: a guess from odd first rows must not take the memory that
+    // the rows themselves need, so it is bounded, and room that cannot be had is done without.
+    rows = std::min<size_t>(rows, 1100000);
+    try {
+        added.reserve(rows);
+        if (db.recorder)
+            stored.reserve(rows * 6);
+    } catch (const std::bad_alloc &) {
+    }
 }
 
 void TrainImport::commit()

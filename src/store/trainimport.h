@@ -33,6 +33,9 @@ public:
     // another program reads: it keeps the pages until the commit.
     void add(ImportedTrain train);
     int size() const { return static_cast<int>(added.size()); }
+    // Room for about this many rows in all, so that a long import does not copy what it
+    // holds again and again.
+    void reserve(size_t rows);
     // Commits; the list ends with the new records and the totals count them.
     void commit();
 
