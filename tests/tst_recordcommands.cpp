@@ -1,3 +1,4 @@
+#include "largecatalogue.h"
 #include "modalscript.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
@@ -14,19 +15,6 @@ namespace {
 
 const QString deleteQuestion = "Are you sure you want to delete this record?";
 const QString lockedMessage = "Can't execute prepared statement: database is locked";
-
-// A catalogue of rows rows (train_id, mark "M<id>", road number and cost from the id), made
-// in one statement through a second connection.
-void makeLargeCatalogue(const QString &path, int rows)
-{
-    makeCatalogue(path);
-    SqliteFile file(path);
-    file.exec(
-        QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO Trains (train_id, Reporting_Mark, Road_Num, Type, Cost, Notes) "
-                "SELECT i, 'M' || i, i, 'Boxcar', i % 100, 'note ' || i FROM n")
-            .arg(rows));
-}
 
 // The whole cell can be seen in the table's viewport.
 bool inView(const QTableView *table, const QModelIndex &index)

@@ -8,6 +8,7 @@
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -523,8 +524,13 @@ void TestUndo::undoKeys()
     // In the find field Ctrl+Z is the text's.
     auto *find = driver.find<QLineEdit>("findField");
     find->setFocus();
-    QTest::keyClicks(find, "ab");
+    find->setText("bo");
+    QTest::keyClicks(find, "x");
     QTest::keyClick(find, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(find->text(), QString("bo"));
+    // The field's clear button fades in; a fade cut short by the window's end stays behind.
+    for (const QToolButton *clear : find->findChildren<QToolButton *>())
+        QTRY_COMPARE(clear->property("opacity").toReal(), 1.0);
     QCOMPARE(actionText(driver, "actionUndo"), QString("Undo Edit of Notes"));
     QCOMPARE(SqliteFile(three).value("SELECT Notes FROM Trains WHERE train_id = 7").toByteArray(),
              QByteArray("blue"));
