@@ -30,6 +30,7 @@ void FindSortProxy::setSourceModel(QAbstractItemModel *model)
     QAbstractProxyModel::setSourceModel(trains);
     finder = trains ? std::make_unique<RowFinder>(*trains) : nullptr;
     if (finder) {
+        finder->setStepRows(findStepRows);
         finder->setText(findString);
         connect(finder.get(), &RowFinder::finished, this, &FindSortProxy::showFound);
     }
@@ -68,6 +69,7 @@ void FindSortProxy::rebuild()
     if (finder)
         finder->stop();
     shown.clear();
+    own.clear();
     if (sorted)
         sorted->clear();
     costs.clear();
@@ -116,7 +118,19 @@ void FindSortProxy::showRows(std::vector<int> rows)
             emit shownChanged();
         return;
     }
-    relayout(sorted->merged(shown, std::move(rows)));
+    relayout(placed(shown, std::move(rows), [](int) { return true; }));
+}
+
+std::vector<int> FindSortProxy::placed(std::vector<int> staying, std::vector<int> more,
+                                       const std::function<bool(int)> &kept) const
+{
+    if (own.empty())
+        return sorted->merged(staying, std::move(more));
+    // Out of order themselves, the own rows would misplace the others.
+    const auto isOwn = [&](int row) { return own.contains(row); };
+    staying.erase(std::remove_if(staying.begin(), staying.end(), isOwn), staying.end());
+    more.erase(std::remove_if(more.begin(), more.end(), isOwn), more.end());
+    return own.keptIn(shown, sorted->merged(staying, std::move(more)), kept);
 }
 
 void FindSortProxy::moveToPlace(int sourceRow)
@@ -145,6 +159,7 @@ void FindSortProxy::sort(int sortColumn, Qt::SortOrder order)
 {
     if (!train)
         return;
+    own.clear();
     sorted->sortBy(sortColumn, order);
     column = sorted->column();
     direction = order;
@@ -160,6 +175,7 @@ void FindSortProxy::setFindText(const QString &text)
     findString = text;
     if (!train)
         return;
+    own.clear();
     finder->setText(text);
     if (finder->isEmpty()) {
         finder->stop();
@@ -174,6 +190,13 @@ bool FindSortProxy::isFinding() const
     return finder && finder->isRunning();
 }
 
+void FindSortProxy::setFindStepRows(int rows)
+{
+    findStepRows = rows;
+    if (finder)
+        finder->setStepRows(rows);
+}
+
 void FindSortProxy::showFound()
 {
     std::vector<int> found;
@@ -181,14 +204,17 @@ void FindSortProxy::showFound()
         if (finder->found(row))
             found.push_back(row);
     }
-    relayout(std::move(found));
+    // A find under way when the user's own row came keeps it where it is.
+    relayout(own.keptIn(shown, std::move(found), [this](int row) { return finder->found(row); }));
 }
 
 void FindSortProxy::reveal(int sourceRow)
 {
-    if (train && sourceRow >= 0 && static_cast<size_t>(sourceRow) < proxyOf.size()
-        && proxyOf[static_cast<size_t>(sourceRow)] < 0)
+    if (!train || sourceRow < 0 || static_cast<size_t>(sourceRow) >= proxyOf.size())
+        return;
+    if (proxyOf[static_cast<size_t>(sourceRow)] < 0)
         showRows({sourceRow});
+    own.add(sourceRow);
 }
 
 void FindSortProxy::sourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
@@ -226,6 +252,7 @@ void FindSortProxy::sourceRowsRemoved(const QModelIndex &parent, int first, int 
             row -= count;
     }
     sorted->removed(first, last);
+    own.removed(first, last);
     proxyOf.erase(proxyOf.begin() + first, proxyOf.begin() + last + 1);
     costs.erase(costs.begin() + first, costs.begin() + last + 1);
     finder->texts().removed(first, last);
@@ -243,6 +270,7 @@ void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int
             row += count;
     }
     sorted->inserted(first, last);
+    own.inserted(first, last);
     proxyOf.insert(proxyOf.begin() + first, static_cast<size_t>(count), -1);
     std::vector<uint16_t> added;
     std::vector<int> rows;
@@ -282,7 +310,12 @@ void FindSortProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIn
     if (finder->isRunning())
         finder->restart();
     // The user's own edit stays where it is; any other change takes its place.
-    if (first != editedRow || last != editedRow) {
+    const bool ownEdit = first == editedRow && last == editedRow;
+    if (ownEdit)
+        own.add(editedRow);
+    else
+        own.drop(first, last);
+    if (!ownEdit) {
         if (rows.size() <= fewRows) {
             for (int row : rows) {
                 const bool visible = matches(row);
@@ -302,7 +335,8 @@ void FindSortProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIn
             rows.erase(
                 std::remove_if(rows.begin(), rows.end(), [&](int row) { return !matches(row); }),
                 rows.end());
-            relayout(sorted->merged(staying, std::move(rows)));
+            relayout(placed(std::move(staying), std::move(rows),
+                            [&](int row) { return row < first || row > last; }));
         }
     }
     emitChanged(first, last);
@@ -360,11 +394,12 @@ void FindSortProxy::sourceRowsRenumbered(const std::vector<int> &newRowOfOld)
     costs.swap(moved);
     finder->texts().renumbered(newRowOfOld);
     sorted->renumbered(newRowOfOld, added);
+    own.renumbered(newRowOfOld);
     if (finder->isRunning())
         finder->restart();
     added.erase(std::remove_if(added.begin(), added.end(), [&](int row) { return !matches(row); }),
                 added.end());
-    shown = sorted->merged(shown, std::move(added));
+    shown = placed(shown, std::move(added), [](int) { return true; });
     proxyOf.assign(rows, -1);
     remapProxyRows(0);
 }

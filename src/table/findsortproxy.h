@@ -1,12 +1,14 @@
 #ifndef FINDSORTPROXY_H
 #define FINDSORTPROXY_H
 
+#include "ownrows.h"
 #include "rowfinder.h"
 
 #include "shownrowsproxy.h"
 
 #include <QPersistentModelIndex>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +46,8 @@ public:
     QString findText() const { return findString; }
     // True while a find works through the rows in steps.
     bool isFinding() const;
+    // Rows a find searches at a time (a test takes few, to see a find under way).
+    void setFindStepRows(int rows);
 
     // Shows the model's row even where the find would hide it, until the next find or sort.
     void reveal(int sourceRow);
@@ -54,6 +58,10 @@ private:
     bool matches(int sourceRow) const;
     std::vector<int> filtered(const std::vector<int> &rows) const;
     void showRows(std::vector<int> rows);
+    // staying, rows shown in their order, with more placed among them; the user's own rows
+    // stay below the rows they are below now that keep their place (kept says which).
+    std::vector<int> placed(std::vector<int> staying, std::vector<int> more,
+                            const std::function<bool(int)> &kept) const;
     void moveToPlace(int sourceRow);
 
     void showFound();
@@ -83,6 +91,9 @@ private:
     bool renumbered = false;
     // The model's row that the user is editing through this proxy, or -1.
     int editedRow = -1;
+    // Rows shown by the user's own edit or New Record, kept until the next sort or find.
+    OwnRows own;
+    int findStepRows = 0;
 };
 
 #endif // FINDSORTPROXY_H
