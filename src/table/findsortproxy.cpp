@@ -96,6 +96,23 @@ bool FindSortProxy::matches(int sourceRow) const
     return finder->matches(sourceRow);
 }
 
+std::vector<int> FindSortProxy::matching(std::vector<int> rows) const
+{
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return !matches(row); }),
+               rows.end());
+    return rows;
+}
+
+std::vector<int> FindSortProxy::shownOutside(int first, int last) const
+{
+    std::vector<int> staying;
+    for (int row : shown) {
+        if (row < first || row > last)
+            staying.push_back(row);
+    }
+    return staying;
+}
+
 std::vector<int> FindSortProxy::filtered(const std::vector<int> &rows) const
 {
     if (finder->isEmpty())
@@ -230,13 +247,7 @@ void FindSortProxy::sourceRowsAboutToBeRemoved(const QModelIndex &parent, int fi
         for (int row : leaving)
             hideRow(row);
     } else {
-        std::vector<int> staying;
-        staying.reserve(shown.size() - leaving.size());
-        for (int row : shown) {
-            if (row < first || row > last)
-                staying.push_back(row);
-        }
-        relayout(std::move(staying));
+        relayout(shownOutside(first, last));
     }
     if (!leaving.empty())
         emit shownChanged();
@@ -283,9 +294,7 @@ void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int
     finder->texts().inserted(first, last);
     if (finder->isRunning())
         finder->restart();
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return !matches(row); }),
-               rows.end());
-    showRows(std::move(rows));
+    showRows(matching(std::move(rows)));
 }
 
 void FindSortProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
@@ -315,29 +324,20 @@ void FindSortProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIn
         own.add(editedRow);
     else
         own.drop(first, last);
-    if (!ownEdit) {
-        if (rows.size() <= fewRows) {
-            for (int row : rows) {
-                const bool visible = matches(row);
-                if (proxyOf[static_cast<size_t>(row)] >= 0 && !visible)
-                    hideRow(row);
-                else if (proxyOf[static_cast<size_t>(row)] < 0 && visible)
-                    showRows({row});
-                else
-                    moveToPlace(row);
-            }
-        } else {
-            std::vector<int> staying;
-            for (int row : shown) {
-                if (row < first || row > last)
-                    staying.push_back(row);
-            }
-            rows.erase(
-                std::remove_if(rows.begin(), rows.end(), [&](int row) { return !matches(row); }),
-                rows.end());
-            relayout(placed(std::move(staying), std::move(rows),
-                            [&](int row) { return row < first || row > last; }));
+    if (!ownEdit && rows.size() <= fewRows) {
+        for (int row : rows) {
+            const bool visible = matches(row);
+            if (proxyOf[static_cast<size_t>(row)] >= 0 && !visible)
+                hideRow(row);
+            else if (proxyOf[static_cast<size_t>(row)] < 0 && visible)
+                showRows({row});
+            else
+                moveToPlace(row);
         }
+    } else if (!ownEdit) {
+        // Unchanged rows keep their place; the user's own rows stay below them.
+        relayout(placed(shownOutside(first, last), matching(std::move(rows)),
+                        [&](int row) { return row < first || row > last; }));
     }
     emitChanged(first, last);
     emit shownChanged();
@@ -374,32 +374,13 @@ void FindSortProxy::sourceRowsRenumbered(const std::vector<int> &newRowOfOld)
     renumber(shown);
     for (int &row : heldSourceRows)
         row = static_cast<size_t>(row) < newRowOfOld.size() ? newRowOfOld[row] : -1;
-    std::vector<uint16_t> moved(rows, 0);
-    std::vector<char> reached(rows, 0);
-    for (size_t old = 0; old < newRowOfOld.size() && old < costs.size(); ++old) {
-        const int now = newRowOfOld[old];
-        if (now >= 0 && static_cast<size_t>(now) < rows) {
-            moved[static_cast<size_t>(now)] = costs[old];
-            reached[static_cast<size_t>(now)] = 1;
-        }
-    }
-    std::vector<int> added;
-    for (size_t row = 0; row < rows; ++row) {
-        if (!reached[row]) {
-            const TrainRecord *record = train->record(static_cast<int>(row));
-            moved[row] = record ? record->getCost() : 0;
-            added.push_back(static_cast<int>(row));
-        }
-    }
-    costs.swap(moved);
+    std::vector<int> added = renumberCosts(newRowOfOld);
     finder->texts().renumbered(newRowOfOld);
     sorted->renumbered(newRowOfOld, added);
     own.renumbered(newRowOfOld);
     if (finder->isRunning())
         finder->restart();
-    added.erase(std::remove_if(added.begin(), added.end(), [&](int row) { return !matches(row); }),
-                added.end());
-    shown = placed(shown, std::move(added), [](int) { return true; });
+    shown = placed(shown, matching(std::move(added)), [](int) { return true; });
     proxyOf.assign(rows, -1);
     remapProxyRows(0);
 }
@@ -439,14 +420,4 @@ void FindSortProxy::sourceReset()
     rebuild();
     endResetModel();
     emit shownChanged();
-}
-
-int FindSortProxy::sortColumn() const
-{
-    return column;
-}
-
-Qt::SortOrder FindSortProxy::sortOrder() const
-{
-    return direction;
 }

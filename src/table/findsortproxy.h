@@ -38,8 +38,8 @@ public:
 
     // A column of -1 goes back to the list's own order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-    int sortColumn() const;
-    Qt::SortOrder sortOrder() const;
+    int sortColumn() const { return column; }
+    Qt::SortOrder sortOrder() const { return direction; }
 
     // Shows only the records holding text in one of their cells; an empty text shows all.
     void setFindText(const QString &text);
@@ -57,6 +57,10 @@ private:
     void rebuild();
     bool matches(int sourceRow) const;
     std::vector<int> filtered(const std::vector<int> &rows) const;
+    // Of rows, those holding the find text.
+    std::vector<int> matching(std::vector<int> rows) const;
+    // The rows shown but those from first to last, in their order.
+    std::vector<int> shownOutside(int first, int last) const;
     void showRows(std::vector<int> rows);
     // staying, rows shown in their order, with more placed among them; the user's own rows
     // stay below the rows they are below now that keep their place (kept says which).
