@@ -5,6 +5,7 @@
 //       <catalogue>: a catalogue file (consistra_gencatalogue writes one); its rows are
 //       exported once to make the file that the import reads.
 
+#include "changerecorder.h"
 #include "csvexport.h"
 #include "csvimportrun.h"
 #include "dbaccess.h"
@@ -178,12 +179,27 @@ void importFloor(benchmark::State &state)
     }
 }
 
-void importCsv(benchmark::State &state)
+// The window's undo history as far as the import goes: it keeps the step's rows.
+class KeptSteps : public ChangeRecorder
+{
+public:
+    void cellWritten(int32_t, TrainField, StoredValues) override { }
+    void rowsAdded(StoredValues rows, Added) override { last = std::move(rows); }
+    void rowsDeleted(StoredValues) override { }
+
+private:
+    StoredValues last;
+};
+
+void importCsv(benchmark::State &state, bool history)
 {
     for (auto _ : state) {
         const QString path = emptyCatalogue();
         DBAccess db(path.toUtf8().constData(), false);
         TrainTableModel model(&db, nullptr);
+        KeptSteps steps;
+        if (history)
+            db.setRecorder(&steps);
         const Clock::time_point start = Clock::now();
         QString error;
         std::unique_ptr<CsvTrainReader> file = CsvTrainReader::fromFile(csvFile, error);
@@ -194,7 +210,39 @@ void importCsv(benchmark::State &state)
         check(run.file().problems().isEmpty(), "the CSV file has problems");
         run.commit();
         check(model.rowCount() == static_cast<int>(values.size()), "the table is short");
-        note(state, "import", seconds(start));
+        note(state, history ? "import with history" : "import", seconds(start));
+    }
+}
+
+// How long an import of 100,000 rows holds the file's write lock: from taking it to the end
+// of the commit, in the window's steps of 30 ms.
+void importHold(benchmark::State &state)
+{
+    const QString small = work + "/catalogue-100k.csv";
+    {
+        QFile whole(csvFile);
+        check(whole.open(QIODevice::ReadOnly), "cannot read the CSV file");
+        const QByteArray bytes = whole.readAll();
+        int from = 0;
+        for (int line = 0; line <= 100000; ++line)
+            from = bytes.indexOf("\r\n", from) + 2;
+        QFile part(small);
+        check(part.open(QIODevice::WriteOnly) && part.write(bytes.left(from)) == from,
+              "cannot write the 100,000-row file");
+    }
+    for (auto _ : state) {
+        const QString path = emptyCatalogue();
+        DBAccess db(path.toUtf8().constData(), false);
+        TrainTableModel model(&db, nullptr);
+        QString error;
+        std::unique_ptr<CsvTrainReader> file = CsvTrainReader::fromFile(small, error);
+        check(file != nullptr, "cannot read the 100,000-row file");
+        const Clock::time_point start = Clock::now();
+        CsvImportRun run(db, std::move(file));
+        while (run.step(std::chrono::milliseconds(30))) { }
+        run.commit();
+        check(model.rowCount() == 100000, "the table is short");
+        note(state, "hold", seconds(start));
     }
 }
 
@@ -276,7 +324,9 @@ int main(int argc, char **argv)
                 static_cast<long long>(QFileInfo(csvFile).size()));
 
     for (auto *bench : {benchmark::RegisterBenchmark("import/floor", importFloor),
-                        benchmark::RegisterBenchmark("import/csv", importCsv),
+                        benchmark::RegisterBenchmark("import/csv", importCsv, false),
+                        benchmark::RegisterBenchmark("import/csv_undo_history", importCsv, true),
+                        benchmark::RegisterBenchmark("import/hold_100k", importHold),
                         benchmark::RegisterBenchmark("export/floor", exportFloor),
                         benchmark::RegisterBenchmark("export/csv", exportCsv)})
         bench->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
@@ -285,6 +335,8 @@ int main(int argc, char **argv)
 
     std::printf("\nFastest of the repetitions:\n");
     ratio("import of the CSV, until the table shows it", "import", "import floor", 1.5);
+    ratio("the same with the window's undo history", "import with history", "import floor", 1.5);
     ratio("export to CSV", "export", "export floor", 2.0);
+    std::printf("%-44s %8.3f s\n", "write lock held by a 100,000-row import", fastest["hold"]);
     return 0;
 }

@@ -102,6 +102,61 @@ void open(benchmark::State &state)
     }
 }
 
+// A fresh copy of the 1,000,000-row catalogue for a benchmark that writes.
+QString freshCopy(const char *tag)
+{
+    const QString source = catalogue(1000000);
+    const QString copy = QFileInfo(source).absolutePath() + "/work-" + tag + ".db";
+    QFile::remove(copy);
+    if (!QFile::copy(source, copy))
+        fail("cannot copy " + source);
+    return copy;
+}
+
+// Every 100th row of 1,000,000 deleted at once through the store, until the list is told.
+void deleteRecords(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString copy = freshCopy("delete");
+        DBAccess db(QFile::encodeName(copy).constData(), false);
+        std::vector<int> rows;
+        for (int row = 0; row < db.getListSize(); row += 100)
+            rows.push_back(row);
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        db.deleteRecords(rows);
+        note(state, "delete records", clock.nsecsElapsed() / 1e9);
+    }
+}
+
+// Its floor: the same DELETE stepped for each of those train_ids in one transaction.
+void bareDeletes(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QString copy = freshCopy("bare-delete");
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt *remove = nullptr;
+        sqlite3_prepare_v2(db, "DELETE FROM Trains WHERE train_id = ?", -1, &remove, nullptr);
+        // The catalogue's train_ids are 1 to 1,000,000 in list order.
+        for (int id = 1; id <= 1000000; id += 100) {
+            sqlite3_reset(remove);
+            sqlite3_bind_int(remove, 1, id);
+            if (sqlite3_step(remove) != SQLITE_DONE)
+                fail(sqlite3_errmsg(db));
+        }
+        sqlite3_finalize(remove);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        note(state, "bare deletes", clock.nsecsElapsed() / 1e9);
+        sqlite3_close_v2(db);
+    }
+}
+
 // Another program: changes one row's Notes every interval, each in its own transaction.
 class Writer
 {
@@ -149,7 +204,7 @@ void enter(benchmark::State &state)
     Consistra window(nullptr);
     window.resize(1024, 768);
     window.show();
-    window.openAtStart({"consistra", copy});
+    window.openAtStart(QFile::encodeName(copy));
     auto *table = window.findChild<QTableView *>("trainTable");
     while (!table->model())
         QCoreApplication::processEvents();
@@ -224,6 +279,14 @@ int main(int argc, char **argv)
             ->UseManualTime();
         benchmark::RegisterBenchmark("open", open)->Arg(rows)->Iterations(5)->UseManualTime();
     }
+    benchmark::RegisterBenchmark("bare deletes", bareDeletes)
+        ->Arg(0)
+        ->Iterations(3)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("delete records", deleteRecords)
+        ->Arg(0)
+        ->Iterations(3)
+        ->UseManualTime();
     benchmark::RegisterBenchmark("enter", enter)->Arg(0)->Iterations(15)->UseManualTime();
     benchmark::RegisterBenchmark("enter", enter)->Arg(1)->Iterations(15)->UseManualTime();
     benchmark::RunSpecifiedBenchmarks();
@@ -232,6 +295,8 @@ int main(int argc, char **argv)
                 "measured", "floor", "ratio", "goal");
     ratio("open at 100,000 rows (floor: bare load)", "open/100000", "bare load/100000", 1.1);
     ratio("open at 1,000,000 rows (floor: bare load)", "open/1000000", "bare load/1000000", 1.1);
+    ratio("deleteRecords of every 100th row of 1,000,000 (floor: bare DELETEs)", "delete records/0",
+          "bare deletes/0", 2.0);
     ratio("Enter at 1,000,000 rows, writer every 200 ms (floor: no writer)", "enter/1", "enter/0",
           1.5);
     return 0;

@@ -331,7 +331,8 @@ void TestConsistra::slotsInOrder()
         QStringList({"on_actionExit_triggered()", "on_actionOpen_Database_triggered()",
                      "on_actionAbout_This_Program_triggered()", "on_actionNew_Database_triggered()",
                      "on_pushButton_clicked()", "db_updated(Totals)", "on_deleteButton_clicked()",
-                     "on_actionImport_CSV_triggered()", "on_actionExport_CSV_triggered()"}));
+                     "on_actionImport_CSV_triggered()", "on_actionExport_CSV_triggered()",
+                     "on_actionClose_triggered()"}));
     QCOMPARE(meta.propertyCount(), meta.propertyOffset());
 }
 

@@ -11,9 +11,11 @@
 #include "windowdriver.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSaveFile>
 #include <QSortFilterProxyModel>
+#include <QStatusBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -143,6 +145,7 @@ void TestCsvExport::fileValuesWritten()
                  + "UP,4294967295,70000,Hopper,a\r\n"
                    "SP,5000000000,-3,,\r\n"
                    ",12x,1.5,Box,\"\"\r\n");
+    QCOMPARE(driver.window.statusBar()->currentMessage(), QString("Exported 3 records."));
 }
 
 void TestCsvExport::shownOrderAndColumns()
@@ -151,15 +154,14 @@ void TestCsvExport::shownOrderAndColumns()
     makeCatalogue(path, threeTrains());
     WindowDriver driver;
     QVERIFY(driver.open(path));
-    // Sorted by Cost, highest first, and only the rows whose mark has an A or a U in it; the
-    // Notes moved to the front and the Type hidden.
-    QSortFilterProxyModel found;
-    found.setSourceModel(driver.table()->model());
-    found.setFilterKeyColumn(0);
-    found.setFilterRegularExpression("[AU]");
-    found.sort(2, Qt::DescendingOrder);
-    driver.table()->setModel(&found);
+    // Sorted by Cost, highest first, by two clicks on its heading; only the rows that hold
+    // "r" (ATSF's "red", UP's "Hopper"); the Notes moved to the front and the Type hidden.
     QHeaderView *header = driver.table()->horizontalHeader();
+    for (int click = 0; click < 2; ++click)
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    QTest::keyClicks(driver.find<QLineEdit>("findField"), "r");
+    QTRY_COMPARE(driver.model()->rowCount(), 2);
     header->moveSection(4, 0);
     header->setSectionHidden(3, true);
 
@@ -169,6 +171,7 @@ void TestCsvExport::shownOrderAndColumns()
                  + "Notes,Reporting Mark,Road Number,Cost\r\n"
                    "gr\xC3\xBCn,UP,4294967295,65535\r\n"
                    "red,ATSF,1234,50\r\n");
+    QCOMPARE(driver.window.statusBar()->currentMessage(), QString("Exported 2 records."));
 }
 
 void TestCsvExport::rowsChangedElsewhere_data()
@@ -200,7 +203,8 @@ void TestCsvExport::rowsChangedElsewhere()
     QString error;
     QVERIFY2(exporter.write(file, error), qPrintable(error));
     QCOMPARE(exporter.rows(), 2);
-    QCOMPARE(contents(csv), byteOrderMark
+    QCOMPARE(contents(csv),
+             byteOrderMark
                  + (sorted ? "Reporting Mark,Cost\r\nBN,777\r\nATSF,50\r\n"
                            : "Reporting Mark,Cost\r\nATSF,50\r\nBN,777\r\n"));
 }

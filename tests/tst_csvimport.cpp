@@ -46,6 +46,18 @@ QByteArray longFile(int rows, const QByteArray &last = QByteArray())
     return bytes + last;
 }
 
+// Notes a progress dialog shown anywhere.
+struct ProgressSeen : QObject
+{
+    bool shown = false;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        shown
+            = shown || (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched));
+        return false;
+    }
+};
+
 // The rows another program sees committed, or minus SQLite's result code when it cannot read.
 qlonglong committedRows(const QString &path)
 {
@@ -62,11 +74,13 @@ qlonglong committedRows(const QString &path)
     return rows;
 }
 
-// Another program's exclusive lock on the file, on a thread of its own, until released.
+// Another program's lock on the file, on a thread of its own, until released: an exclusive
+// one, or a reader's (a read transaction that has read).
 class ExclusiveLock
 {
 public:
-    ExclusiveLock(const QString &path, int holdMs) : path(path.toUtf8()), holdMs(holdMs)
+    ExclusiveLock(const QString &path, int holdMs, bool reader = false)
+        : path(path.toUtf8()), holdMs(holdMs), reader(reader)
     {
         thread = std::thread([this] { run(); });
         while (!held && !failed)
@@ -86,8 +100,9 @@ private:
     void run()
     {
         sqlite3 *db = nullptr;
+        const char *begin = reader ? "BEGIN; SELECT COUNT(*) FROM Trains" : "BEGIN EXCLUSIVE";
         if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-            || sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            || sqlite3_exec(db, begin, nullptr, nullptr, nullptr) != SQLITE_OK) {
             failed = true;
             sqlite3_close_v2(db);
             return;
@@ -102,6 +117,7 @@ private:
 
     QByteArray path;
     int holdMs;
+    bool reader;
     std::atomic<bool> held {false};
     std::atomic<bool> failed {false};
     std::atomic<bool> stop {false};
@@ -126,6 +142,7 @@ private slots:
     void paintsWhileImporting();
     void lockWaitedFor();
     void lockBeyondTheWait();
+    void readerDuringTheImport();
 
 private:
     // Chooses csv in Import CSV, leaves a progress dialog to run when one comes, notes the
@@ -147,19 +164,23 @@ void TestCsvImport::init()
 
 void TestCsvImport::import(WindowDriver &driver, const QString &path, BoxSeen *box, bool progress)
 {
+    // Whether a progress dialog came up, however briefly: a short file may be read before
+    // the script looks at the windows.
+    ProgressSeen seen;
+    qApp->installEventFilter(&seen);
     ModalScript script;
-    script.chooseFile(path);
-    if (progress) {
-        script.then([](QWidget *window) {
-            if (!qobject_cast<QProgressDialog *>(window))
-                ModalScript::stepFailed(window,
-                                        "no progress dialog but " + ModalScript::describe(window));
-        });
-    }
-    script.then(noteBox(box, QMessageBox::Ok));
+    script.chooseFile(path).then([&script, box](QWidget *window) {
+        // The progress dialog is left to run; the box after it is the next window.
+        if (qobject_cast<QProgressDialog *>(window))
+            script.then(noteBox(box, QMessageBox::Ok));
+        else
+            noteBox(box, QMessageBox::Ok)(window);
+    });
     driver.trigger("actionImport_CSV");
+    qApp->removeEventFilter(&seen);
     QVERIFY2(script.waitFinished(), qPrintable(script.failures().join("; ")));
     QCOMPARE(script.unexpected(), 0);
+    QCOMPARE(seen.shown, progress);
 }
 
 void TestCsvImport::appendsInOneAnnouncement()
@@ -400,6 +421,39 @@ void TestCsvImport::lockBeyondTheWait()
     QCOMPARE(box.text, QString("Can't execute prepared statement: database is locked"));
     QCOMPARE(contents(three), before);
     QCOMPARE(driver.model()->rowCount(), 3);
+}
+
+void TestCsvImport::readerDuringTheImport()
+{
+    // Another program starts reading while the import runs and keeps its read open: once
+    // SQLite's cache spills, the import needs the file to itself, waits as long as a command
+    // does, and then gives up with nothing written.
+    writeFile(csv, longFile(200000));
+    WindowDriver driver;
+    QVERIFY(driver.open(three));
+    WatchedModel watch(driver.model());
+    const QByteArray before = contents(three);
+    std::unique_ptr<ExclusiveLock> reader;
+    BoxSeen box;
+    ModalScript script;
+    script.chooseFile(csv)
+        .then([&](QWidget *window) {
+            if (!qobject_cast<QProgressDialog *>(window))
+                ModalScript::stepFailed(window,
+                                        "no progress dialog but " + ModalScript::describe(window));
+            reader = std::make_unique<ExclusiveLock>(three, 60000, true);
+        })
+        .then(noteBox(&box, QMessageBox::Ok));
+    driver.trigger("actionImport_CSV");
+    QVERIFY2(script.waitFinished(30000), qPrintable(script.failures().join("; ")));
+    QVERIFY(reader && reader->ok());
+    reader.reset();
+    QCOMPARE(box.title, QString("ERROR"));
+    QCOMPARE(box.text, QString("Can't execute prepared statement: database is locked"));
+    QCOMPARE(contents(three), before);
+    QCOMPARE(driver.model()->rowCount(), 3);
+    QCOMPARE(driver.count(), QString("3"));
+    QCOMPARE(driver.newRecord(), QStringList());
 }
 
 QTEST_MAIN(TestCsvImport)

@@ -61,7 +61,6 @@ private slots:
     void separator_data();
     void separator();
     void problemLines();
-    void rewindReadsAgain();
     void unreadableFile();
 };
 
@@ -266,18 +265,6 @@ void TestCsvReading::problemLines()
         reader.problems().first(),
         QStringList({"Line 5, column 2 (Cost): \"\n\" is not a whole number from 0 to 65535",
                      "Line 8, column 2 (Cost): \"-3\" is not a whole number from 0 to 65535"}));
-}
-
-void TestCsvReading::rewindReadsAgain()
-{
-    CsvTrainReader reader(std::string("Notes,Cost\nok,1\nbad,x\n"));
-    const Rows first = readAll(reader);
-    QCOMPARE(reader.problems().count(), 1);
-    reader.rewind();
-    QCOMPARE(reader.rows(), 0);
-    QVERIFY(reader.problems().isEmpty());
-    QCOMPARE(readAll(reader), first);
-    QCOMPARE(reader.problems().count(), 1);
 }
 
 void TestCsvReading::unreadableFile()

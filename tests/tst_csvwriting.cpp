@@ -83,6 +83,19 @@ void TestCsvWriting::bytes_data()
         w.addText("semi;tab\t");
         w.endRow();
     }) << QByteArray("\"a,b\",\"say \"\"hi\"\"\",\"one\r\ntwo\",\"lf\n\",\"cr\r\",semi;tab\t\r\n");
+    // Eight bytes are looked at a time: the marks in every place of a word, and none.
+    QTest::newRow("long texts")
+        << Writes([](CsvWriter &w) {
+               w.addText("0123456789abc,efghij");
+               w.addText("abc\ndefghijklmno");
+               w.addText("abcdefg\"");
+               w.addText("abcdefgh\r");
+               w.addText("gr\xC3\xBCn \xF0\x9F\x9A\x82 G\xC3\xBCterwagen \xE8\xB2\xA8\xE8\xBB\x8A");
+               w.endRow();
+           })
+        << QByteArray(
+               "\"0123456789abc,efghij\",\"abc\ndefghijklmno\",\"abcdefg\"\"\",\"abcdefgh\r\","
+               "gr\xC3\xBCn \xF0\x9F\x9A\x82 G\xC3\xBCterwagen \xE8\xB2\xA8\xE8\xBB\x8A\r\n");
     QTest::newRow("formula guard") << Writes([](CsvWriter &w) {
         w.addText("=SUM(A1)");
         w.addText("+1");

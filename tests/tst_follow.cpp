@@ -413,11 +413,11 @@ void TestFollow::deleteWhileOthersCommit_data()
     QTest::newRow("rows move twice")
         << QList<int> {2} << "DELETE FROM Trains WHERE train_id = 1"
         << "DELETE FROM Trains WHERE train_id = 2" << QList<qlonglong> {4, 5};
-    // The question is about UP, the first selected record, and another program deletes it
-    // meanwhile: CN, also selected but not asked about, stays.
+    // The question is about UP and CN, and another program deletes UP meanwhile: CN goes,
+    // as asked, and no other record takes UP's place.
     QTest::newRow("asked-about record gone")
         << QList<int> {1, 3} << QString() << "DELETE FROM Trains WHERE train_id = 2"
-        << QList<qlonglong> {1, 3, 4, 5};
+        << QList<qlonglong> {1, 3, 5};
 }
 
 void TestFollow::deleteWhileOthersCommit()

@@ -1,3 +1,4 @@
+#include "largecatalogue.h"
 #include "modalscript.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
@@ -14,19 +15,6 @@ namespace {
 
 const QString deleteQuestion = "Are you sure you want to delete this record?";
 const QString lockedMessage = "Can't execute prepared statement: database is locked";
-
-// A catalogue of rows rows (train_id, mark "M<id>", road number and cost from the id), made
-// in one statement through a second connection.
-void makeLargeCatalogue(const QString &path, int rows)
-{
-    makeCatalogue(path);
-    SqliteFile file(path);
-    file.exec(
-        QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO Trains (train_id, Reporting_Mark, Road_Num, Type, Cost, Notes) "
-                "SELECT i, 'M' || i, i, 'Boxcar', i % 100, 'note ' || i FROM n")
-            .arg(rows));
-}
 
 // The whole cell can be seen in the table's viewport.
 bool inView(const QTableView *table, const QModelIndex &index)
@@ -63,7 +51,7 @@ private slots:
     void newRecordTakesTyping();
     void deleteAnswerNotYes_data();
     void deleteAnswerNotYes();
-    void deleteTakesFirstListedRow();
+    void deleteTakesEverySelectedRow();
     void deleteShowsRowFirst_data();
     void deleteShowsRowFirst();
     void deleteOnlyRecord();
@@ -314,18 +302,14 @@ void TestRecordCommands::deleteAnswerNotYes()
     QCOMPARE(driver.cost(), QString("$65585"));
 }
 
-void TestRecordCommands::deleteTakesFirstListedRow()
+void TestRecordCommands::deleteTakesEverySelectedRow()
 {
     WindowDriver driver;
     QVERIFY(driver.open(three));
     WatchedModel watch(driver.model());
-    // Cells of three rows, the middle row's cell first: neither the top nor the bottom one.
-    driver.clickCell(1, 1);
+    // Cells of two rows, the bottom one first, and not the row between them.
+    driver.clickCell(2, 1);
     driver.clickCell(0, 3, Qt::ControlModifier);
-    driver.clickCell(2, 4, Qt::ControlModifier);
-    const QModelIndexList listed = driver.table()->selectionModel()->selection().indexes();
-    QCOMPARE(listed.size(), 3);
-    QCOMPARE(listed.first().row(), 1);
 
     BoxSeen question;
     ModalScript script;
@@ -333,17 +317,15 @@ void TestRecordCommands::deleteTakesFirstListedRow()
     driver.click("deleteButton");
     QVERIFY(script.finished());
     QCOMPARE(script.unexpected(), 0);
-    QCOMPARE(question.text, deleteQuestion);
+    QCOMPARE(question.text, QString("Are you sure you want to delete these 2 records?"));
 
     const QVector<QVariantList> stored = storedTrains(three);
-    QCOMPARE(stored.size(), 2);
-    QCOMPARE(stored.at(0).at(1).toByteArray(), QByteArray("ATSF"));
-    QCOMPARE(stored.at(1).at(1).toByteArray(), QByteArray("BN"));
-    QCOMPARE(driver.model()->rowCount(), 2);
-    QCOMPARE(driver.row(0).first(), QString("ATSF"));
-    QCOMPARE(driver.row(1).first(), QString("BN"));
-    QCOMPARE(driver.count(), QString("2"));
-    QCOMPARE(driver.cost(), QString("$50"));
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.at(0).at(1).toByteArray(), QByteArray("UP"));
+    QCOMPARE(driver.model()->rowCount(), 1);
+    QCOMPARE(driver.row(0).first(), QString("UP"));
+    QCOMPARE(driver.count(), QString("1"));
+    QCOMPARE(driver.cost(), QString("$65535"));
 }
 
 void TestRecordCommands::deleteShowsRowFirst_data()
@@ -351,11 +333,12 @@ void TestRecordCommands::deleteShowsRowFirst_data()
     QTest::addColumn<QString>("selection");
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
+    QTest::addColumn<int>("records");
 
     // Ctrl moves the current cell to the end and the view after it; the selection stays.
-    QTest::newRow("Ctrl+End") << "Ctrl+End" << 0 << 0;
-    QTest::newRow("a whole column, seen from the bottom") << "column" << 0 << 2;
-    QTest::newRow("a cell, then scrolled away") << "cell" << 3 << 1;
+    QTest::newRow("Ctrl+End") << "Ctrl+End" << 0 << 0 << 1;
+    QTest::newRow("a whole column, seen from the bottom") << "column" << 0 << 2 << 1000;
+    QTest::newRow("a cell, then scrolled away") << "cell" << 3 << 1 << 1;
 }
 
 void TestRecordCommands::deleteShowsRowFirst()
@@ -363,6 +346,7 @@ void TestRecordCommands::deleteShowsRowFirst()
     QFETCH(QString, selection);
     QFETCH(int, row);
     QFETCH(int, column);
+    QFETCH(int, records);
 
     const QString large = folder->filePath("large.db");
     makeLargeCatalogue(large, 1000);
@@ -388,27 +372,36 @@ void TestRecordCommands::deleteShowsRowFirst()
 
     QModelIndex currentAsked;
     bool shownAsked = false;
+    bool selectedAsked = false;
     BoxSeen question;
     ModalScript script;
     script.then([&](QWidget *window) {
         currentAsked = table->currentIndex();
-        shownAsked = inView(table, target);
+        shownAsked = inView(table, currentAsked);
+        selectedAsked = table->selectionModel()->isSelected(currentAsked);
         noteBox(&question, QMessageBox::Yes)(window);
     });
     driver.click("deleteButton");
     QVERIFY(script.finished());
     QCOMPARE(script.unexpected(), 0);
-    QCOMPARE(question.text, deleteQuestion);
-    QCOMPARE(currentAsked, target);
+    QCOMPARE(question.text,
+             records == 1
+                 ? deleteQuestion
+                 : QString("Are you sure you want to delete these %1 records?").arg(records));
+    // One of the records asked about is the current one, in view: the first selected cell
+    // unless the current cell was selected already.
+    if (records == 1)
+        QCOMPARE(currentAsked, target);
+    QVERIFY(selectedAsked);
     QVERIFY(shownAsked);
 
-    // The record that was shown is the one that went.
+    // The record that was shown is among those that went.
     SqliteFile file(large);
-    QCOMPARE(file.value("SELECT COUNT(*) FROM Trains").toLongLong(), 999);
+    QCOMPARE(file.value("SELECT COUNT(*) FROM Trains").toLongLong(), 1000 - records);
     QCOMPARE(file.value(QString("SELECT COUNT(*) FROM Trains WHERE train_id = %1").arg(row + 1))
                  .toLongLong(),
              0);
-    QCOMPARE(driver.count(), QString("999"));
+    QCOMPARE(driver.count(), QString::number(1000 - records));
 }
 
 void TestRecordCommands::deleteOnlyRecord()

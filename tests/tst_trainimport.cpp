@@ -84,8 +84,9 @@ void TestTrainImport::committedInOneAnnouncement()
     const QVariant null;
     const QVector<QVariantList> stored = storedTrains(three);
     QCOMPARE(stored[3], QVariantList({13, QByteArray("SP"), null, null, 20, null}));
-    QCOMPARE(stored[4], QVariantList({14, null, qlonglong(4294967295), QByteArray(""), null,
-                                      QByteArray("ab\0cd", 5)}));
+    QCOMPARE(stored[4],
+             QVariantList(
+                 {14, null, qlonglong(4294967295), QByteArray(""), null, QByteArray("ab\0cd", 5)}));
     QCOMPARE(db.getRecord(3)->getId(), 13);
     QCOMPARE(db.getRecord(4)->getRoadNumber(), 4294967295u);
     QCOMPARE(db.getRecord(4)->getNotes(), std::string("ab\0cd", 5));
@@ -221,13 +222,15 @@ void TestTrainImport::skippedRowRefused()
         import.add(train("SP"));
         QFAIL("a skipped row was taken for added");
     } catch (const DBException &e) {
-        QCOMPARE(QString(e.getMessage()), QString("Can't execute prepared statement: no row was added"));
+        QCOMPARE(QString(e.getMessage()),
+                 QString("Can't execute prepared statement: no row was added"));
     }
 }
 
 void TestTrainImport::idBeyond32Bits()
 {
-    SqliteFile(three).exec("INSERT INTO Trains (train_id, Reporting_Mark) VALUES (2147483647, 'LAST')");
+    SqliteFile(three).exec(
+        "INSERT INTO Trains (train_id, Reporting_Mark) VALUES (2147483647, 'LAST')");
     const QVector<QVariantList> before = storedTrains(three);
     DBAccess db(three.toUtf8().constData(), false);
     {

@@ -108,6 +108,7 @@ private slots:
     void moreRowsThanOnePart();
     void deleteBetweenParts();
     void interruptedReadShowsValues();
+    void nextReadGoesOnWhereOneStopped();
     void newRecordTakesItsOwnRow_data();
     void newRecordTakesItsOwnRow();
     void sharedIdsStayInPlace();
@@ -223,7 +224,8 @@ void TestTrainsShapes::commitBetweenParts()
     FollowStatus status = following.model.followStep();
     bool committed = false;
     int steps = 0;
-    for (; status == FollowStatus::Reading && steps < 100; ++steps) {
+    for (; (status == FollowStatus::Reading || status == FollowStatus::Interrupted) && steps < 100;
+         ++steps) {
         if (!committed) {
             QVERIFY(other.exec(change));
             committed = true;
@@ -296,15 +298,36 @@ void TestTrainsShapes::interruptedReadShowsValues()
     QVERIFY(other.exec("UPDATE Trains SET Notes = 'first' WHERE train_id = 2"));
     QCOMPARE(following.model.followStep(), FollowStatus::Reading);
     QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 9"));
-    QCOMPARE(following.model.followStep(), FollowStatus::Reading);
+    QCOMPARE(following.model.followStep(), FollowStatus::Interrupted);
     QCOMPARE(shownCell(&following.model, 1, NotesColumn), QVariant(QString("first")));
     QCOMPARE(following.model.rowCount(), 10);
     checkAnnouncedRows(following.announced, &following.model);
     FollowStatus status;
-    while ((status = following.model.followStep()) == FollowStatus::Reading) { }
+    while ((status = following.model.followStep()) == FollowStatus::Reading
+           || status == FollowStatus::Interrupted) { }
     QCOMPARE(status, FollowStatus::Followed);
     QCOMPARE(shownRows(&following.model), expectedRows(path));
     checkAnnouncedRows(following.announced, &following.model);
+}
+
+void TestTrainsShapes::nextReadGoesOnWhereOneStopped()
+{
+    // Under a program that commits before every read gets through, the rows past the first
+    // parts still show their new values: each read starts where the last one stopped.
+    QVERIFY(makeTrains(path, "rowid", 10, 1));
+    Following following(path);
+    following.db.setChunkRows(3);
+    SqliteFile other(path);
+    QVERIFY(other.exec("UPDATE Trains SET Notes = 'late' WHERE train_id = 9"));
+    QCOMPARE(following.model.followStep(), FollowStatus::Reading); // 1 to 3
+    QVERIFY(other.exec("UPDATE Trains SET Notes = 'other' WHERE train_id = 1"));
+    QCOMPARE(following.model.followStep(), FollowStatus::Interrupted); // 4 to 6
+    QCOMPARE(following.model.followStep(), FollowStatus::Reading); // 7 to 9
+    QVERIFY(other.exec("UPDATE Trains SET Notes = 'again' WHERE train_id = 1"));
+    QCOMPARE(following.model.followStep(), FollowStatus::Interrupted);
+    QCOMPARE(shownCell(&following.model, 8, NotesColumn), QVariant(QString("late")));
+    checkAnnouncedRows(following.announced, &following.model);
+    QVERIFY(noRowTwice(following.db));
 }
 
 void TestTrainsShapes::newRecordTakesItsOwnRow_data()

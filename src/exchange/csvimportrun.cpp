@@ -4,7 +4,7 @@
 #include "trainimport.h"
 
 CsvImportRun::CsvImportRun(DBAccess &db, std::unique_ptr<CsvTrainReader> file)
-    : db(db), reader(std::move(file))
+    : reader(std::move(file))
 {
     // A file refused by its first line takes no lock at all.
     if (reader->problems().isEmpty())
@@ -17,8 +17,9 @@ bool CsvImportRun::step(std::chrono::milliseconds budget, int untilRows)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + budget;
-    // One lock budget for the step's rows: SQLite's cache may spill to the file meanwhile.
-    const Command command = db.command();
+    // No Command here: where SQLite's cache would spill to the file while another program
+    // reads it, the pages stay in memory instead of the step waiting, window and all, for a
+    // lock that the reader may hold for long. The commit waits as every command does.
     for (;;) {
         // The clock is asked every few hundred rows only.
         for (int row = 0; row < 256; ++row) {
@@ -32,6 +33,9 @@ bool CsvImportRun::step(std::chrono::milliseconds budget, int untilRows)
                 import.reset();
             }
         }
+        // The rows of the whole file, from the length of the first ones.
+        if (import && reader->rows() == 256 && reader->progress() > 0)
+            import->reserve(static_cast<size_t>(256 / reader->progress() * 1.1));
         if (reader->rows() > untilRows || Clock::now() >= end)
             return true;
     }

@@ -34,7 +34,6 @@ public:
     int rows() const { return reader->rows(); }
 
 private:
-    DBAccess &db;
     std::unique_ptr<CsvTrainReader> reader;
     std::unique_ptr<TrainImport> import;
     ImportedTrain train;

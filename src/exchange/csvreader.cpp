@@ -29,15 +29,6 @@ char CsvReader::findSeparator() const
     return semicolons >= tabs ? ';' : '\t';
 }
 
-void CsvReader::rewind()
-{
-    pos = 0;
-    nextLine = 1;
-    line = 0;
-    count = 0;
-    unclosed = false;
-}
-
 bool CsvReader::readRow()
 {
     const size_t end = text.size();

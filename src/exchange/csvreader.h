@@ -30,9 +30,7 @@ public:
 
     char separator() const { return sep; }
 
-    // Back to the first row.
-    void rewind();
-    // The next row into fields(); false at the end of the text. Empty lines are no rows.
+    // The next row into field(); false at the end of the text. Empty lines are no rows.
     bool readRow();
     int fieldCount() const { return count; }
     const CsvField &field(int index) const { return row[index]; }
@@ -47,7 +45,7 @@ public:
 
 private:
     char findSeparator() const;
-    // The field's text up to its closing quote; false when it must go on after it.
+    // A field in quotes, up to and past its closing quote.
     void readQuoted(CsvField &field);
     void endLine();
 

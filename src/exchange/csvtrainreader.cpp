@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -56,14 +57,6 @@ void CsvTrainReader::readHeader()
 {
     reader.readRow();
     header = std::make_unique<CsvHeader>(reader, found);
-}
-
-void CsvTrainReader::rewind()
-{
-    reader.rewind();
-    found = CsvProblems();
-    rowCount = 0;
-    readHeader();
 }
 
 double CsvTrainReader::progress() const
@@ -121,7 +114,9 @@ bool CsvTrainReader::checkNumber(int column, uint32_t largest)
 void CsvTrainReader::take(ImportedTrain &train) const
 {
     train = ImportedTrain();
-    for (int column = 0; column < reader.fieldCount(); ++column) {
+    // A row with more fields than the header is refused; its extra fields fill nothing.
+    const int fields = std::min(reader.fieldCount(), header->columnCount());
+    for (int column = 0; column < fields; ++column) {
         const std::optional<TrainField> field = header->fieldOf(column);
         if (!field)
             continue;

@@ -32,8 +32,6 @@ public:
     // Rows read so far, the header not counted.
     int rows() const { return rowCount; }
     const CsvProblems &problems() const { return found; }
-    // Back to the first record, with no problems of the rows counted.
-    void rewind();
 
     // The share of the file read, from 0 to 1.
     double progress() const;

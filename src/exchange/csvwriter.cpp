@@ -3,11 +3,39 @@
 #include <QSaveFile>
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
 // Written out whenever the buffer holds this much.
 constexpr size_t chunk = 1 << 20;
+
+// A byte of word equals c: the zero-byte test of the word xor c in every byte.
+constexpr uint64_t ones = 0x0101010101010101ULL;
+inline uint64_t hasByte(uint64_t word, unsigned char c)
+{
+    const uint64_t x = word ^ (ones * c);
+    return (x - ones) & ~x & (ones << 7);
+}
+
+// The text holds a comma, a quote or a line break; eight bytes a step, most texts have none.
+bool needsQuotes(std::string_view text)
+{
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (hasByte(word, ',') | hasByte(word, '"') | hasByte(word, '\r') | hasByte(word, '\n'))
+            return true;
+    }
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -127,11 +155,7 @@ void CsvWriter::appendText(std::string &out, std::string_view text)
 {
     const bool guard = needsFormulaGuard(text);
     // An empty text in quotes, where NULL is nothing at all.
-    bool quote = text.empty();
-    for (size_t i = 0; i < text.size() && !quote; ++i) {
-        const char c = text[i];
-        quote = c == ',' || c == '"' || c == '\r' || c == '\n';
-    }
+    const bool quote = text.empty() || needsQuotes(text);
     if (!quote) {
         if (guard)
             out += '\'';

@@ -1,5 +1,6 @@
 #include "dbaccess.h"
 
+#include "changerecorder.h"
 #include "filechange.h"
 #include "listchanges.h"
 #include "recordlistlistener.h"
@@ -19,7 +20,8 @@ DBAccess::DBAccess(const char *path, bool create, std::function<void()> onLockWa
       connection(path, create),
       table(connection),
       totals(connection),
-      follower(connection, table, records, totals)
+      follower(connection, table, records, totals),
+      steps(connection, table)
 {
     sqlite3 *db = connection.handle();
     // The handler waits only while a command runs; a follow fails at once instead.
@@ -252,6 +254,9 @@ void DBAccess::updateField(TrainRecord *record, TrainField field,
     const int32_t id = record->getId();
     std::unique_ptr<TrainRecord> stored;
 
+    // The column as stored before and after, for an undo.
+    StoredValues change;
+
     write([&]() -> int64_t {
         const bool costChanges = field == TrainField::Cost && totals.kept().costKnown();
         std::optional<Statement> cost;
@@ -260,6 +265,9 @@ void DBAccess::updateField(TrainRecord *record, TrainField field,
             cost.emplace(table.selectCost());
             oldCost = readStoredCost(*cost, id);
         }
+        Statement before = table.selectById(id);
+        if (before.step() == SQLITE_ROW)
+            change.take(before, selectIndex(field));
         Statement update = table.update(field);
         bind(update);
         update.bindInt(2, id);
@@ -276,6 +284,7 @@ void DBAccess::updateField(TrainRecord *record, TrainField field,
         readBack.stepExpecting(SQLITE_ROW);
         StoredCost newCost;
         stored = TrainsTable::decode(readBack, &newCost).record();
+        change.take(readBack, selectIndex(field));
         if (costChanges)
             totals.adjust().changeCost(oldCost, newCost);
         return changed;
@@ -287,6 +296,8 @@ void DBAccess::updateField(TrainRecord *record, TrainField field,
     else
         *record = std::move(*stored);
     reportCommand();
+    if (recorder && change.size() == 2 && !change.sameAs(0, change, 1))
+        recorder->cellWritten(id, field, std::move(change));
 }
 
 TrainRecord *DBAccess::newRecord()
@@ -295,6 +306,7 @@ TrainRecord *DBAccess::newRecord()
     // Make room first, so that nothing can fail once the row is committed.
     records.reserve(static_cast<size_t>(records.size()) + 1);
     std::unique_ptr<TrainRecord> record;
+    StoredValues created;
 
     write([&]() -> int64_t {
         const int64_t id = table.insertNew();
@@ -303,6 +315,7 @@ TrainRecord *DBAccess::newRecord()
         readBack.stepExpecting(SQLITE_ROW);
         StoredCost cost;
         record = TrainsTable::decode(readBack, &cost).record();
+        created.takeRow(readBack, 0, StepWriter::rowColumns);
         if (readBack.step() != SQLITE_DONE)
             throw notUnique(static_cast<int32_t>(id));
         // The column's default may give the new row a cost of its own.
@@ -315,6 +328,8 @@ TrainRecord *DBAccess::newRecord()
     rows.push_back(std::move(record));
     records.append(std::move(rows));
     reportCommand();
+    if (recorder)
+        recorder->rowsAdded(std::move(created), ChangeRecorder::Added::NewRecord);
     return added;
 }
 
@@ -351,33 +366,73 @@ void DBAccess::deleteRecords(const std::vector<int> &rows)
         return;
     Command command(locks);
 
+    // Each row is read as stored before it goes: its cost for the totals, and all of it for
+    // an undo. They go in train_id order, the order the file keeps them in.
+    std::vector<int32_t> ids;
+    ids.reserve(sorted.size());
+    for (int row : sorted)
+        ids.push_back(records.at(row)->getId());
+    std::sort(ids.begin(), ids.end());
+    StoredValues deleted;
+    deleted.reserve(ids.size() * StepWriter::rowColumns);
+
     write([&]() -> int64_t {
-        sqlite3 *db = connection.handle();
-        const bool costKnown = totals.kept().costKnown();
-        std::optional<Statement> cost;
-        if (costKnown)
-            cost.emplace(table.selectCost());
-        Statement remove = table.remove();
-        int64_t removed = 0;
-        Totals &kept = totals.adjust();
-        for (int row : sorted) {
-            const int32_t id = records.at(row)->getId();
-            const StoredCost oldCost = costKnown ? readStoredCost(*cost, id) : StoredCost();
-            remove.reset();
-            remove.bindInt(1, id);
-            remove.stepExpecting(SQLITE_DONE);
-            const int changed = sqlite3_changes(db);
-            if (changed > 1)
-                throw notUnique(id);
-            if (changed == 1)
-                kept.removeRow(oldCost);
-            removed += changed;
-        }
-        return removed;
+        // Many rows are read in one pass over their train_ids, few one by one.
+        const bool many = ids.size() * 8 >= static_cast<size_t>(records.size());
+        return steps.deleteRows(ids, deleted, totals.adjust(), many);
     });
 
     records.removeRows(sorted);
     reportCommand();
+    if (recorder && deleted.size() > 0)
+        recorder->rowsDeleted(std::move(deleted));
+}
+
+int DBAccess::restoreCell(int32_t id, TrainField field, const StoredValues &values, size_t from,
+                          size_t to)
+{
+    Command command(locks);
+    std::unique_ptr<TrainRecord> stored;
+    write([&]() -> int64_t {
+        stored = steps.restoreCell(id, field, values, from, to, totals.adjust());
+        return 1;
+    });
+    const int row = records.rowOfId(id);
+    // A record the list does not hold yet comes with the next follow.
+    if (row >= 0)
+        records.replace(row, std::move(*stored));
+    reportCommand();
+    return row;
+}
+
+int DBAccess::putBack(const StoredValues &rows)
+{
+    Command command(locks);
+    RecordList::List added;
+    write([&]() -> int64_t {
+        added = steps.putBack(rows, totals.adjust());
+        return static_cast<int64_t>(added.size());
+    });
+    const int first = records.insertInIdOrder(std::move(added));
+    reportCommand();
+    return first;
+}
+
+int DBAccess::removeStored(const StoredValues &rows)
+{
+    Command command(locks);
+    write([&]() -> int64_t {
+        steps.removeStored(rows, totals.adjust());
+        return static_cast<int64_t>(rows.size() / StepWriter::rowColumns);
+    });
+    std::vector<int32_t> ids;
+    ids.reserve(rows.size() / StepWriter::rowColumns);
+    for (size_t value = 0; value < rows.size(); value += StepWriter::rowColumns)
+        ids.push_back(static_cast<int32_t>(rows.integer(value)));
+    const std::vector<int> listRows = records.rowsOfIds(std::move(ids));
+    records.removeRows(listRows);
+    reportCommand();
+    return listRows.empty() ? -1 : listRows.front();
 }
 
 void DBAccess::readStoredRows(const std::function<void(const Statement &row)> &visit)

@@ -8,6 +8,8 @@
 #include "followstatus.h"
 #include "lockpolicy.h"
 #include "recordlist.h"
+#include "stepwriter.h"
+#include "storedvalues.h"
 #include "totals.h"
 #include "totalscache.h"
 #include "traincolumns.h"
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class ChangeRecorder;
 class RecordListListener;
 
 // One open catalogue file with every row of Trains loaded as a TrainRecord, in train_id
@@ -88,6 +91,18 @@ public:
     // Deletes the records of these rows, all in one transaction or none.
     void deleteRecords(const std::vector<int> &rows);
 
+    // Told of each change that the commands above commit; null for none. Borrowed.
+    void setRecorder(ChangeRecorder *recorder) { this->recorder = recorder; }
+    // Taking a step back or making it again, each in one transaction that first checks the
+    // file is as the step left it and otherwise throws StepRefused, writing nothing. Rows are
+    // six stored columns each (StepWriter); each gives the list row to show, or -1.
+    // Writes values[to] into the field while it holds values[from].
+    int restoreCell(int32_t id, TrainField field, const StoredValues &values, size_t from,
+                    size_t to);
+    // Inserts the rows with their own train_ids, in train_id order in the list.
+    int putBack(const StoredValues &rows);
+    // Deletes the rows while each is exactly as stored.
+    int removeStored(const StoredValues &rows);
     // Every row of Trains as the file holds it, in one read, in train_id order; the columns
     // as "SELECT train_id, Reporting_Mark, Road_Num, Type, Cost, Notes" gives them. Waits for
     // a lock as a command does; throws DBException.
@@ -120,6 +135,8 @@ private:
     RecordList records;
     TotalsCache totals;
     Follower follower;
+    StepWriter steps;
+    ChangeRecorder *recorder = nullptr;
     RecordListListener *listener = nullptr;
     Totals reported;
     // The last command found another connection's commit: the next follow reads it.

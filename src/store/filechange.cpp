@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "dbexception.h"
+#include "steprefused.h"
 #include "totalscache.h"
 #include "transaction.h"
 
@@ -31,6 +32,11 @@ void FileChange::run(const std::function<int64_t()> &work)
         if (more)
             totals.forget();
         transaction.commit();
+    } catch (const StepRefused &) {
+        // Nothing was written; what the refusal says is what the user is to read.
+        if (before)
+            totals.adjust() = *before;
+        throw;
     } catch (const DBException &e) {
         if (before)
             totals.adjust() = *before;

@@ -47,6 +47,10 @@ struct Follower::Read
     // data_version of the moment that every part must come from.
     int64_t version = -1;
     int64_t lastId = std::numeric_limits<int64_t>::min();
+    // A read in parts may start anywhere: it reads to the end of the ids, then from the
+    // start up to where it began (endId), all of one moment.
+    int64_t endId = std::numeric_limits<int64_t>::min();
+    bool wrapped = false;
     bool inParts = true;
     bool started = false;
     // A commit came between two parts: the rows read are of two moments.
@@ -97,6 +101,11 @@ FollowStatus Follower::step()
             reading = std::make_unique<Read>(list.all());
             reading->inParts = table.readsInParts()
                 && (interrupted < interruptionsBeforeWhole || list.size() > wholeReadRows);
+            // Where the last interrupted read stopped: under a program that commits faster
+            // than the whole file is read, every part of the file still gets read in turn.
+            reading->lastId = reading->endId = resumeAfter;
+            if (reading->inParts && resumeAfter != std::numeric_limits<int64_t>::min())
+                reading->changes.startAt(rowAfter(resumeAfter));
         }
         if (!readPart(*reading))
             return FollowStatus::Reading;
@@ -117,11 +126,13 @@ FollowStatus Follower::step()
         // Rows came and went between two parts: only new values of records that are still
         // there cannot mislead.
         ++interrupted;
+        resumeAfter = read->lastId;
         read->changes.finish();
         applyChanged(read->changes, {});
-        return FollowStatus::Reading;
+        return FollowStatus::Interrupted;
     }
     interrupted = 0;
+    resumeAfter = std::numeric_limits<int64_t>::min();
     apply(*read);
     failedVersion = -1;
     error.clear();
@@ -131,7 +142,9 @@ FollowStatus Follower::step()
 bool Follower::readPart(Read &read)
 {
     Transaction transaction(connection, Transaction::Read);
-    Statement query = read.inParts ? table.selectAfter(read.lastId, chunkRows) : table.selectAll();
+    Statement query = !read.inParts ? table.selectAll()
+        : read.wrapped              ? table.selectBetween(read.lastId, read.endId, chunkRows)
+                                    : table.selectAfter(read.lastId, chunkRows);
     int rows = 0;
     int result;
     while ((result = query.step()) == SQLITE_ROW) {
@@ -153,7 +166,16 @@ bool Follower::readPart(Read &read)
         read.interrupted = true;
         return true;
     }
-    return !read.inParts || rows < chunkRows;
+    if (!read.inParts)
+        return true;
+    if (rows == chunkRows)
+        return false;
+    if (read.wrapped || read.endId == std::numeric_limits<int64_t>::min())
+        return true;
+    // The end of the ids: on from the start, up to where the read began.
+    read.wrapped = true;
+    read.lastId = std::numeric_limits<int64_t>::min();
+    return false;
 }
 
 void Follower::apply(Read &read)
@@ -186,6 +208,16 @@ void Follower::apply(Read &read)
 
     listVersion = read.version;
     totals.read(read.totals, read.version);
+}
+
+size_t Follower::rowAfter(int64_t id) const
+{
+    // The rows as loaded are in train_id order; rows added since come after them.
+    const RecordList::List &records = list.all();
+    size_t row = 0;
+    while (row < records.size() && records[row]->getId() <= id)
+        ++row;
+    return row;
 }
 
 void Follower::applyChanged(ListChanges &changes, const std::vector<int> &newRow,

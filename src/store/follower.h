@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,6 +49,8 @@ private:
 
     bool readPart(Read &read);
     void apply(Read &read);
+    // The first row of the list past train_id id.
+    size_t rowAfter(int64_t id) const;
     // New values for records still in the list, at rows moved by newRow (old row to new) or
     // past one removed run.
     void applyChanged(ListChanges &changes, const std::vector<int> &newRow,
@@ -67,6 +70,7 @@ private:
     std::unique_ptr<Read> reading;
     // Reads that a commit interrupted in a row; past a few, the next one is read whole.
     int interrupted = 0;
+    int64_t resumeAfter = std::numeric_limits<int64_t>::min();
     // A follow that failed is not tried again until the file changes.
     int64_t failedVersion = -1;
     QString damagedStamp;

@@ -9,6 +9,9 @@ enum class FollowStatus {
     Reading,
     // The list now shows what the file held.
     Followed,
+    // Another connection committed between two parts of the read: the records still in the
+    // file show their new values, the rest waits for a later read.
+    Interrupted,
     // Another connection holds the file locked; a later step goes on.
     Locked,
     // The file cannot be followed: the follower's failure says why.

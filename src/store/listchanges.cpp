@@ -23,8 +23,16 @@ ListChanges::ListChanges(const List &list) : list(list), seen(list.size(), false
         largestId = std::max(largestId, record->getId());
 }
 
+void ListChanges::startAt(size_t position)
+{
+    cursor = position;
+}
+
 int ListChanges::findUnseen(int32_t id)
 {
+    // A read that began in the middle comes round to the first row.
+    if (cursor >= list.size())
+        cursor = 0;
     // The file gives its rows in train_id order and the list holds them in the order of the
     // last read, so a plain walk along the list finds nearly every row.
     if (cursor < list.size() && !seen[cursor] && list[cursor]->getId() == id)

@@ -34,6 +34,9 @@ public:
 
     explicit ListChanges(const List &list);
 
+    // The first row will be near this position: a read that starts in the middle of the ids
+    // and comes round to the start walks the list the same way, without a search.
+    void startAt(size_t position);
     void take(const RowImage &row);
     // Call once after the last row.
     void finish();

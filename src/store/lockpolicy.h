@@ -25,7 +25,6 @@ public:
     bool install(sqlite3 *db);
     // Milliseconds that a command waits; 0 fails at once.
     void setTimeout(int milliseconds);
-    bool inCommand() const { return depth > 0; }
 
 private:
     friend class Command;

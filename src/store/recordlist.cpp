@@ -17,6 +17,27 @@ int RecordList::rowOf(const TrainRecord *record) const
     return found == records.end() ? -1 : static_cast<int>(found - records.begin());
 }
 
+int RecordList::rowOfId(int32_t id) const
+{
+    // The list is in train_id order but for rows added since: a binary search finds most.
+    const int guess = firstAbove(id - int64_t(1));
+    if (guess < size() && at(guess)->getId() == id)
+        return guess;
+    const auto found = std::find_if(records.begin(), records.end(),
+                                    [id](const auto &held) { return held->getId() == id; });
+    return found == records.end() ? -1 : static_cast<int>(found - records.begin());
+}
+
+std::vector<int> RecordList::rowsOfIds(std::vector<int32_t> ids) const
+{
+    std::sort(ids.begin(), ids.end());
+    std::vector<int> rows;
+    for (size_t row = 0; row < records.size(); ++row)
+        if (std::binary_search(ids.begin(), ids.end(), records[row]->getId()))
+            rows.push_back(static_cast<int>(row));
+    return rows;
+}
+
 void RecordList::reserve(size_t rows)
 {
     records.reserve(rows);
@@ -105,4 +126,61 @@ void RecordList::changed(int first, int last)
 {
     if (listener && first >= 0 && first <= last)
         listener->changed(first, last);
+}
+
+int RecordList::firstAbove(int64_t id) const
+{
+    // A binary search, as if the list were in train_id order; where it is not, the row found
+    // is only a guess.
+    int low = 0;
+    int high = size();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (at(middle)->getId() <= id)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+int RecordList::insertInIdOrder(List rows)
+{
+    if (rows.empty())
+        return -1;
+    const auto byId = [](const auto &a, const auto &b) { return a->getId() < b->getId(); };
+    if (!std::is_sorted(rows.begin(), rows.end(), byId))
+        std::stable_sort(rows.begin(), rows.end(), byId);
+    // All of them between two neighbours of the list, as a Delete of a block leaves them.
+    const int first = firstAbove(int64_t(rows.front()->getId()) - 1);
+    const bool afterAll = first == 0 || at(first - 1)->getId() < rows.front()->getId();
+    const bool beforeAll = first == size() || at(first)->getId() > rows.back()->getId();
+    if (afterAll && beforeAll) {
+        insert(first, std::move(rows));
+        return first;
+    }
+    // One pass over both, as in a merge: the list's records keep their order.
+    std::vector<int> newRowOfOld(records.size());
+    std::vector<Placed> placed;
+    placed.reserve(rows.size());
+    size_t next = 0;
+    int position = 0;
+    for (size_t old = 0; old < records.size(); ++old) {
+        while (next < rows.size() && rows[next]->getId() < records[old]->getId())
+            placed.emplace_back(position++, std::move(rows[next++]));
+        newRowOfOld[old] = position++;
+    }
+    while (next < rows.size())
+        placed.emplace_back(position++, std::move(rows[next++]));
+    const int firstPlaced = placed.front().first;
+    if (placed.back().first - firstPlaced + 1 != static_cast<int>(placed.size())) {
+        renumber(newRowOfOld, std::move(placed));
+        return firstPlaced;
+    }
+    List run;
+    run.reserve(placed.size());
+    for (Placed &one : placed)
+        run.push_back(std::move(one.second));
+    insert(firstPlaced, std::move(run));
+    return firstPlaced;
 }

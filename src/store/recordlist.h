@@ -3,6 +3,7 @@
 
 #include "trainrecord.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -25,6 +26,9 @@ public:
     const List &all() const { return records; }
     // The row of a record of this list, or -1.
     int rowOf(const TrainRecord *record) const;
+    int rowOfId(int32_t id) const;
+    // The rows whose records have one of these train_ids, ascending.
+    std::vector<int> rowsOfIds(std::vector<int32_t> ids) const;
     // Makes room for more rows, so that adding them later cannot fail.
     void reserve(size_t rows);
 
@@ -41,10 +45,16 @@ public:
     void renumber(const std::vector<int> &newRowOfOld, std::vector<Placed> insertions);
     // New values for the record of a row, in place, so that borrowed pointers stay valid.
     void replace(int row, TrainRecord values);
+    // Records put in at their places in train_id order, each before the first record of a
+    // larger train_id; one run is announced as an insertion. Gives the first one's row.
+    int insertInIdOrder(List rows);
     // Announces rows whose records have been given new values in place.
     void changed(int first, int last);
 
 private:
+    // The first row whose train_id is above id, where the list is in train_id order.
+    int firstAbove(int64_t id) const;
+
     List records;
     RecordListListener *listener = nullptr;
 };

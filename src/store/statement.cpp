@@ -51,6 +51,22 @@ void Statement::bindText(int index, const std::string &text)
         throw sqliteFailure("Can't execute prepared statement: %1", db);
 }
 
+void Statement::bindBlob(int index, std::string_view bytes)
+{
+    // A blob of no bytes stays a blob, not a NULL: the pointer must not be null.
+    static const char none = 0;
+    if (sqlite3_bind_blob64(statement, index, bytes.empty() ? &none : bytes.data(), bytes.size(),
+                            SQLITE_STATIC)
+        != SQLITE_OK)
+        throw sqliteFailure("Can't execute prepared statement: %1", db);
+}
+
+void Statement::bindDouble(int index, double value)
+{
+    if (sqlite3_bind_double(statement, index, value) != SQLITE_OK)
+        throw sqliteFailure("Can't execute prepared statement: %1", db);
+}
+
 void Statement::reset()
 {
     // Its result repeats the last step's, which was already looked at.
@@ -101,4 +117,17 @@ std::string_view Statement::columnTextView(int column) const
     if (!text)
         return std::string_view();
     return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+std::string_view Statement::columnBlobView(int column) const
+{
+    const auto *bytes = static_cast<const char *>(sqlite3_column_blob(statement, column));
+    if (!bytes)
+        return std::string_view();
+    return std::string_view(bytes, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+double Statement::columnDouble(int column) const
+{
+    return sqlite3_column_double(statement, column);
 }

@@ -28,6 +28,9 @@ public:
     void bindText(int index, const std::string &text);
     // The same without a copy: the text must stay as it is until the statement is stepped.
     void bindStaticText(int index, std::string_view text);
+    // Values written back exactly as another statement read them.
+    void bindBlob(int index, std::string_view bytes);
+    void bindDouble(int index, double value);
 
     // Ready to be stepped again with new values; the bindings stay until rebound.
     void reset();
@@ -45,6 +48,8 @@ public:
     std::string columnText(int column) const;
     // The same without a copy, valid until the next step.
     std::string_view columnTextView(int column) const;
+    std::string_view columnBlobView(int column) const;
+    double columnDouble(int column) const;
 
 private:
     sqlite3 *db;

@@ -1,11 +1,14 @@
 #include "trainimport.h"
 
+#include "changerecorder.h"
 #include "dbaccess.h"
 #include "statement.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -76,7 +79,6 @@ TrainImport::~TrainImport()
 
 void TrainImport::add(ImportedTrain train)
 {
-    Command command(db.locks);
     insert->reset();
     int index = 1;
     int64_t id = nextId;
@@ -103,10 +105,25 @@ void TrainImport::add(ImportedTrain train)
         throw failure(stepFailed,
                       "the new train_id " + std::to_string(id) + " does not fit in 32 bits");
     db.totals.adjust().addRow({train.cost.value_or(0), true});
+    if (db.recorder)
+        keep(id, train);
     added.push_back(std::make_unique<TrainRecord>(
         static_cast<int32_t>(id), std::move(train.reportingMark).value_or(std::string()),
         train.roadNumber.value_or(0), std::move(train.type).value_or(std::string()),
         train.cost.value_or(0), std::move(train.notes).value_or(std::string())));
+}
+
+void TrainImport::reserve(size_t rows)
+{
+    // Only room to save copying: a guess from odd first rows must not take the memory that
+    // the rows themselves need, so it is bounded, and room that cannot be had is done without.
+    rows = std::min<size_t>(rows, 1100000);
+    try {
+        added.reserve(rows);
+        if (db.recorder)
+            stored.reserve(rows * 6);
+    } catch (const std::bad_alloc &) {
+    }
 }
 
 void TrainImport::commit()
@@ -134,4 +151,30 @@ void TrainImport::commit()
     db.importing = false;
     db.records.append(std::move(added));
     db.reportCommand();
+    if (db.recorder && stored.size() > 0)
+        db.recorder->rowsAdded(std::move(stored), ChangeRecorder::Added::Import);
+}
+
+void TrainImport::keep(int64_t id, const ImportedTrain &train)
+{
+    // As bound: Trains' own column types keep such values as they are, and any other
+    // conversion only makes the undo refuse, as for a row changed since.
+    auto text = [this](const std::optional<std::string> &value) {
+        if (value)
+            stored.appendText(*value);
+        else
+            stored.appendNull();
+    };
+    auto number = [this](auto value) {
+        if (value)
+            stored.appendInteger(static_cast<int64_t>(*value));
+        else
+            stored.appendNull();
+    };
+    stored.appendInteger(id);
+    text(train.reportingMark);
+    number(train.roadNumber);
+    text(train.type);
+    number(train.cost);
+    text(train.notes);
 }

@@ -3,6 +3,7 @@
 
 #include "importedtrain.h"
 #include "recordlist.h"
+#include "storedvalues.h"
 #include "totals.h"
 #include "transaction.h"
 
@@ -28,14 +29,19 @@ public:
     TrainImport(const TrainImport &) = delete;
     TrainImport &operator=(const TrainImport &) = delete;
 
-    // Inserts one row. A lock needed meanwhile (SQLite's cache spilling to the file) is
-    // waited for under the caller's Command.
+    // Inserts one row. Outside a Command, SQLite's cache does not wait to spill to a file that
+    // another program reads: it keeps the pages until the commit.
     void add(ImportedTrain train);
     int size() const { return static_cast<int>(added.size()); }
+    // Room for about this many rows in all, so that a long import does not copy what it
+    // holds again and again.
+    void reserve(size_t rows);
     // Commits; the list ends with the new records and the totals count them.
     void commit();
 
 private:
+    void keep(int64_t id, const ImportedTrain &train);
+
     DBAccess &db;
     std::optional<Transaction> transaction;
     std::unique_ptr<Statement> insert;
@@ -43,6 +49,8 @@ private:
     int64_t nextId = 0;
     bool explicitIds = false;
     RecordList::List added;
+    // The rows as bound, for one undo step of the whole import.
+    StoredValues stored;
     // What to go back to when nothing is committed.
     Totals totalsBefore;
     int64_t changesBefore = 0;

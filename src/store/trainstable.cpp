@@ -26,6 +26,8 @@ const std::string selectColumns
     = "SELECT train_id, Reporting_Mark, Road_Num, Type, Cost, Notes FROM Trains ";
 const std::string selectAllSql = selectColumns + "ORDER BY train_id";
 const std::string selectAfterSql = selectColumns + "WHERE train_id > ? ORDER BY train_id LIMIT ?";
+const std::string selectBetweenSql
+    = selectColumns + "WHERE train_id > ? AND train_id <= ? ORDER BY train_id LIMIT ?";
 const std::string selectByIdSql = selectColumns + "WHERE train_id = ?";
 
 bool fitsInt32(int64_t value)
@@ -123,6 +125,15 @@ Statement TrainsTable::selectAfter(int64_t after, int rows) const
     Statement query(connection.handle(), selectAfterSql.c_str());
     query.bindInt64(1, after);
     query.bindInt(2, rows);
+    return query;
+}
+
+Statement TrainsTable::selectBetween(int64_t after, int64_t last, int rows) const
+{
+    Statement query(connection.handle(), selectBetweenSql.c_str());
+    query.bindInt64(1, after);
+    query.bindInt64(2, last);
+    query.bindInt(3, rows);
     return query;
 }
 

@@ -31,6 +31,8 @@ public:
     Statement selectAll() const;
     // At most rows rows with a train_id above after, ORDER BY train_id.
     Statement selectAfter(int64_t after, int rows) const;
+    // The same, up to train_id last.
+    Statement selectBetween(int64_t after, int64_t last, int rows) const;
     // The rows of one train_id.
     Statement selectById(int32_t id) const;
     Statement selectCost() const;

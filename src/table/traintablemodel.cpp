@@ -155,6 +155,7 @@ bool TrainTableModel::follow()
     for (;;) {
         switch (followStep()) {
         case FollowStatus::Reading:
+        case FollowStatus::Interrupted:
             continue;
         case FollowStatus::Followed:
             return true;

@@ -8,9 +8,13 @@
 #include "findbar.h"
 #include "followcontroller.h"
 #include "printcommands.h"
+#include "selectiondelete.h"
+#include "tablefocus.h"
 #include "trainitemdelegate.h"
 #include "traintablemodel.h"
 #include "ui_consistra.h"
+#include "undocommands.h"
+#include "windowkeys.h"
 
 #include <QApplication>
 #include <QFile>
@@ -61,6 +65,8 @@ Consistra::Consistra(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     ui->totalCost->setText("0");
     ui->numberOfTrains->setText("0");
     installEditors();
+    new WindowKeys(*ui, this);
+    undoCommands = new UndoCommands(ui->actionUndo, ui->actionRedo, ui->trainTable, this);
     findBar = new FindBar(ui->findField, ui->findCount, ui->trainTable, this);
     follower = new FollowController(ui->trainTable, ui->statusBar, this);
     printing = new PrintCommands(this, ui->actionPrint, ui->actionExport_PDF, ui->trainTable,
@@ -79,6 +85,11 @@ void Consistra::on_actionExit_triggered()
 {
     closeDatabase();
     std::exit(0);
+}
+
+void Consistra::on_actionClose_triggered()
+{
+    closeDatabase();
 }
 
 void Consistra::on_actionOpen_Database_triggered()
@@ -141,25 +152,8 @@ void Consistra::on_actionExport_CSV_triggered()
 
 void Consistra::on_deleteButton_clicked()
 {
-    // Without a database or a selection there is nothing to ask about.
-    if (!db || !ui->trainTable->selectionModel()
-        || ui->trainTable->selectionModel()->selection().isEmpty())
-        return;
-    // The question is about this record; it moves with it through the follows while the
-    // question is open, and if another program deletes it meanwhile, no other selected
-    // record takes its place.
-    const QPersistentModelIndex toDelete = showRecordToDelete();
-    if (QMessageBox::question(this, "Delete?", "Are you sure you want to delete this record?",
-                              QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
-        return;
-    if (!model || !toDelete.isValid())
-        return;
-    try {
-        model->removeRecord(findBar->recordIndex(toDelete).row());
-    } catch (const DBException &e) {
-        showError(QString::fromUtf8(e.getMessage()));
-    }
+    if (db)
+        SelectionDelete(ui->trainTable, this).run(*db);
 }
 
 void Consistra::db_updated(const Totals &totals)
@@ -192,12 +186,15 @@ void Consistra::openDatabase(const QString &fileName, const QByteArray &path, bo
         showError("Dunno lol");
         return;
     }
+    setWindowTitle(QFileInfo(fileName).fileName() + " - Consistra");
     printing->setCatalogue(fileName);
     db_opened();
 }
 
 void Consistra::closeDatabase()
 {
+    undoCommands->setCatalogue(nullptr);
+    setWindowTitle("Consistra");
     follower->setModel(nullptr);
     // The table must let go of the model, and the model of the data store, before the
     // data store is gone: any repaint would otherwise read freed records.
@@ -225,6 +222,8 @@ void Consistra::db_opened()
             Qt::QueuedConnection);
     ui->trainTable->setColumnWidth(0, 120);
     ui->trainTable->setColumnWidth(4, 400);
+    undoCommands->setCatalogue(db.get());
+    TableFocus(ui->trainTable).toTable();
 }
 
 void Consistra::dropUnusedSelectionModels()
@@ -251,19 +250,6 @@ void Consistra::showNewRecord()
     findBar->showRecord(model->rowCount() - 1);
     // Typing goes into the new row's first cell.
     ui->trainTable->setFocus();
-}
-
-QModelIndex Consistra::showRecordToDelete()
-{
-    // The record that the question is about: the first listed index of the selection,
-    // without listing the rest of it.
-    const QItemSelection selection = ui->trainTable->selectionModel()->selection();
-    if (selection.isEmpty())
-        return QModelIndex();
-    const QModelIndex first = selection.first().topLeft();
-    ui->trainTable->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-    ui->trainTable->scrollTo(first);
-    return first;
 }
 
 void Consistra::showError(const QString &message)

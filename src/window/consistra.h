@@ -12,6 +12,7 @@ class PrintCommands;
 class Totals;
 class TrainItemDelegate;
 class TrainTableModel;
+class UndoCommands;
 
 namespace Ui {
 class Consistra;
@@ -42,6 +43,7 @@ private slots:
     void on_deleteButton_clicked();
     void on_actionImport_CSV_triggered();
     void on_actionExport_CSV_triggered();
+    void on_actionClose_triggered();
 
 private:
     void showError(const QString &message);
@@ -56,7 +58,6 @@ private:
     void installEditors();
     void dropUnusedSelectionModels();
     void showNewRecord();
-    QModelIndex showRecordToDelete();
 
     // Declared in this order so that the model goes before the data store it reads.
     std::unique_ptr<Ui::Consistra> ui;
@@ -66,6 +67,7 @@ private:
     FindBar *findBar = nullptr;
     FollowController *follower = nullptr;
     PrintCommands *printing = nullptr;
+    UndoCommands *undoCommands = nullptr;
     bool waitCursorShown = false;
 };
 

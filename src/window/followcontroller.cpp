@@ -43,7 +43,7 @@ void FollowController::followNow()
     FollowStatus status;
     do
         status = step();
-    while (status == FollowStatus::Reading);
+    while (status == FollowStatus::Reading || status == FollowStatus::Interrupted);
     showStatus(status);
 }
 
@@ -83,6 +83,9 @@ void FollowController::showStatus(FollowStatus status)
     case FollowStatus::Reading:
         readTimer.start();
         return;
+    case FollowStatus::Interrupted:
+        // Another program commits faster than the file is read: the next look reads again,
+        // and the window does other work meanwhile.
     case FollowStatus::Locked:
         // The next look goes on where this one stopped, without spinning meanwhile.
         readTimer.stop();

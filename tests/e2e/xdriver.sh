@@ -198,8 +198,11 @@ start_program()
     shift 3
     (cd "$workdir" && exec "$binary" "$@") >"$log" 2>&1 &
     APP_PID=$!
-    wait_for_window Consistra
-    MAIN=$(visible_window Consistra)
+    # The title names the catalogue the program was started on.
+    local title=Consistra
+    [ $# -eq 0 ] || title="$(basename "$1") - Consistra"
+    wait_for_window "$title"
+    MAIN=$(visible_window "$title")
 }
 
 # open_menu <keys>: opens a menu of the main window by its mnemonic (alt+f for File) and waits

@@ -137,3 +137,7 @@ QVector<QVariantList> storedTrains(const QString &path)
     return file.rows("SELECT train_id, Reporting_Mark, Road_Num, Type, Cost, Notes FROM Trains "
                      "ORDER BY train_id");
 }
+
+const char countWritesSql[] = "CREATE TABLE Writes (train_id INTEGER);"
+                              "CREATE TRIGGER counted AFTER UPDATE ON Trains "
+                              "BEGIN INSERT INTO Writes VALUES (NEW.train_id); END";

@@ -59,4 +59,8 @@ void makeCatalogue(const QString &path, const QVector<TrainRow> &rows = {});
 // The whole Trains table ordered by train_id, as the file holds it.
 QVector<QVariantList> storedTrains(const QString &path);
 
+// Makes the file count every UPDATE of a Trains row (table Writes), so that a test sees
+// whether a write ran even when it leaves the same values.
+extern const char countWritesSql[];
+
 #endif // SQLITEFILE_H
