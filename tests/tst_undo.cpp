@@ -261,19 +261,24 @@ void TestUndo::deleteUndoneInPlace()
 void TestUndo::deleteUndoneWithOtherColumns_data()
 {
     QTest::addColumn<QString>("create");
+    // Rows beside the four: with many, the two deleted are read one by one.
+    QTest::addColumn<int>("more");
     const QString known = "CREATE TABLE Trains (train_id INTEGER PRIMARY KEY NOT NULL, "
                           "Reporting_Mark TEXT, Road_Num INTEGER, Type TEXT, Cost INTEGER, "
                           "Notes TEXT, Weight, \"my \"\"col\"\"\" TEXT";
-    QTest::newRow("rowid") << known + ")";
-    QTest::newRow("without rowid") << known + ") WITHOUT ROWID";
+    QTest::newRow("rowid") << known + ")" << 0;
+    QTest::newRow("rowid, among many") << known + ")" << 30;
+    QTest::newRow("without rowid") << known + ") WITHOUT ROWID" << 0;
     QTest::newRow("generated column")
-        << known + ", Label TEXT GENERATED ALWAYS AS (Reporting_Mark || '/' || Weight) STORED)";
+        << known + ", Label TEXT GENERATED ALWAYS AS (Reporting_Mark || '/' || Weight) STORED)"
+        << 0;
 }
 
 void TestUndo::deleteUndoneWithOtherColumns()
 {
     // Another tool's columns, with a value of every type in them.
     QFETCH(QString, create);
+    QFETCH(int, more);
     const QString path = folder->filePath("wider.db");
     {
         SqliteFile file(path);
@@ -284,20 +289,25 @@ void TestUndo::deleteUndoneWithOtherColumns()
                           "(2, 'BB', 2, 'Hopper', 20, 'b', 42, NULL), "
                           "(3, 'CC', 3, 'Tank', 30, 'c', 2.5, X'00FF10'), "
                           "(4, 'DD', 4, 'Flat', 40, 'd', 'heavy', 7)"));
+        for (int id = 100; id < 100 + more; ++id)
+            QVERIFY(
+                file.exec(QString("INSERT INTO Trains (train_id, Weight) VALUES (%1, 1)").arg(id)));
     }
     const QString whole = "SELECT train_id, typeof(Weight), quote(Weight), "
                           "typeof(\"my \"\"col\"\"\"), quote(\"my \"\"col\"\"\") "
                           "FROM Trains ORDER BY train_id";
     const QVector<QVariantList> before = SqliteFile(path).rows(whole);
     const QVector<QVariantList> beforeKnown = exactTrains(path);
-    QCOMPARE(before.size(), 4);
+    QCOMPARE(before.size(), 4 + more);
+    QVector<QVariantList> without = before;
+    without.remove(1, 2);
     WindowDriver driver;
     QVERIFY(driver.open(path));
     WatchedModel watch(driver.model());
 
     QCOMPARE(deleteRows(driver, {1, 2}),
              QString("Are you sure you want to delete these 2 records?"));
-    QCOMPARE(SqliteFile(path).rows(whole), QVector<QVariantList>({before.at(0), before.at(3)}));
+    QCOMPARE(SqliteFile(path).rows(whole), without);
 
     QVERIFY(noBox(driver, "actionUndo"));
     QCOMPARE(SqliteFile(path).rows(whole), before);
@@ -305,7 +315,7 @@ void TestUndo::deleteUndoneWithOtherColumns()
     driver.checkMatchesFile(path);
 
     QVERIFY(noBox(driver, "actionRedo"));
-    QCOMPARE(SqliteFile(path).rows(whole), QVector<QVariantList>({before.at(0), before.at(3)}));
+    QCOMPARE(SqliteFile(path).rows(whole), without);
     QVERIFY(noBox(driver, "actionUndo"));
     QCOMPARE(SqliteFile(path).rows(whole), before);
 
