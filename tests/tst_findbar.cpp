@@ -48,6 +48,7 @@ private slots:
     void editWritesShownRecordInPlace();
     void deleteDeletesSelectedRecord();
     void newRecordShownAndCurrent();
+    void newRecordKeptByFindUnderWay();
     void followTakesPlace();
 
 private:
@@ -216,6 +217,34 @@ void TestFindBar::newRecordShownAndCurrent()
     QVERIFY(current.isValid());
     QCOMPARE(driver.row(current.row()).first(), QString("NEW"));
     QCOMPARE(driver.find<QLabel>("findCount")->text(), QString("4 of 7 records, $65855"));
+}
+
+void TestFindBar::newRecordKeptByFindUnderWay()
+{
+    WindowDriver driver;
+    QVERIFY(driver.open(path));
+    auto *rows = qobject_cast<FindSortProxy *>(driver.model());
+    QVERIFY(rows);
+    // A row at a time: the find is still under way when the key has been typed.
+    rows->setFindStepRows(1);
+    clickHeader(driver, 0);
+    typeFind(driver, "up");
+    bool findingWhenAdded = false;
+    connect(driver.trainModel(), &QAbstractItemModel::rowsInserted, this,
+            [&] { findingWhenAdded = rows->isFinding(); });
+    QCOMPARE(driver.newRecord(), QStringList());
+    QVERIFY(findingWhenAdded);
+    QTRY_VERIFY(!rows->isFinding());
+    // The find that was under way keeps it, shown and current.
+    QCOMPARE(roads(driver).size(), 4);
+    const QModelIndex current = driver.table()->currentIndex();
+    QVERIFY(current.isValid());
+    QCOMPARE(driver.row(current.row()).first(), QString("NEW"));
+    QCOMPARE(driver.find<QLabel>("findCount")->text(), QString("4 of 7 records, $65855"));
+    // A find typed afterwards hides it.
+    QTest::keyClick(driver.find<QLineEdit>("findField"), Qt::Key_Backspace);
+    QTest::keyClicks(driver.find<QLineEdit>("findField"), "p");
+    QTRY_COMPARE(driver.find<QLabel>("findCount")->text(), QString("3 of 7 records, $65855"));
 }
 
 void TestFindBar::followTakesPlace()

@@ -72,6 +72,10 @@ private slots:
     void editStaysInPlace();
     void editWritesRecordShown();
     void revealedNewRecord();
+    void ownRowKeptByFindUnderWay_data();
+    void ownRowKeptByFindUnderWay();
+    void editKeptThroughManyFollowed_data();
+    void editKeptThroughManyFollowed();
 
     void followed_data();
     void followed();
@@ -294,6 +298,82 @@ void TestFindSortProxy::revealedNewRecord()
     QVERIFY(shown.isValid());
     QCOMPARE(shown.data().toString(), "NEW");
     QCOMPARE(opened.proxy.rowCount(), 4);
+}
+
+void TestFindSortProxy::ownRowKeptByFindUnderWay_data()
+{
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<Ids>("found");
+    QTest::addColumn<Ids>("foundAgain");
+    // Sorted by Reporting Mark, "up" found: 2 (up 9), 1 and 6 (UP 10). A New Record (7, "NEW")
+    // or an edit of record 1's mark while that find works through the rows.
+    QTest::newRow("new record") << QString() << Ids {7, 2, 1, 6} << Ids {2, 1, 6};
+    QTest::newRow("edit no longer found") << "CN" << Ids {2, 1, 6} << Ids {2, 6};
+    QTest::newRow("edit sorts elsewhere") << "AAA UP" << Ids {2, 1, 6} << Ids {1, 2, 6};
+}
+
+void TestFindSortProxy::ownRowKeptByFindUnderWay()
+{
+    QFETCH(QString, mark);
+    QFETCH(Ids, found);
+    QFETCH(Ids, foundAgain);
+    Opened opened(path);
+    // A row at a time: the find is still under way when setFindText returns.
+    opened.proxy.setFindStepRows(1);
+    opened.proxy.sort(0, Qt::AscendingOrder);
+    opened.proxy.setFindText("up");
+    QVERIFY(opened.proxy.isFinding());
+    if (mark.isEmpty()) {
+        opened.db.newRecord();
+        opened.proxy.reveal(opened.model.rowCount() - 1);
+    } else {
+        QVERIFY(opened.proxy.setData(opened.proxy.index(opened.rowOf(1), 0), mark));
+    }
+    QVERIFY(opened.proxy.isFinding());
+    QTRY_VERIFY(!opened.proxy.isFinding());
+    QCOMPARE(opened.ids(), found);
+    // A new find is free to hide it or place it elsewhere.
+    opened.proxy.setFindText("up");
+    QTRY_VERIFY(!opened.proxy.isFinding());
+    QCOMPARE(opened.ids(), foundAgain);
+}
+
+void TestFindSortProxy::editKeptThroughManyFollowed_data()
+{
+    QTest::addColumn<QString>("commit");
+    // 100 rows in one run, more than are placed one by one; half sort before record 5 (BNSF),
+    // half after it.
+    QTest::newRow("changed") << "UPDATE Trains SET Reporting_Mark = CASE WHEN train_id % 2 THEN "
+                                "'AX ' ELSE 'CX ' END || train_id WHERE train_id > 6";
+    QTest::newRow("added") << "WITH RECURSIVE n(i) AS (SELECT 107 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < 206) INSERT INTO Trains SELECT i, CASE WHEN i % 2 THEN "
+                              "'AX ' ELSE 'CX ' END || i, i, 'T', 1, '' FROM n";
+}
+
+void TestFindSortProxy::editKeptThroughManyFollowed()
+{
+    QFETCH(QString, commit);
+    SqliteFile file(path);
+    file.exec("WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < 106) "
+              "INSERT INTO Trains SELECT i, 'GX ' || i, i, 'T', 1, '' FROM n");
+    Opened opened(path);
+    opened.proxy.sort(0, Qt::AscendingOrder);
+    // Record 4 (erie), just below record 5 (BNSF), now sorts last but stays below it.
+    QCOMPARE(opened.ids().mid(0, 2), (Ids {5, 4}));
+    QVERIFY(opened.proxy.setData(opened.proxy.index(1, 0), "ZZZ"));
+    QPersistentModelIndex edited(opened.proxy.index(1, 0));
+    file.exec(commit);
+    QVERIFY(opened.model.follow());
+    const Ids shown = opened.ids();
+    QCOMPARE(edited.row(), shown.indexOf(4));
+    // The others take their places, as a new sort puts them.
+    opened.proxy.sort(0, Qt::AscendingOrder);
+    Ids expected = opened.ids();
+    QCOMPARE(expected.last(), 4);
+    expected.removeLast();
+    expected.insert(expected.indexOf(5) + 1, 4);
+    QCOMPARE(shown, expected);
+    QVERIFY(shown.indexOf(5) > 0);
 }
 
 void TestFindSortProxy::followed_data()

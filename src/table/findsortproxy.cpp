@@ -30,6 +30,7 @@ void FindSortProxy::setSourceModel(QAbstractItemModel *model)
     QAbstractProxyModel::setSourceModel(trains);
     finder = trains ? std::make_unique<RowFinder>(*trains) : nullptr;
     if (finder) {
+        finder->setStepRows(findStepRows);
         finder->setText(findString);
         connect(finder.get(), &RowFinder::finished, this, &FindSortProxy::showFound);
     }
@@ -68,6 +69,7 @@ void FindSortProxy::rebuild()
     if (finder)
         finder->stop();
     shown.clear();
+    own.clear();
     if (sorted)
         sorted->clear();
     costs.clear();
@@ -94,6 +96,23 @@ bool FindSortProxy::matches(int sourceRow) const
     return finder->matches(sourceRow);
 }
 
+std::vector<int> FindSortProxy::matching(std::vector<int> rows) const
+{
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return !matches(row); }),
+               rows.end());
+    return rows;
+}
+
+std::vector<int> FindSortProxy::shownOutside(int first, int last) const
+{
+    std::vector<int> staying;
+    for (int row : shown) {
+        if (row < first || row > last)
+            staying.push_back(row);
+    }
+    return staying;
+}
+
 std::vector<int> FindSortProxy::filtered(const std::vector<int> &rows) const
 {
     if (finder->isEmpty())
@@ -116,7 +135,19 @@ void FindSortProxy::showRows(std::vector<int> rows)
             emit shownChanged();
         return;
     }
-    relayout(sorted->merged(shown, std::move(rows)));
+    relayout(placed(shown, std::move(rows), [](int) { return true; }));
+}
+
+std::vector<int> FindSortProxy::placed(std::vector<int> staying, std::vector<int> more,
+                                       const std::function<bool(int)> &kept) const
+{
+    if (own.empty())
+        return sorted->merged(staying, std::move(more));
+    // Out of order themselves, the own rows would misplace the others.
+    const auto isOwn = [&](int row) { return own.contains(row); };
+    staying.erase(std::remove_if(staying.begin(), staying.end(), isOwn), staying.end());
+    more.erase(std::remove_if(more.begin(), more.end(), isOwn), more.end());
+    return own.keptIn(shown, sorted->merged(staying, std::move(more)), kept);
 }
 
 void FindSortProxy::moveToPlace(int sourceRow)
@@ -145,6 +176,7 @@ void FindSortProxy::sort(int sortColumn, Qt::SortOrder order)
 {
     if (!train)
         return;
+    own.clear();
     sorted->sortBy(sortColumn, order);
     column = sorted->column();
     direction = order;
@@ -160,6 +192,7 @@ void FindSortProxy::setFindText(const QString &text)
     findString = text;
     if (!train)
         return;
+    own.clear();
     finder->setText(text);
     if (finder->isEmpty()) {
         finder->stop();
@@ -174,6 +207,13 @@ bool FindSortProxy::isFinding() const
     return finder && finder->isRunning();
 }
 
+void FindSortProxy::setFindStepRows(int rows)
+{
+    findStepRows = rows;
+    if (finder)
+        finder->setStepRows(rows);
+}
+
 void FindSortProxy::showFound()
 {
     std::vector<int> found;
@@ -181,14 +221,17 @@ void FindSortProxy::showFound()
         if (finder->found(row))
             found.push_back(row);
     }
-    relayout(std::move(found));
+    // A find under way when the user's own row came keeps it where it is.
+    relayout(own.keptIn(shown, std::move(found), [this](int row) { return finder->found(row); }));
 }
 
 void FindSortProxy::reveal(int sourceRow)
 {
-    if (train && sourceRow >= 0 && static_cast<size_t>(sourceRow) < proxyOf.size()
-        && proxyOf[static_cast<size_t>(sourceRow)] < 0)
+    if (!train || sourceRow < 0 || static_cast<size_t>(sourceRow) >= proxyOf.size())
+        return;
+    if (proxyOf[static_cast<size_t>(sourceRow)] < 0)
         showRows({sourceRow});
+    own.add(sourceRow);
 }
 
 void FindSortProxy::sourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
@@ -204,13 +247,7 @@ void FindSortProxy::sourceRowsAboutToBeRemoved(const QModelIndex &parent, int fi
         for (int row : leaving)
             hideRow(row);
     } else {
-        std::vector<int> staying;
-        staying.reserve(shown.size() - leaving.size());
-        for (int row : shown) {
-            if (row < first || row > last)
-                staying.push_back(row);
-        }
-        relayout(std::move(staying));
+        relayout(shownOutside(first, last));
     }
     if (!leaving.empty())
         emit shownChanged();
@@ -226,6 +263,7 @@ void FindSortProxy::sourceRowsRemoved(const QModelIndex &parent, int first, int 
             row -= count;
     }
     sorted->removed(first, last);
+    own.removed(first, last);
     proxyOf.erase(proxyOf.begin() + first, proxyOf.begin() + last + 1);
     costs.erase(costs.begin() + first, costs.begin() + last + 1);
     finder->texts().removed(first, last);
@@ -243,6 +281,7 @@ void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int
             row += count;
     }
     sorted->inserted(first, last);
+    own.inserted(first, last);
     proxyOf.insert(proxyOf.begin() + first, static_cast<size_t>(count), -1);
     std::vector<uint16_t> added;
     std::vector<int> rows;
@@ -255,9 +294,7 @@ void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int
     finder->texts().inserted(first, last);
     if (finder->isRunning())
         finder->restart();
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return !matches(row); }),
-               rows.end());
-    showRows(std::move(rows));
+    showRows(matching(std::move(rows)));
 }
 
 void FindSortProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
@@ -282,28 +319,25 @@ void FindSortProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIn
     if (finder->isRunning())
         finder->restart();
     // The user's own edit stays where it is; any other change takes its place.
-    if (first != editedRow || last != editedRow) {
-        if (rows.size() <= fewRows) {
-            for (int row : rows) {
-                const bool visible = matches(row);
-                if (proxyOf[static_cast<size_t>(row)] >= 0 && !visible)
-                    hideRow(row);
-                else if (proxyOf[static_cast<size_t>(row)] < 0 && visible)
-                    showRows({row});
-                else
-                    moveToPlace(row);
-            }
-        } else {
-            std::vector<int> staying;
-            for (int row : shown) {
-                if (row < first || row > last)
-                    staying.push_back(row);
-            }
-            rows.erase(
-                std::remove_if(rows.begin(), rows.end(), [&](int row) { return !matches(row); }),
-                rows.end());
-            relayout(sorted->merged(staying, std::move(rows)));
+    const bool ownEdit = first == editedRow && last == editedRow;
+    if (ownEdit)
+        own.add(editedRow);
+    else
+        own.drop(first, last);
+    if (!ownEdit && rows.size() <= fewRows) {
+        for (int row : rows) {
+            const bool visible = matches(row);
+            if (proxyOf[static_cast<size_t>(row)] >= 0 && !visible)
+                hideRow(row);
+            else if (proxyOf[static_cast<size_t>(row)] < 0 && visible)
+                showRows({row});
+            else
+                moveToPlace(row);
         }
+    } else if (!ownEdit) {
+        // Unchanged rows keep their place; the user's own rows stay below them.
+        relayout(placed(shownOutside(first, last), matching(std::move(rows)),
+                        [&](int row) { return row < first || row > last; }));
     }
     emitChanged(first, last);
     emit shownChanged();
@@ -340,31 +374,13 @@ void FindSortProxy::sourceRowsRenumbered(const std::vector<int> &newRowOfOld)
     renumber(shown);
     for (int &row : heldSourceRows)
         row = static_cast<size_t>(row) < newRowOfOld.size() ? newRowOfOld[row] : -1;
-    std::vector<uint16_t> moved(rows, 0);
-    std::vector<char> reached(rows, 0);
-    for (size_t old = 0; old < newRowOfOld.size() && old < costs.size(); ++old) {
-        const int now = newRowOfOld[old];
-        if (now >= 0 && static_cast<size_t>(now) < rows) {
-            moved[static_cast<size_t>(now)] = costs[old];
-            reached[static_cast<size_t>(now)] = 1;
-        }
-    }
-    std::vector<int> added;
-    for (size_t row = 0; row < rows; ++row) {
-        if (!reached[row]) {
-            const TrainRecord *record = train->record(static_cast<int>(row));
-            moved[row] = record ? record->getCost() : 0;
-            added.push_back(static_cast<int>(row));
-        }
-    }
-    costs.swap(moved);
+    std::vector<int> added = renumberCosts(newRowOfOld);
     finder->texts().renumbered(newRowOfOld);
     sorted->renumbered(newRowOfOld, added);
+    own.renumbered(newRowOfOld);
     if (finder->isRunning())
         finder->restart();
-    added.erase(std::remove_if(added.begin(), added.end(), [&](int row) { return !matches(row); }),
-                added.end());
-    shown = sorted->merged(shown, std::move(added));
+    shown = placed(shown, matching(std::move(added)), [](int) { return true; });
     proxyOf.assign(rows, -1);
     remapProxyRows(0);
 }
@@ -404,14 +420,4 @@ void FindSortProxy::sourceReset()
     rebuild();
     endResetModel();
     emit shownChanged();
-}
-
-int FindSortProxy::sortColumn() const
-{
-    return column;
-}
-
-Qt::SortOrder FindSortProxy::sortOrder() const
-{
-    return direction;
 }

@@ -1,12 +1,14 @@
 #ifndef FINDSORTPROXY_H
 #define FINDSORTPROXY_H
 
+#include "ownrows.h"
 #include "rowfinder.h"
 
 #include "shownrowsproxy.h"
 
 #include <QPersistentModelIndex>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,14 +38,16 @@ public:
 
     // A column of -1 goes back to the list's own order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-    int sortColumn() const;
-    Qt::SortOrder sortOrder() const;
+    int sortColumn() const { return column; }
+    Qt::SortOrder sortOrder() const { return direction; }
 
     // Shows only the records holding text in one of their cells; an empty text shows all.
     void setFindText(const QString &text);
     QString findText() const { return findString; }
     // True while a find works through the rows in steps.
     bool isFinding() const;
+    // Rows a find searches at a time (a test takes few, to see a find under way).
+    void setFindStepRows(int rows);
 
     // Shows the model's row even where the find would hide it, until the next find or sort.
     void reveal(int sourceRow);
@@ -53,7 +57,15 @@ private:
     void rebuild();
     bool matches(int sourceRow) const;
     std::vector<int> filtered(const std::vector<int> &rows) const;
+    // Of rows, those holding the find text.
+    std::vector<int> matching(std::vector<int> rows) const;
+    // The rows shown but those from first to last, in their order.
+    std::vector<int> shownOutside(int first, int last) const;
     void showRows(std::vector<int> rows);
+    // staying, rows shown in their order, with more placed among them; the user's own rows
+    // stay below the rows they are below now that keep their place (kept says which).
+    std::vector<int> placed(std::vector<int> staying, std::vector<int> more,
+                            const std::function<bool(int)> &kept) const;
     void moveToPlace(int sourceRow);
 
     void showFound();
@@ -83,6 +95,9 @@ private:
     bool renumbered = false;
     // The model's row that the user is editing through this proxy, or -1.
     int editedRow = -1;
+    // Rows shown by the user's own edit or New Record, kept until the next sort or find.
+    OwnRows own;
+    int findStepRows = 0;
 };
 
 #endif // FINDSORTPROXY_H

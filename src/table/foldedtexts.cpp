@@ -181,7 +181,8 @@ void FoldedTexts::drop(const Slot &slot)
 bool FoldedTexts::buildMore(int count)
 {
     const int rows = model.rowCount();
-    const int end = std::min(rows, built() + count);
+    // count may be INT_MAX: compared, never added.
+    const int end = count >= rows - built() ? rows : built() + count;
     cells.reserve(static_cast<size_t>(rows));
     while (built() < end)
         cells.push_back(fold(built()));

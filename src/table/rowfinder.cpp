@@ -10,8 +10,7 @@
 
 namespace {
 
-// Rows at a time, and the time after which a step yields to the event loop.
-constexpr int stepRows = 8192;
+// The time after which a step yields to the event loop.
 constexpr int stepMillis = 12;
 
 } // namespace

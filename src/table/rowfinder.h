@@ -33,6 +33,8 @@ public:
     void restart();
     void stop();
     bool isRunning() const { return running; }
+    // Rows searched at a time (a test takes few, to see a search under way).
+    void setStepRows(int rows) { stepRows = rows > 0 ? rows : defaultStepRows; }
     // After finished(): whether the search found the text in row.
     bool found(int row) const { return matched[static_cast<size_t>(row)] != 0; }
 
@@ -46,7 +48,10 @@ private:
     // Up to chunks of rows, or as many as fit in a step's time when -1.
     void step(int chunks = -1);
 
+    static constexpr int defaultStepRows = 8192;
+
     const TrainTableModel &model;
+    int stepRows = defaultStepRows;
     mutable FoldedTexts folded;
     bool running = false;
     std::vector<char> matched;

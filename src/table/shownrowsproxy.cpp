@@ -1,5 +1,6 @@
 #include "shownrowsproxy.h"
 
+#include "trainrecord.h"
 #include "traintablemodel.h"
 
 #include <algorithm>
@@ -43,6 +44,30 @@ void ShownRowsProxy::remapProxyRows(size_t from)
 {
     for (size_t i = from; i < shown.size(); ++i)
         proxyOf[static_cast<size_t>(shown[i])] = static_cast<int>(i);
+}
+
+std::vector<int> ShownRowsProxy::renumberCosts(const std::vector<int> &newRowOfOld)
+{
+    const auto rows = static_cast<size_t>(train->rowCount());
+    std::vector<uint16_t> moved(rows, 0);
+    std::vector<char> reached(rows, 0);
+    for (size_t old = 0; old < newRowOfOld.size() && old < costs.size(); ++old) {
+        const int now = newRowOfOld[old];
+        if (now >= 0 && static_cast<size_t>(now) < rows) {
+            moved[static_cast<size_t>(now)] = costs[old];
+            reached[static_cast<size_t>(now)] = 1;
+        }
+    }
+    std::vector<int> added;
+    for (size_t row = 0; row < rows; ++row) {
+        if (!reached[row]) {
+            const TrainRecord *record = train->record(static_cast<int>(row));
+            moved[row] = record ? record->getCost() : 0;
+            added.push_back(static_cast<int>(row));
+        }
+    }
+    costs.swap(moved);
+    return added;
 }
 
 void ShownRowsProxy::relayout(std::vector<int> rows)

@@ -50,6 +50,8 @@ protected:
     void emitChanged(int first, int last);
     void remapProxyRows(size_t from);
     void recountCost();
+    // The costs follow a renumbering of the model's rows; gives the rows new to the list.
+    std::vector<int> renumberCosts(const std::vector<int> &newRowOfOld);
 
     TrainTableModel *train = nullptr;
     // The model's row of each row shown, and the row shown for each model row (-1: hidden).
