@@ -185,7 +185,7 @@ class KeptSteps : public ChangeRecorder
 public:
     void cellWritten(int32_t, TrainField, StoredValues) override { }
     void rowsAdded(StoredValues rows, Added) override { last = std::move(rows); }
-    void rowsDeleted(StoredValues) override { }
+    void rowsDeleted(StoredValues, ExtraValues) override { }
 
 private:
     StoredValues last;

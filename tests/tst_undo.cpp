@@ -96,6 +96,8 @@ private slots:
     void editUndoneAsStored();
     void newRecordUndone();
     void deleteUndoneInPlace();
+    void deleteUndoneWithOtherColumns_data();
+    void deleteUndoneWithOtherColumns();
     void importUndone();
     void refusals_data();
     void refusals();
@@ -254,6 +256,77 @@ void TestUndo::deleteUndoneInPlace()
     QVERIFY(noBox(driver, "actionUndo"));
     QCOMPARE(exactTrains(path), before);
     driver.checkMatchesFile(path);
+}
+
+void TestUndo::deleteUndoneWithOtherColumns_data()
+{
+    QTest::addColumn<QString>("create");
+    // Rows beside the four: with many, the two deleted are read one by one.
+    QTest::addColumn<int>("more");
+    const QString known = "CREATE TABLE Trains (train_id INTEGER PRIMARY KEY NOT NULL, "
+                          "Reporting_Mark TEXT, Road_Num INTEGER, Type TEXT, Cost INTEGER, "
+                          "Notes TEXT, Weight, \"my \"\"col\"\"\" TEXT";
+    QTest::newRow("rowid") << known + ")" << 0;
+    QTest::newRow("rowid, among many") << known + ")" << 30;
+    QTest::newRow("without rowid") << known + ") WITHOUT ROWID" << 0;
+    QTest::newRow("generated column")
+        << known + ", Label TEXT GENERATED ALWAYS AS (Reporting_Mark || '/' || Weight) STORED)"
+        << 0;
+}
+
+void TestUndo::deleteUndoneWithOtherColumns()
+{
+    // Another tool's columns, with a value of every type in them.
+    QFETCH(QString, create);
+    QFETCH(int, more);
+    const QString path = folder->filePath("wider.db");
+    {
+        SqliteFile file(path);
+        QVERIFY(file.exec(create));
+        QVERIFY(file.exec("INSERT INTO Trains (train_id, Reporting_Mark, Road_Num, Type, Cost, "
+                          "Notes, Weight, \"my \"\"col\"\"\") VALUES "
+                          "(1, 'AA', 1, 'Boxcar', 10, 'a', NULL, 'x'), "
+                          "(2, 'BB', 2, 'Hopper', 20, 'b', 42, NULL), "
+                          "(3, 'CC', 3, 'Tank', 30, 'c', 2.5, X'00FF10'), "
+                          "(4, 'DD', 4, 'Flat', 40, 'd', 'heavy', 7)"));
+        for (int id = 100; id < 100 + more; ++id)
+            QVERIFY(
+                file.exec(QString("INSERT INTO Trains (train_id, Weight) VALUES (%1, 1)").arg(id)));
+    }
+    const QString whole = "SELECT train_id, typeof(Weight), quote(Weight), "
+                          "typeof(\"my \"\"col\"\"\"), quote(\"my \"\"col\"\"\") "
+                          "FROM Trains ORDER BY train_id";
+    const QVector<QVariantList> before = SqliteFile(path).rows(whole);
+    const QVector<QVariantList> beforeKnown = exactTrains(path);
+    QCOMPARE(before.size(), 4 + more);
+    QVector<QVariantList> without = before;
+    without.remove(1, 2);
+    WindowDriver driver;
+    QVERIFY(driver.open(path));
+    WatchedModel watch(driver.model());
+
+    QCOMPARE(deleteRows(driver, {1, 2}),
+             QString("Are you sure you want to delete these 2 records?"));
+    QCOMPARE(SqliteFile(path).rows(whole), without);
+
+    QVERIFY(noBox(driver, "actionUndo"));
+    QCOMPARE(SqliteFile(path).rows(whole), before);
+    QCOMPARE(exactTrains(path), beforeKnown);
+    driver.checkMatchesFile(path);
+
+    QVERIFY(noBox(driver, "actionRedo"));
+    QCOMPARE(SqliteFile(path).rows(whole), without);
+    QVERIFY(noBox(driver, "actionUndo"));
+    QCOMPARE(SqliteFile(path).rows(whole), before);
+
+    // Redo only while the rows are whole as they were put back: a change in another tool's
+    // column alone refuses it.
+    QVERIFY(SqliteFile(path).exec("UPDATE Trains SET Weight = 43 WHERE train_id = 2"));
+    const QVector<QVariantList> changed = SqliteFile(path).rows(whole);
+    const BoxSeen box = oneBox([&] { driver.trigger("actionRedo"); });
+    QCOMPARE(box.title, QString("Can't Redo"));
+    QVERIFY2(box.text.contains("changed the record with train_id 2"), qPrintable(box.text));
+    QCOMPARE(SqliteFile(path).rows(whole), changed);
 }
 
 void TestUndo::importUndone()

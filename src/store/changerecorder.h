@@ -1,6 +1,7 @@
 #ifndef CHANGERECORDER_H
 #define CHANGERECORDER_H
 
+#include "extravalues.h"
 #include "storedvalues.h"
 #include "traincolumns.h"
 
@@ -20,7 +21,8 @@ public:
     // One column of one row: value 0 as it was before, value 1 as written.
     virtual void cellWritten(int32_t id, TrainField field, StoredValues values) = 0;
     virtual void rowsAdded(StoredValues rows, Added how) = 0;
-    virtual void rowsDeleted(StoredValues rows) = 0;
+    // extra: the values of the file's other columns of those rows.
+    virtual void rowsDeleted(StoredValues rows, ExtraValues extra) = 0;
 };
 
 #endif // CHANGERECORDER_H

@@ -375,17 +375,18 @@ void DBAccess::deleteRecords(const std::vector<int> &rows)
     std::sort(ids.begin(), ids.end());
     StoredValues deleted;
     deleted.reserve(ids.size() * StepWriter::rowColumns);
+    ExtraValues extra;
 
     write([&]() -> int64_t {
         // Many rows are read in one pass over their train_ids, few one by one.
         const bool many = ids.size() * 8 >= static_cast<size_t>(records.size());
-        return steps.deleteRows(ids, deleted, totals.adjust(), many);
+        return steps.deleteRows(ids, deleted, extra, totals.adjust(), many);
     });
 
     records.removeRows(sorted);
     reportCommand();
     if (recorder && deleted.size() > 0)
-        recorder->rowsDeleted(std::move(deleted));
+        recorder->rowsDeleted(std::move(deleted), std::move(extra));
 }
 
 int DBAccess::restoreCell(int32_t id, TrainField field, const StoredValues &values, size_t from,
@@ -405,12 +406,12 @@ int DBAccess::restoreCell(int32_t id, TrainField field, const StoredValues &valu
     return row;
 }
 
-int DBAccess::putBack(const StoredValues &rows)
+int DBAccess::putBack(const StoredValues &rows, const ExtraValues &extra)
 {
     Command command(locks);
     RecordList::List added;
     write([&]() -> int64_t {
-        added = steps.putBack(rows, totals.adjust());
+        added = steps.putBack(rows, extra, totals.adjust());
         return static_cast<int64_t>(added.size());
     });
     const int first = records.insertInIdOrder(std::move(added));
@@ -418,11 +419,11 @@ int DBAccess::putBack(const StoredValues &rows)
     return first;
 }
 
-int DBAccess::removeStored(const StoredValues &rows)
+int DBAccess::removeStored(const StoredValues &rows, const ExtraValues &extra)
 {
     Command command(locks);
     write([&]() -> int64_t {
-        steps.removeStored(rows, totals.adjust());
+        steps.removeStored(rows, extra, totals.adjust());
         return static_cast<int64_t>(rows.size() / StepWriter::rowColumns);
     });
     std::vector<int32_t> ids;

@@ -100,9 +100,9 @@ public:
     int restoreCell(int32_t id, TrainField field, const StoredValues &values, size_t from,
                     size_t to);
     // Inserts the rows with their own train_ids, in train_id order in the list.
-    int putBack(const StoredValues &rows);
+    int putBack(const StoredValues &rows, const ExtraValues &extra = {});
     // Deletes the rows while each is exactly as stored.
-    int removeStored(const StoredValues &rows);
+    int removeStored(const StoredValues &rows, const ExtraValues &extra = {});
     // Every row of Trains as the file holds it, in one read, in train_id order; the columns
     // as "SELECT train_id, Reporting_Mark, Road_Num, Type, Cost, Notes" gives them. Waits for
     // a lock as a command does; throws DBException.

@@ -79,6 +79,20 @@ Found find(sqlite3 *db, Statement &query, int32_t id, const StoredValues &rows, 
     return found;
 }
 
+// The row of train_id id holds the other columns' values of row row.
+bool sameOthers(Statement &others, int32_t id, const ExtraValues &extra, size_t row)
+{
+    others.reset();
+    others.bindInt(1, id);
+    if (others.step() != SQLITE_ROW)
+        return false;
+    const size_t count = extra.names.size();
+    bool same = true;
+    for (size_t column = 0; column < count; ++column)
+        same = same && extra.values.sameAs(row * count + column, others, static_cast<int>(column));
+    return same;
+}
+
 StepRefused keyTaken(int32_t id)
 {
     return StepRefused("Another program has since added a record with the same key (train_id "
@@ -92,12 +106,26 @@ StepWriter::StepWriter(Connection &connection, const TrainsTable &table)
 {
 }
 
-int64_t StepWriter::deleteRows(const std::vector<int32_t> &ids, StoredValues &rows, Totals &kept,
-                               bool onePass)
+int64_t StepWriter::deleteRows(const std::vector<int32_t> &ids, StoredValues &rows,
+                               ExtraValues &extra, Totals &kept, bool onePass)
 {
     if (ids.empty())
         return 0;
     sqlite3 *db = connection.handle();
+    // Another tool's columns are read row by row; a Trains of the six alone reads none.
+    extra.names = table.otherColumns();
+    const int others = static_cast<int>(extra.names.size());
+    std::unique_ptr<Statement> readOthers;
+    if (others > 0)
+        readOthers = std::make_unique<Statement>(table.selectOthersById(extra.names));
+    auto takeOthers = [&](int32_t id) {
+        if (!readOthers)
+            return;
+        readOthers->reset();
+        readOthers->bindInt(1, id);
+        readOthers->stepExpecting(SQLITE_ROW);
+        extra.values.takeRow(*readOthers, 0, others);
+    };
     const int costColumn = selectIndex(TrainField::Cost);
     // Runs of train_ids that follow one another in the file with no other row between: each
     // goes with one statement.
@@ -125,6 +153,7 @@ int64_t StepWriter::deleteRows(const std::vector<int32_t> &ids, StoredValues &ro
                 continue;
             }
             rows.takeRow(scan, 0, rowColumns);
+            takeOthers(static_cast<int32_t>(id));
             kept.removeRow(TrainsTable::storedCost(scan, costColumn));
             ++next;
             if (inRun && runs.back().last + 1 == id) {
@@ -145,6 +174,7 @@ int64_t StepWriter::deleteRows(const std::vector<int32_t> &ids, StoredValues &ro
             const int result = query.step();
             if (result == SQLITE_ROW) {
                 rows.takeRow(query, 0, rowColumns);
+                takeOthers(id);
                 kept.removeRow(TrainsTable::storedCost(query, costColumn));
                 runs.push_back({id, id, 1});
             } else if (result != SQLITE_DONE) {
@@ -168,13 +198,13 @@ int64_t StepWriter::deleteRows(const std::vector<int32_t> &ids, StoredValues &ro
     return removed;
 }
 
-RecordList::List StepWriter::putBack(const StoredValues &rows, Totals &kept)
+RecordList::List StepWriter::putBack(const StoredValues &rows, const ExtraValues &extra,
+                                     Totals &kept)
 {
     sqlite3 *db = connection.handle();
     const size_t count = rows.size() / rowColumns;
-    Statement insert(db,
-                     "INSERT INTO Trains ( train_id, Reporting_Mark, Road_Num, Type, Cost, "
-                     "Notes ) VALUES ( ?, ?, ?, ?, ?, ? )");
+    const size_t others = extra.names.size();
+    Statement insert = table.insertWhole(extra.names);
     Statement decode(db, "SELECT ?, ?, ?, ?, ?, ?");
     // Where train_id is the rowid, the insert itself refuses a key that is taken; anywhere
     // else it has to be looked for first.
@@ -189,6 +219,9 @@ RecordList::List StepWriter::putBack(const StoredValues &rows, Totals &kept)
         insert.reset();
         for (int column = 0; column < rowColumns; ++column)
             rows.bind(insert, column + 1, firstOf(row) + column);
+        for (size_t column = 0; column < others; ++column)
+            extra.values.bind(insert, static_cast<int>(rowColumns + column + 1),
+                              row * others + column);
         const int result = insert.step();
         if (result != SQLITE_DONE) {
             DBException error = sqliteFailure(executeFailed, db);
@@ -203,11 +236,14 @@ RecordList::List StepWriter::putBack(const StoredValues &rows, Totals &kept)
     return records;
 }
 
-void StepWriter::removeStored(const StoredValues &rows, Totals &kept)
+void StepWriter::removeStored(const StoredValues &rows, const ExtraValues &extra, Totals &kept)
 {
     sqlite3 *db = connection.handle();
     const size_t count = rows.size() / rowColumns;
     Statement query = table.selectById(0);
+    std::unique_ptr<Statement> others;
+    if (!extra.names.empty())
+        others = std::make_unique<Statement>(table.selectOthersById(extra.names));
     Statement remove = table.remove();
     for (size_t row = 0; row < count; ++row) {
         const int32_t id = idOf(rows, row);
@@ -215,7 +251,7 @@ void StepWriter::removeStored(const StoredValues &rows, Totals &kept)
         if (found.rows == 0)
             throw StepRefused("Another program has since deleted the record with train_id "
                               + std::to_string(id) + "." + unchanged());
-        if (found.rows > 1 || !found.same)
+        if (found.rows > 1 || !found.same || (others && !sameOthers(*others, id, extra, row)))
             throw StepRefused("Another program has since changed the record with train_id "
                               + std::to_string(id) + "." + unchanged());
         remove.reset();

@@ -1,6 +1,7 @@
 #ifndef STEPWRITER_H
 #define STEPWRITER_H
 
+#include "extravalues.h"
 #include "recordlist.h"
 #include "storedvalues.h"
 #include "totals.h"
@@ -29,15 +30,16 @@ public:
     // Deletes the rows of these train_ids (ascending, each once), each read as stored first
     // and appended to rows. Many of the file's rows are read in one pass over their range and
     // go a run of neighbours at a time; few, one by one. Refuses a train_id that more than one
-    // row holds. Gives the number of rows deleted.
-    int64_t deleteRows(const std::vector<int32_t> &ids, StoredValues &rows, Totals &kept,
-                       bool onePass);
+    // row holds. The file's other columns of those rows go to extra. Gives the number of rows
+    // deleted.
+    int64_t deleteRows(const std::vector<int32_t> &ids, StoredValues &rows, ExtraValues &extra,
+                       Totals &kept, bool onePass);
     // Inserts the rows with their own train_ids and values; refuses when a row of the file
     // holds one of those train_ids. Gives the records of the rows, in the rows' order.
-    RecordList::List putBack(const StoredValues &rows, Totals &kept);
+    RecordList::List putBack(const StoredValues &rows, const ExtraValues &extra, Totals &kept);
     // Deletes the rows; refuses unless each is in the file, alone with its train_id, with
-    // exactly its stored values.
-    void removeStored(const StoredValues &rows, Totals &kept);
+    // exactly its stored values, those of extra included.
+    void removeStored(const StoredValues &rows, const ExtraValues &extra, Totals &kept);
     // Writes values[to] into the field of row id; refuses unless the field holds
     // values[from]. Gives the row's record as the file holds it afterwards.
     std::unique_ptr<TrainRecord> restoreCell(int32_t id, TrainField field,

@@ -47,6 +47,26 @@ bool sameName(const std::string &a, const char *b)
     return QString::fromStdString(a).compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0;
 }
 
+// A name from the file as an SQL identifier.
+std::string quoted(const std::string &name)
+{
+    std::string sql = "\"";
+    for (char c : name) {
+        sql += c;
+        if (c == '"')
+            sql += '"';
+    }
+    return sql + '"';
+}
+
+std::string nameList(const std::vector<std::string> &names)
+{
+    std::string sql;
+    for (const std::string &name : names)
+        sql += (sql.empty() ? "" : ", ") + quoted(name);
+    return sql;
+}
+
 } // namespace
 
 DBException notUnique(int32_t id)
@@ -174,6 +194,48 @@ Statement TrainsTable::update(TrainField field) const
 Statement TrainsTable::remove() const
 {
     return Statement(connection.handle(), "DELETE FROM Trains WHERE train_id = ?");
+}
+
+std::vector<std::string> TrainsTable::otherColumns() const
+{
+    std::vector<std::string> names;
+    if (kind == TrainsShape::View)
+        return names;
+    Statement columns(connection.handle(), "PRAGMA table_xinfo(Trains)");
+    int result;
+    while ((result = columns.step()) == SQLITE_ROW) {
+        // hidden: 0 for an ordinary column; generated ones cannot be inserted.
+        if (columns.columnInt(6) != 0)
+            continue;
+        const std::string name = columns.columnText(1);
+        bool known = false;
+        for (const char *column :
+             {"train_id", "Reporting_Mark", "Road_Num", "Type", "Cost", "Notes"})
+            known = known || sameName(name, column);
+        if (!known)
+            names.push_back(name);
+    }
+    if (result != SQLITE_DONE)
+        throw sqliteFailure("Can't read from database: %1", connection.handle());
+    return names;
+}
+
+Statement TrainsTable::selectOthersById(const std::vector<std::string> &names) const
+{
+    const std::string sql = "SELECT " + nameList(names) + " FROM Trains WHERE train_id = ?";
+    return Statement(connection.handle(), sql.c_str());
+}
+
+Statement TrainsTable::insertWhole(const std::vector<std::string> &names) const
+{
+    std::string sql = "INSERT INTO Trains ( train_id, Reporting_Mark, Road_Num, Type, Cost, Notes";
+    std::string values = " ) VALUES ( ?, ?, ?, ?, ?, ?";
+    for (const std::string &name : names) {
+        sql += ", " + quoted(name);
+        values += ", ?";
+    }
+    sql += values + " )";
+    return Statement(connection.handle(), sql.c_str());
 }
 
 int64_t TrainsTable::insertNew() const

@@ -8,6 +8,8 @@
 #include "trainsshape.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class Connection;
 class Statement;
@@ -38,6 +40,13 @@ public:
     Statement selectCost() const;
     Statement update(TrainField field) const;
     Statement remove() const;
+    // The columns of Trains beyond the six known ones that an insert can write (no generated
+    // or hidden ones); none for a view.
+    std::vector<std::string> otherColumns() const;
+    // Those columns of the rows of one train_id.
+    Statement selectOthersById(const std::vector<std::string> &names) const;
+    // Inserts a row: the six columns in select order, then these.
+    Statement insertWhole(const std::vector<std::string> &names) const;
     // Inserts the new record's row; where train_id is not the rowid, with an explicit one
     // above the largest. Gives the new row's train_id.
     int64_t insertNew() const;

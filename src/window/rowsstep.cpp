@@ -5,8 +5,8 @@
 
 #include <utility>
 
-RowsStep::RowsStep(Kind kind, ChangeRecorder::Added how, StoredValues rows)
-    : kind(kind), how(how), rows(std::move(rows))
+RowsStep::RowsStep(Kind kind, ChangeRecorder::Added how, StoredValues rows, ExtraValues extra)
+    : kind(kind), how(how), rows(std::move(rows)), extra(std::move(extra))
 {
 }
 
@@ -34,11 +34,11 @@ StepPlace RowsStep::redo(DBAccess &db)
 StepPlace RowsStep::putBack(DBAccess &db)
 {
     // The first record put back.
-    return {db.putBack(rows), 0};
+    return {db.putBack(rows, extra), 0};
 }
 
 StepPlace RowsStep::takeOut(DBAccess &db)
 {
     // The row that took the place of the first one taken out.
-    return {db.removeStored(rows), 0};
+    return {db.removeStored(rows, extra), 0};
 }

@@ -12,7 +12,7 @@ class RowsStep : public UndoStep
 public:
     enum class Kind { Added, Deleted };
 
-    RowsStep(Kind kind, ChangeRecorder::Added how, StoredValues rows);
+    RowsStep(Kind kind, ChangeRecorder::Added how, StoredValues rows, ExtraValues extra = {});
 
     QString name() const override;
     StepPlace undo(DBAccess &db) override;
@@ -25,6 +25,7 @@ private:
     Kind kind;
     ChangeRecorder::Added how;
     StoredValues rows;
+    ExtraValues extra;
 };
 
 #endif // ROWSSTEP_H

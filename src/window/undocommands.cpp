@@ -48,9 +48,10 @@ void UndoCommands::rowsAdded(StoredValues rows, Added how)
     push(std::make_unique<RowsStep>(RowsStep::Kind::Added, how, std::move(rows)));
 }
 
-void UndoCommands::rowsDeleted(StoredValues rows)
+void UndoCommands::rowsDeleted(StoredValues rows, ExtraValues extra)
 {
-    push(std::make_unique<RowsStep>(RowsStep::Kind::Deleted, Added::NewRecord, std::move(rows)));
+    push(std::make_unique<RowsStep>(RowsStep::Kind::Deleted, Added::NewRecord, std::move(rows),
+                                    std::move(extra)));
 }
 
 void UndoCommands::undo()
