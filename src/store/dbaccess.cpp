@@ -21,7 +21,8 @@ DBAccess::DBAccess(const char *path, bool create, std::function<void()> onLockWa
       table(connection),
       totals(connection),
       follower(connection, table, records, totals),
-      steps(connection, table)
+      steps(connection, table),
+      rows(connection, table)
 {
     sqlite3 *db = connection.handle();
     // The handler waits only while a command runs; a follow fails at once instead.
@@ -180,18 +181,6 @@ void DBAccess::reportCommand()
     report(figures);
 }
 
-StoredCost DBAccess::readStoredCost(Statement &query, int32_t id)
-{
-    query.reset();
-    query.bindInt(1, id);
-    const int result = query.step();
-    if (result == SQLITE_DONE)
-        return {};
-    if (result != SQLITE_ROW)
-        throw sqliteFailure("Can't execute prepared statement: %1", connection.handle());
-    return TrainsTable::storedCost(query, 0);
-}
-
 void DBAccess::updateRecord(TrainRecord *record)
 {
     if (!record)
@@ -201,32 +190,9 @@ void DBAccess::updateRecord(TrainRecord *record)
     const TrainRecord values = *record;
 
     write([&]() -> int64_t {
-        sqlite3 *db = connection.handle();
-        if (totals.kept().costKnown()) {
-            Statement cost = table.selectCost();
-            totals.adjust().changeCost(readStoredCost(cost, id), {values.getCost(), true});
-        }
-        int64_t changes = 0;
-        auto update = [&](TrainField field, const std::function<void(Statement &)> &bind) {
-            Statement statement = table.update(field);
-            bind(statement);
-            statement.bindInt(2, id);
-            statement.stepExpecting(SQLITE_DONE);
-            const int changed = sqlite3_changes(db);
-            if (changed > 1)
-                throw notUnique(id);
-            changes += changed;
-        };
-        update(TrainField::ReportingMark,
-               [&](Statement &s) { s.bindText(1, values.getReportingMark()); });
-        if (changes == 0)
-            throw rowGone(id);
-        update(TrainField::RoadNumber,
-               [&](Statement &s) { s.bindInt64(1, values.getRoadNumber()); });
-        update(TrainField::Type, [&](Statement &s) { s.bindText(1, values.getType()); });
-        update(TrainField::Cost, [&](Statement &s) { s.bindInt64(1, values.getCost()); });
-        update(TrainField::Notes, [&](Statement &s) { s.bindText(1, values.getNotes()); });
-        return changes;
+        if (totals.kept().costKnown())
+            totals.adjust().changeCost(rows.storedCost(id), {values.getCost(), true});
+        return rows.writeAll(id, values);
     });
     const int row = records.rowOf(record);
     records.changed(row, row);
@@ -259,35 +225,12 @@ void DBAccess::updateField(TrainRecord *record, TrainField field,
 
     write([&]() -> int64_t {
         const bool costChanges = field == TrainField::Cost && totals.kept().costKnown();
-        std::optional<Statement> cost;
-        StoredCost oldCost;
-        if (costChanges) {
-            cost.emplace(table.selectCost());
-            oldCost = readStoredCost(*cost, id);
-        }
-        Statement before = table.selectById(id);
-        if (before.step() == SQLITE_ROW)
-            change.take(before, selectIndex(field));
-        Statement update = table.update(field);
-        bind(update);
-        update.bindInt(2, id);
-        update.stepExpecting(SQLITE_DONE);
-        const int changed = sqlite3_changes(connection.handle());
-        // Without its row the edit would vanish while the user is told it was saved.
-        if (changed == 0)
-            throw rowGone(id);
-        if (changed > 1)
-            throw notUnique(id);
-        // The record is to show the row as stored, with what others wrote to its other
-        // columns.
-        Statement readBack = table.selectById(id);
-        readBack.stepExpecting(SQLITE_ROW);
+        const StoredCost oldCost = costChanges ? rows.storedCost(id) : StoredCost();
         StoredCost newCost;
-        stored = TrainsTable::decode(readBack, &newCost).record();
-        change.take(readBack, selectIndex(field));
+        stored = rows.writeOne(id, field, bind, change, &newCost);
         if (costChanges)
             totals.adjust().changeCost(oldCost, newCost);
-        return changed;
+        return 1;
     });
 
     const int row = records.rowOf(record);

@@ -8,6 +8,7 @@
 #include "followstatus.h"
 #include "lockpolicy.h"
 #include "recordlist.h"
+#include "rowwriter.h"
 #include "stepwriter.h"
 #include "storedvalues.h"
 #include "totals.h"
@@ -119,7 +120,6 @@ private:
     void refuseView() const;
     void updateField(TrainRecord *record, TrainField field,
                      const std::function<void(Statement &)> &bind);
-    StoredCost readStoredCost(Statement &query, int32_t id);
     // Tells the listener the figures, keeping those shown before where these are unknown.
     void report(const Totals &figures);
     // A change of this connection's own left the figures unknown: the next follow reads
@@ -136,6 +136,7 @@ private:
     TotalsCache totals;
     Follower follower;
     StepWriter steps;
+    RowWriter rows;
     ChangeRecorder *recorder = nullptr;
     RecordListListener *listener = nullptr;
     Totals reported;
