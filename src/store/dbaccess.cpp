@@ -12,7 +12,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 DBAccess::DBAccess(const char *path, bool create, std::function<void()> onLockWait)
