@@ -37,11 +37,23 @@ finish()
 }
 trap finish EXIT
 
-# sqlite3 on the catalogue; only while the program is idle, since it has no busy timeout
-# and a reader at the moment it commits would make its write fail.
+# sqlite3 on the catalogue. Its busy timeout lets it wait out the program's own write; the
+# program waits out a reader the same way.
 query()
 {
-    sqlite3 -batch -bail "$catalogue" "$1"
+    sqlite3 -batch -bail -cmd '.timeout 5000' "$catalogue" "$1"
+}
+
+row_count_is()
+{
+    [ "$(query 'SELECT count(*) FROM Trains' 2>/dev/null)" = "$1" ]
+}
+
+# Waits for the file itself to hold <n> rows: a key press is handled some time after xdotool
+# sends it, and nothing on the screen says when the write has been committed.
+wait_for_rows()
+{
+    wait_for "the file to hold $1 rows" row_count_is "$1"
 }
 
 expect_rows()
@@ -105,9 +117,12 @@ expect_rows ""
 shot database-created
 
 step "New Record three times"
-for _ in 1 2 3; do
+# Ctrl+N, New Record's own shortcut, adds at once; the button's Alt+N is an animated click
+# that a second press in its 100 ms restarts, so three quick presses may add only one.
+for n in 1 2 3; do
     focus_window "$MAIN"
-    xdotool key alt+n
+    xdotool key ctrl+n
+    wait_for_rows "$n"
     wait_until_idle
 done
 expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
@@ -146,6 +161,7 @@ step "answer Yes"
 focus_window "$question"
 xdotool key y
 wait_until_gone "Delete?"
+wait_for_rows 2
 wait_until_idle
 expect_rows "1|'NEW'|NULL|NULL|NULL|NULL
 2|'NEW'|NULL|NULL|250|NULL"
