@@ -87,7 +87,10 @@ void TrainsTable::learnShape()
         Statement type(db,
                        "SELECT type FROM sqlite_master WHERE name = 'Trains' COLLATE NOCASE "
                        "AND type IN ('table', 'view')");
-        if (type.step() == SQLITE_ROW && type.columnText(0) == "view") {
+        const int found = type.step();
+        if (found != SQLITE_ROW && found != SQLITE_DONE)
+            throw sqliteFailure("Can't read from database: %1", db);
+        if (found == SQLITE_ROW && type.columnText(0) == "view") {
             kind = TrainsShape::View;
             return;
         }
@@ -97,13 +100,16 @@ void TrainsTable::learnShape()
     bool integerKey = false;
     {
         Statement columns(db, "PRAGMA table_info(Trains)");
-        while (columns.step() == SQLITE_ROW) {
+        int result;
+        while ((result = columns.step()) == SQLITE_ROW) {
             names.push_back(columns.columnText(1));
             if (columns.columnInt(5) > 0) {
                 keys.push_back(names.back());
                 integerKey = sameName(columns.columnText(2), "INTEGER");
             }
         }
+        if (result != SQLITE_DONE)
+            throw sqliteFailure("Can't read from database: %1", db);
     }
     // A name for the rowid that no column of the user's takes; without one the rowid cannot
     // be asked for, and whether there is one does not matter.
@@ -129,9 +135,12 @@ void TrainsTable::learnShape()
     if (keys.size() != 1 || !sameName(keys[0], "train_id") || !integerKey)
         return;
     Statement indexes(db, "PRAGMA index_list(Trains)");
-    while (indexes.step() == SQLITE_ROW)
+    int result;
+    while ((result = indexes.step()) == SQLITE_ROW)
         if (indexes.columnText(3) == "pk")
             return;
+    if (result != SQLITE_DONE)
+        throw sqliteFailure("Can't read from database: %1", db);
     kind = TrainsShape::TrainIdIsRowid;
 }
 

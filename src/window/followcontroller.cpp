@@ -5,8 +5,6 @@
 #include <QStatusBar>
 #include <QTableView>
 
-#include <algorithm>
-
 FollowController::FollowController(QTableView *table, QStatusBar *statusBar, QObject *parent)
     : QObject(parent), table(table), statusBar(statusBar), lookTimer(this), readTimer(this)
 {
@@ -112,9 +110,14 @@ void FollowController::showStatus(FollowStatus status)
 
 bool FollowController::editorOpen() const
 {
-    // The view keeps its cell editors as children of its viewport, and nothing else there.
-    const auto editors
-        = table->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    return std::any_of(editors.begin(), editors.end(),
-                       [](const QWidget *editor) { return editor->isVisible(); });
+    // state() is the view's own word on an open editor, shown or not. It is protected: a
+    // class derived from the view may name it, and call it on any view.
+    struct ViewState : QAbstractItemView
+    {
+        static bool editing(const QAbstractItemView *view)
+        {
+            return (view->*(&ViewState::state))() == EditingState;
+        }
+    };
+    return ViewState::editing(table);
 }

@@ -58,6 +58,7 @@ private slots:
     void failingWrites_data();
     void failingWrites();
     void failingReads();
+    void failedReadLearningShape();
     void changedWhileLoading_data();
     void changedWhileLoading();
     void commitMidway_data();
@@ -431,6 +432,46 @@ void TestFaultsIo::failingReads()
     }
     QVERIFY(failures > 0);
     qInfo("%d opens refused, %d got around the failed read", failures, survived);
+}
+
+// The open asks sqlite_master what Trains is after it has counted the rows. With a schema
+// larger than SQLite's page cache those pages are read from the disk again, so a failed read
+// can land there; taken as "no such row" it would make the view a table.
+void TestFaultsIo::failedReadLearningShape()
+{
+    const QString path = dir.filePath("shape.db");
+    {
+        SqliteFile file(path);
+        QVERIFY(file.exec("BEGIN"));
+        const QString comment = "/*" + QString(3000, 'x') + "*/";
+        for (int i = 0; i < 1000; ++i)
+            QVERIFY(file.exec(QString("CREATE TABLE Filler%1 (a %2)").arg(i).arg(comment)));
+        QVERIFY(file.exec("CREATE TABLE Stock (train_id INTEGER PRIMARY KEY, Reporting_Mark "
+                          "TEXT, Road_Num INTEGER, Type TEXT, Cost INTEGER, Notes TEXT);"
+                          "INSERT INTO Stock VALUES (1, 'UP', 3, 'Boxcar', 20, '');"
+                          "CREATE VIEW Trains AS SELECT * FROM Stock; COMMIT"));
+    }
+    const QByteArray name = QFile::encodeName(path);
+    int failures = 0;
+    for (int n = 1;; ++n) {
+        QVERIFY2(n < 5000, "the file never opened");
+        FaultVfs::arm(FaultVfs::Fault::FailRead, n);
+        std::unique_ptr<DBAccess> db;
+        try {
+            db = std::make_unique<DBAccess>(name.constData(), false);
+        } catch (const DBException &e) {
+            const QString error = QString::fromUtf8(e.getMessage());
+            QVERIFY2(error.endsWith("disk I/O error") || error == "No records", qPrintable(error));
+            ++failures;
+        }
+        const bool hit = FaultVfs::hit();
+        FaultVfs::disarm();
+        if (db)
+            QCOMPARE(db->shape(), TrainsShape::View);
+        if (!hit)
+            break;
+    }
+    QVERIFY(failures > 0);
 }
 
 void TestFaultsIo::failedNewDatabase_data()
