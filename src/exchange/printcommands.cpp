@@ -1,5 +1,6 @@
 #include "printcommands.h"
 
+#include "errorbox.h"
 #include "inventoryjob.h"
 
 #include <QAction>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPaintEngine>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -204,5 +204,5 @@ bool PrintCommands::run(InventoryJob &job, const QString &title)
 
 void PrintCommands::showError(const QString &message)
 {
-    QMessageBox::critical(window, "ERROR", message, QMessageBox::Ok, QMessageBox::NoButton);
+    showErrorBox(window, message);
 }

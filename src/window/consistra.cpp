@@ -5,6 +5,7 @@
 #include "csvexporter.h"
 #include "csvimporter.h"
 #include "dbaccess.h"
+#include "errorbox.h"
 #include "findbar.h"
 #include "followcontroller.h"
 #include "printcommands.h"
@@ -21,7 +22,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QStatusBar>
 
 #include <sqlite3.h>
@@ -254,7 +254,7 @@ void Consistra::showNewRecord()
 
 void Consistra::showError(const QString &message)
 {
-    QMessageBox::critical(this, "ERROR", message, QMessageBox::Ok, QMessageBox::NoButton);
+    showErrorBox(this, message);
 }
 
 void Consistra::showWriteFailed(const QString &message)

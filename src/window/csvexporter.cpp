@@ -2,10 +2,10 @@
 
 #include "csvexport.h"
 #include "dbaccess.h"
+#include "errorbox.h"
 
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QSaveFile>
 #include <QTableView>
 
@@ -43,5 +43,5 @@ int CsvExporter::exportFile(DBAccess &db, const QTableView &table, const QString
 
 void CsvExporter::showError(const QString &message)
 {
-    QMessageBox::critical(window, "ERROR", message, QMessageBox::Ok, QMessageBox::NoButton);
+    showErrorBox(window, message);
 }

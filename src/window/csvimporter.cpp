@@ -2,6 +2,7 @@
 
 #include "csvimportrun.h"
 #include "dbaccess.h"
+#include "errorbox.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -93,5 +94,5 @@ bool CsvImporter::runToEnd(CsvImportRun &run)
 
 void CsvImporter::showError(const QString &message)
 {
-    QMessageBox::critical(window, "ERROR", message, QMessageBox::Ok, QMessageBox::NoButton);
+    showErrorBox(window, message);
 }

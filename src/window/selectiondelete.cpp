@@ -1,6 +1,7 @@
 #include "selectiondelete.h"
 
 #include "dbaccess.h"
+#include "errorbox.h"
 #include "shownrows.h"
 #include "tablefocus.h"
 
@@ -58,6 +59,5 @@ bool SelectionDelete::confirmed(int records)
 
 void SelectionDelete::showError(const char *message)
 {
-    QMessageBox::critical(window, "ERROR", QString::fromUtf8(message), QMessageBox::Ok,
-                          QMessageBox::NoButton);
+    showErrorBox(window, QString::fromUtf8(message));
 }

@@ -2,6 +2,7 @@
 
 #include "cellstep.h"
 #include "dbaccess.h"
+#include "errorbox.h"
 #include "rowsstep.h"
 #include "shownrows.h"
 #include "steprefused.h"
@@ -73,8 +74,7 @@ void UndoCommands::run(StepPlace (UndoHistory::*step)(DBAccess &), const QString
     } catch (const StepRefused &refused) {
         QMessageBox::warning(window, "Can't " + title, QString::fromUtf8(refused.getMessage()));
     } catch (const DBException &e) {
-        QMessageBox::critical(window, "ERROR", QString::fromUtf8(e.getMessage()), QMessageBox::Ok,
-                              QMessageBox::NoButton);
+        showErrorBox(window, QString::fromUtf8(e.getMessage()));
     }
 }
 
