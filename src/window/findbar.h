@@ -7,13 +7,16 @@
 #include <QPointer>
 #include <QTableView>
 
+class FindCount;
+class FindField;
 class QLabel;
 class QLineEdit;
+class SortHeader;
 class TrainTableModel;
 
-// The find field, its count and the sortable header of the window's table. The table shows
-// the records through a FindSortProxy; the window's commands ask this for the record that a
-// row of the table shows.
+// The window's table shows the records through a FindSortProxy that this owns, found by the
+// find field (FindField, counted by FindCount) and sorted by the header (SortHeader). The
+// window's commands ask this for the record that a row of the table shows.
 class FindBar : public QObject
 {
     Q_OBJECT
@@ -35,17 +38,13 @@ public:
     const FindSortProxy &rows() const { return proxy; }
 
 private:
-    void findText(const QString &text);
-    void sortByColumn(int column);
-    void showSortIndicator();
-    void showCount();
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-    QLineEdit *field;
-    QLabel *count;
     QPointer<QTableView> table;
     TrainTableModel *model = nullptr;
     FindSortProxy proxy;
+    // Children of this, used by the proxy's owner alone.
+    FindField *field;
+    FindCount *count;
+    SortHeader *header;
 };
 
 #endif // FINDBAR_H

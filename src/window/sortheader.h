@@ -1,0 +1,32 @@
+#ifndef SORTHEADER_H
+#define SORTHEADER_H
+
+#include <QObject>
+
+class FindSortProxy;
+class QHeaderView;
+class QTableView;
+
+// The table's header sorts the proxy: a click on a column sorts by it, the next click
+// reverses the order, a third goes back to the list's own order. The arrow shows the order.
+class SortHeader : public QObject
+{
+    Q_OBJECT
+
+public:
+    SortHeader(QTableView *table, FindSortProxy &proxy, QObject *parent);
+
+    // The arrow as the proxy is sorted, after the proxy has a new model.
+    void showSort();
+
+private:
+    void indicatorChanged(int column, Qt::SortOrder order);
+
+    QHeaderView *header;
+    const FindSortProxy &proxy;
+    // The order the header showed before its last change.
+    int column = -1;
+    Qt::SortOrder order = Qt::AscendingOrder;
+};
+
+#endif // SORTHEADER_H
