@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
@@ -28,7 +29,9 @@ QString catalogueDir;
 
 [[noreturn]] void fail(const QString &message)
 {
-    std::fprintf(stderr, "consistra_bench: %s\n", qPrintable(message));
+    const QString program
+        = QCoreApplication::instance() ? QCoreApplication::applicationName() : "consistra_bench";
+    std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(message));
     std::exit(1);
 }
 
@@ -61,30 +64,59 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-// Opens the file the way the user does: Open Database, then the path typed into the file
-// dialog. An error box fails the run.
-void openThroughWindow(Consistra &window, const QString &path)
+void answering(const QString &path, const std::function<void()> &work)
 {
     QString error;
     QTimer answer;
-    answer.setInterval(5);
+    answer.setInterval(1);
+    QElapsedTimer hidden;
+    int fileAnswers = 0;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
+        if (modal && !modal->isVisible()) {
+            // Just shown, or a native dialog stands in for it: give it time, not for ever.
+            if (!hidden.isValid())
+                hidden.start();
+            check(hidden.elapsed() < 10000,
+                  "a modal window that cannot be answered came up (a system's own dialog?)");
             return;
+        }
+        hidden.invalidate();
+        if (!modal)
+            return;
+        // After a box (the file dialog's own "not found" among them) every window goes, so
+        // that the run ends with the box's text rather than answering again for ever.
+        if (!error.isEmpty()) {
+            modal->close();
+            return;
+        }
         if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            // A dialog that stays after its answer (a folder of that name) would be answered
+            // again for ever.
+            check(++fileAnswers <= 10, "the file dialog does not take " + path);
             dialog->selectFile(path);
             static_cast<QDialog *>(dialog)->accept();
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
+                yes->click();
+                return;
+            }
+            error = box->text();
+            modal->close();
         } else {
-            if (auto *box = qobject_cast<QMessageBox *>(modal))
-                error = box->text();
+            error = modal->windowTitle();
             modal->close();
         }
     });
     answer.start();
-    window.findChild<QAction *>("actionOpen_Database")->trigger();
+    work();
     answer.stop();
-    check(error.isEmpty(), "opening " + path + " failed: " + error);
+    check(error.isEmpty(), "a box came up: " + error);
+}
+
+void openThroughWindow(Consistra &window, const QString &path)
+{
+    answering(path, [&] { window.findChild<QAction *>("actionOpen_Database")->trigger(); });
 }
 
 // Runs each operation once per round, by turns, after a round of warm-up, and gives the

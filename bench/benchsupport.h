@@ -29,6 +29,10 @@ QString catalogue(int rows);
 QString workingCopy(const QString &source, const QString &tag);
 // Lets the window handle what it has posted (layouts, repaints) before the next step.
 void settle();
+// Answers every modal window while work runs: a file dialog with path, a question with Yes.
+// Any other box fails the run, and so does a modal window that stays hidden (a system's own
+// dialog in its place, which nothing here can answer).
+void answering(const QString &path, const std::function<void()> &work);
 // Opens the file the way the user does: Open Database, then the path typed into the file
 // dialog. An error box fails the run.
 void openThroughWindow(Consistra &window, const QString &path);

@@ -219,6 +219,9 @@ int main(int argc, char **argv)
         return writerMode(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's own file dialog, which the run answers: a desktop's platform theme would show its
+    // native one on the screen, waiting for a user.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     previousHandler = qInstallMessageHandler(quietHandler);
     benchmark::Initialize(&argc, argv);
     QApplication app(argc, argv);

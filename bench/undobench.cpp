@@ -6,7 +6,8 @@
 //       <dir> holds trains-100000.db and trains-1000000.db (consistra_gencatalogue writes
 //       them); working copies are made beside them.
 
-#include "consistra.h"
+#include "benchsupport.h"
+#include "openwindow.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -16,12 +17,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QTableView>
-#include <QTimer>
-#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,93 +30,31 @@
 
 namespace {
 
-QString catalogueDir;
+using namespace bench;
+
 int rounds = 2;
 
-[[noreturn]] void fail(const QString &message)
+QString undoCopy(int rows, const QString &tag)
 {
-    std::fprintf(stderr, "consistra_undobench: %s\n", qPrintable(message));
-    std::exit(1);
+    return workingCopy(catalogue(rows), "undo-" + tag);
 }
 
-void check(bool condition, const QString &message)
+int shownRows(const OpenWindow &open)
 {
-    if (!condition)
-        fail(message);
+    return open.table->model()->rowCount();
 }
 
-QString workingCopy(int rows, const QString &tag)
+// What the user sees: the table drawn as it now is.
+void paint(OpenWindow &open)
 {
-    const QString source = catalogueDir + QString("/trains-%1.db").arg(rows);
-    const QString copy = catalogueDir + QString("/undo-%1-%2.db").arg(tag).arg(rows);
-    QFile::remove(copy);
-    QFile::remove(copy + "-journal");
-    check(QFile::copy(source, copy), "cannot copy " + source);
-    return copy;
+    settle();
+    open.table->viewport()->repaint();
 }
 
-void settle()
+void trigger(OpenWindow &open, const char *action)
 {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    open.window.findChild<QAction *>(action)->trigger();
 }
-
-// Answers every modal window while work runs: a file dialog with path, a question with Yes.
-// Any other box fails the run.
-void answering(const QString &path, const std::function<void()> &work)
-{
-    QString error;
-    QTimer answer;
-    answer.setInterval(1);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-            dialog->selectFile(path);
-            static_cast<QDialog *>(dialog)->accept();
-        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            if (box->button(QMessageBox::Yes)) {
-                box->button(QMessageBox::Yes)->click();
-                return;
-            }
-            error = box->text();
-            modal->close();
-        }
-    });
-    answer.start();
-    work();
-    answer.stop();
-    check(error.isEmpty(), "a box came up: " + error);
-}
-
-struct OpenWindow
-{
-    explicit OpenWindow(const QString &path) : window(nullptr)
-    {
-        window.resize(1024, 768);
-        window.show();
-        for (int i = 0; i < 1000 && !(window.windowHandle() && window.windowHandle()->isExposed());
-             ++i)
-            settle();
-        answering(path, [&] { window.findChild<QAction *>("actionOpen_Database")->trigger(); });
-        table = window.findChild<QTableView *>("trainTable");
-        check(table && table->model(), "the window shows no table");
-        settle();
-    }
-
-    int rows() const { return table->model()->rowCount(); }
-    // What the user sees: the table drawn as it now is.
-    void paint()
-    {
-        settle();
-        table->viewport()->repaint();
-    }
-    void trigger(const char *action) { window.findChild<QAction *>(action)->trigger(); }
-
-    Consistra window;
-    QTableView *table = nullptr;
-};
 
 double seconds(const std::function<void()> &work)
 {
@@ -129,24 +64,25 @@ double seconds(const std::function<void()> &work)
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
-void ok(int result, sqlite3 *db, const char *what)
-{
-    if (result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW)
-        fail(QString("%1: %2").arg(what, sqlite3_errmsg(db)));
-}
-
 struct Bare
 {
     explicit Bare(const QString &path)
     {
-        ok(sqlite3_open(QFile::encodeName(path).constData(), &db), db, "open");
+        sqliteOk(sqlite3_open(QFile::encodeName(path).constData(), &db), db, "open");
     }
     ~Bare() { sqlite3_close(db); }
-    void exec(const char *sql) { ok(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql); }
+    // Steps a statement that gives no row, and makes it ready for the next.
+    void done(sqlite3_stmt *statement, const char *what)
+    {
+        check(sqlite3_step(statement) == SQLITE_DONE,
+              QString("%1: %2").arg(what, sqlite3_errmsg(db)));
+        sqliteOk(sqlite3_reset(statement), db, what);
+    }
+    void exec(const char *sql) { execOk(db, sql); }
     sqlite3_stmt *prepare(const char *sql)
     {
         sqlite3_stmt *statement = nullptr;
-        ok(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), db, sql);
+        sqliteOk(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), db, sql);
         return statement;
     }
 
@@ -163,13 +99,6 @@ struct Row
     std::string notes;
 };
 
-std::string text(sqlite3_stmt *query, int column)
-{
-    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(query, column));
-    return bytes ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(query, column)))
-                 : std::string();
-}
-
 // The floors of Delete and its Undo: one prepared DELETE stepped for every id in one
 // transaction, then one prepared INSERT of every row in one transaction.
 std::pair<double, double> rowFloors(const QString &path)
@@ -179,18 +108,20 @@ std::pair<double, double> rowFloors(const QString &path)
     sqlite3_stmt *all = bare.prepare(
         "SELECT train_id, Reporting_Mark, Road_Num, Type, Cost, Notes FROM Trains ORDER BY "
         "train_id");
-    while (sqlite3_step(all) == SQLITE_ROW)
-        rows.push_back({sqlite3_column_int64(all, 0), text(all, 1), sqlite3_column_int64(all, 2),
-                        text(all, 3), sqlite3_column_int64(all, 4), text(all, 5)});
+    int result;
+    while ((result = sqlite3_step(all)) == SQLITE_ROW)
+        rows.push_back({sqlite3_column_int64(all, 0), columnString(all, 1),
+                        sqlite3_column_int64(all, 2), columnString(all, 3),
+                        sqlite3_column_int64(all, 4), columnString(all, 5)});
     sqlite3_finalize(all);
+    check(result == SQLITE_DONE, QString("read: %1").arg(sqlite3_errmsg(bare.db)));
 
     const double deleting = seconds([&] {
         bare.exec("BEGIN IMMEDIATE");
         sqlite3_stmt *remove = bare.prepare("DELETE FROM Trains WHERE train_id = ?");
         for (const Row &row : rows) {
             sqlite3_bind_int64(remove, 1, row.id);
-            ok(sqlite3_step(remove), bare.db, "delete");
-            sqlite3_reset(remove);
+            bare.done(remove, "delete");
         }
         sqlite3_finalize(remove);
         bare.exec("COMMIT");
@@ -210,8 +141,7 @@ std::pair<double, double> rowFloors(const QString &path)
             sqlite3_bind_int64(insert, 5, row.cost);
             sqlite3_bind_text(insert, 6, row.notes.data(), static_cast<int>(row.notes.size()),
                               SQLITE_STATIC);
-            ok(sqlite3_step(insert), bare.db, "insert");
-            sqlite3_reset(insert);
+            bare.done(insert, "insert");
         }
         sqlite3_finalize(insert);
         bare.exec("COMMIT");
@@ -224,7 +154,7 @@ std::pair<double, double> rowFloors(const QString &path)
 std::pair<double, double> windowDeleteAndUndo(const QString &path, int rows)
 {
     OpenWindow open(path);
-    check(open.rows() == rows, "the table shows another number of rows");
+    check(shownRows(open) == rows, "the table shows another number of rows");
     open.table->setFocus();
     open.table->selectAll();
     settle();
@@ -232,15 +162,15 @@ std::pair<double, double> windowDeleteAndUndo(const QString &path, int rows)
     answering(QString(), [&] {
         deleting = seconds([&] {
             open.window.findChild<QAbstractButton *>("deleteButton")->click();
-            open.paint();
+            paint(open);
         });
     });
-    check(open.rows() == 0, "Delete Selected left rows");
+    check(shownRows(open) == 0, "Delete Selected left rows");
     const double undoing = seconds([&] {
-        open.trigger("actionUndo");
-        open.paint();
+        trigger(open, "actionUndo");
+        paint(open);
     });
-    check(open.rows() == rows, "Undo did not bring every row back");
+    check(shownRows(open) == rows, "Undo did not bring every row back");
     return {deleting, undoing};
 }
 
@@ -258,8 +188,8 @@ void deleteOfAll(benchmark::State &state)
     const int rows = static_cast<int>(state.range(0));
     for (auto _ : state) {
         // Window and floor take turns, on copies of the same file.
-        const auto floors = rowFloors(workingCopy(rows, "floor"));
-        const auto window = windowDeleteAndUndo(workingCopy(rows, "window"), rows);
+        const auto floors = rowFloors(undoCopy(rows, "floor"));
+        const auto window = windowDeleteAndUndo(undoCopy(rows, "window"), rows);
         keep("delete floor", floors.first);
         keep("undo floor", floors.second);
         keep("delete", window.first);
@@ -272,14 +202,14 @@ void deleteOfAll(benchmark::State &state)
 void undoOfEdit(benchmark::State &state)
 {
     const int rows = static_cast<int>(state.range(0));
-    OpenWindow open(workingCopy(rows, "edit"));
-    Bare bare(workingCopy(rows, "editfloor"));
+    OpenWindow open(undoCopy(rows, "edit"));
+    Bare bare(undoCopy(rows, "editfloor"));
     QAbstractItemModel *model = open.table->model();
     const QModelIndex notes = model->index(rows / 2, 4);
     sqlite3_stmt *middle
         = bare.prepare("SELECT train_id FROM Trains ORDER BY train_id LIMIT 1 OFFSET ?");
     sqlite3_bind_int(middle, 1, rows / 2);
-    ok(sqlite3_step(middle), bare.db, "middle");
+    check(sqlite3_step(middle) == SQLITE_ROW, "no middle row");
     const sqlite3_int64 id = sqlite3_column_int64(middle, 0);
     sqlite3_finalize(middle);
     sqlite3_stmt *update = bare.prepare("UPDATE Trains SET Notes = ? WHERE train_id = ?");
@@ -287,7 +217,7 @@ void undoOfEdit(benchmark::State &state)
     for (auto _ : state) {
         const QString value = QString("undone %1").arg(++turn);
         check(model->setData(notes, value, Qt::EditRole), "the edit failed");
-        const double undoing = seconds([&] { open.trigger("actionUndo"); });
+        const double undoing = seconds([&] { trigger(open, "actionUndo"); });
         check(model->data(notes).toString() != value, "Undo left the edit");
         const std::string bareValue = value.toStdString();
         const double floor = seconds([&] {
@@ -295,8 +225,7 @@ void undoOfEdit(benchmark::State &state)
             sqlite3_bind_text(update, 1, bareValue.data(), static_cast<int>(bareValue.size()),
                               SQLITE_STATIC);
             sqlite3_bind_int64(update, 2, id);
-            ok(sqlite3_step(update), bare.db, "update");
-            sqlite3_reset(update);
+            bare.done(update, "update");
             bare.exec("COMMIT");
         });
         keep("edit undo", undoing);
@@ -319,6 +248,10 @@ void printRow(const char *figure, const std::string &name, const std::string &fl
 
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's own file dialog, which the run answers.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
     std::vector<char *> rest;
     for (int i = 0; i < argc; ++i) {
