@@ -1,32 +1,25 @@
 #include "csvwriter.h"
 
+#include "bytewords.h"
+
 #include <QSaveFile>
 
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
 // Written out whenever the buffer holds this much.
 constexpr size_t chunk = 1 << 20;
 
-// A byte of word equals c: the zero-byte test of the word xor c in every byte.
-constexpr uint64_t ones = 0x0101010101010101ULL;
-inline uint64_t hasByte(uint64_t word, unsigned char c)
-{
-    const uint64_t x = word ^ (ones * c);
-    return (x - ones) & ~x & (ones << 7);
-}
-
 // The text holds a comma, a quote or a line break; eight bytes a step, most texts have none.
 bool needsQuotes(std::string_view text)
 {
     size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        if (hasByte(word, ',') | hasByte(word, '"') | hasByte(word, '\r') | hasByte(word, '\n'))
+        const uint64_t word = ByteWords::load(text.data() + i);
+        if (ByteWords::bytesEqual(word, ',') | ByteWords::bytesEqual(word, '"')
+            | ByteWords::bytesEqual(word, '\r') | ByteWords::bytesEqual(word, '\n'))
             return true;
     }
     for (; i < text.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "foldedtexts.h"
 
+#include "bytewords.h"
 #include "textfold.h"
 #include "trainrecord.h"
 #include "traintablemodel.h"
@@ -10,21 +11,9 @@
 
 namespace {
 
-constexpr uint64_t ones = 0x0101010101010101ull;
-constexpr uint64_t highs = 0x8080808080808080ull;
-
-// The high bit of each zero byte of v is set (and maybe of a byte above one): candidates.
-uint64_t zeroBytes(uint64_t v)
-{
-    return (v - ones) & ~v & highs;
-}
-
-uint64_t load(const char *at)
-{
-    uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
+using ByteWords::load;
+using ByteWords::ones;
+using ByteWords::zeroBytes;
 
 char foldAscii(char c)
 {
