@@ -44,6 +44,20 @@ void act(Action action, DBAccess &db, TrainTableModel &model)
     }
 }
 
+// The action on the row, in the window as the user does it; the texts of the "ERROR" boxes.
+QStringList actInWindow(Action action, WindowDriver &window, int row)
+{
+    switch (action) {
+    case Action::Edit:
+        return window.setCell(row, 4, "edited");
+    case Action::New:
+        return window.newRecord();
+    case Action::Delete:
+        return window.deleteRow(row);
+    }
+    return {};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
@@ -135,18 +149,7 @@ void TestFaultsIo::failingWrites()
         QVERIFY2(n < 100, "the change never got through");
         const QVector<QVariantList> before = fileContent(path);
         FaultVfs::arm(fault, n);
-        QStringList errors;
-        switch (action) {
-        case Action::Edit:
-            errors = window.setCell(20, 4, "edited");
-            break;
-        case Action::New:
-            errors = window.newRecord();
-            break;
-        case Action::Delete:
-            errors = window.deleteRow(20);
-            break;
-        }
+        const QStringList errors = actInWindow(action, window, 20);
         const bool hit = FaultVfs::hit();
         FaultVfs::disarm();
         if (!hit) {
@@ -355,18 +358,7 @@ void TestFaultsIo::lockTakenMidway()
         WindowDriver window;
         QVERIFY(window.open(copy));
         FaultVfs::arm(FaultVfs::Fault::BusyFrom, n);
-        QStringList errors;
-        switch (action) {
-        case Action::Edit:
-            errors = window.setCell(1, 4, "edited");
-            break;
-        case Action::New:
-            errors = window.newRecord();
-            break;
-        case Action::Delete:
-            errors = window.deleteRow(1);
-            break;
-        }
+        const QStringList errors = actInWindow(action, window, 1);
         const bool hit = FaultVfs::hit();
         FaultVfs::disarm();
         // The table must show what the file holds, all of its rows.
