@@ -11,6 +11,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -44,6 +45,7 @@ private slots:
     void findKeys();
     void editingKeysActOnFindText();
     void headerCycles();
+    void thirdClickSortsOnce();
     void keptForNextFile();
     void editWritesShownRecordInPlace();
     void deleteDeletesSelectedRecord();
@@ -148,6 +150,23 @@ void TestFindBar::headerCycles()
     clickHeader(driver, 2);
     QCOMPARE(roads(driver), (QStringList {"402", "9", "5", "40217", "100", "7"}));
     QCOMPARE(header->sortIndicatorSection(), 2);
+}
+
+// The third click goes back to the list's order in one step, without sorting up first.
+void TestFindBar::thirdClickSortsOnce()
+{
+    WindowDriver driver;
+    QVERIFY(driver.open(path));
+    clickHeader(driver, 1);
+    clickHeader(driver, 1);
+    QSignalSpy layouts(driver.model(), &QAbstractItemModel::layoutChanged);
+    clickHeader(driver, 1);
+    QCOMPARE(roads(driver), (QStringList {"40217", "9", "100", "5", "402", "7"}));
+    QCOMPARE(layouts.size(), 1);
+    QCOMPARE(driver.table()->horizontalHeader()->sortIndicatorSection(), -1);
+    // And round again.
+    clickHeader(driver, 1);
+    QCOMPARE(roads(driver), (QStringList {"5", "7", "9", "100", "402", "40217"}));
 }
 
 void TestFindBar::keptForNextFile()

@@ -7,14 +7,14 @@
 #include <QTableView>
 
 SortHeader::SortHeader(QTableView *table, FindSortProxy &proxy, QObject *parent)
-    : QObject(parent), header(table->horizontalHeader()), proxy(proxy)
+    : QObject(parent), table(table), header(table->horizontalHeader()), proxy(proxy)
 {
+    // Before the view's own connection, so that a third click is seen before the view sorts.
+    connect(header, &QHeaderView::sortIndicatorChanged, this, &SortHeader::indicatorChanged);
     // The view sorts its model by the header's indicator, which a click moves; a click no
     // longer selects the column. Unsorted to begin with: the list's own order.
     header->setSortIndicator(-1, Qt::AscendingOrder);
     table->setSortingEnabled(true);
-    // After the view's own connection: the proxy is already sorted as the header says.
-    connect(header, &QHeaderView::sortIndicatorChanged, this, &SortHeader::indicatorChanged);
     showSort();
 }
 
@@ -33,10 +33,19 @@ void SortHeader::showSort()
 void SortHeader::indicatorChanged(int clicked, Qt::SortOrder now)
 {
     // The header only turns the order round; after up and down comes the list's own order.
+    // The view is not to sort up once more first: with sorting off it is not told of this
+    // change, and turned on again it sorts by the indicator, now no column. Its connection,
+    // made anew, is not called for the change under way.
     if (clicked >= 0 && clicked == column && order == Qt::DescendingOrder
         && now == Qt::AscendingOrder) {
-        header->setSortIndicator(-1, Qt::AscendingOrder);
-        return;
+        table->setSortingEnabled(false);
+        {
+            const QSignalBlocker blocker(header);
+            header->setSortIndicator(-1, Qt::AscendingOrder);
+        }
+        table->setSortingEnabled(true);
+        clicked = -1;
+        now = Qt::AscendingOrder;
     }
     column = clicked;
     order = now;

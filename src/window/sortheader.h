@@ -22,6 +22,7 @@ public:
 private:
     void indicatorChanged(int column, Qt::SortOrder order);
 
+    QTableView *table;
     QHeaderView *header;
     const FindSortProxy &proxy;
     // The order the header showed before its last change.
