@@ -12,11 +12,11 @@
 FindBar::FindBar(QLineEdit *field, QLabel *count, QTableView *table, QWidget *window)
     : QObject(window),
       table(table),
-      field(new FindField(field, proxy, window, this)),
-      count(new FindCount(count, proxy, this)),
-      header(new SortHeader(table, proxy, this))
+      field(std::make_unique<FindField>(field, proxy, window)),
+      count(std::make_unique<FindCount>(count, proxy)),
+      header(std::make_unique<SortHeader>(table, proxy))
 {
-    connect(this->field, &FindField::findChanged, this->count, &FindCount::show);
+    connect(this->field.get(), &FindField::findChanged, this->count.get(), &FindCount::show);
 }
 
 FindBar::~FindBar()

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <memory>
+
 class FindCount;
 class FindField;
 class QLabel;
@@ -41,10 +43,10 @@ private:
     QPointer<QTableView> table;
     TrainTableModel *model = nullptr;
     FindSortProxy proxy;
-    // Children of this, used by the proxy's owner alone.
-    FindField *field;
-    FindCount *count;
-    SortHeader *header;
+    // They use the proxy: gone before it.
+    std::unique_ptr<FindField> field;
+    std::unique_ptr<FindCount> count;
+    std::unique_ptr<SortHeader> header;
 };
 
 #endif // FINDBAR_H

@@ -4,8 +4,7 @@
 
 #include <QLabel>
 
-FindCount::FindCount(QLabel *count, const FindSortProxy &proxy, QObject *parent)
-    : QObject(parent), count(count), proxy(proxy)
+FindCount::FindCount(QLabel *count, const FindSortProxy &proxy) : count(count), proxy(proxy)
 {
     connect(&proxy, &FindSortProxy::shownChanged, this, &FindCount::show);
 }

@@ -13,7 +13,7 @@ class FindCount : public QObject
     Q_OBJECT
 
 public:
-    FindCount(QLabel *count, const FindSortProxy &proxy, QObject *parent);
+    FindCount(QLabel *count, const FindSortProxy &proxy);
 
     void show();
 

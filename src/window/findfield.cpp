@@ -7,8 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-FindField::FindField(QLineEdit *field, FindSortProxy &proxy, QWidget *window, QObject *parent)
-    : QObject(parent), field(field)
+FindField::FindField(QLineEdit *field, FindSortProxy &proxy, QWidget *window) : field(field)
 {
     auto *find = new QAction(window);
     find->setObjectName("actionFind");

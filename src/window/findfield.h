@@ -15,7 +15,7 @@ class FindField : public QObject
 
 public:
     // The field stays the window's; Ctrl+F is added to window.
-    FindField(QLineEdit *field, FindSortProxy &proxy, QWidget *window, QObject *parent);
+    FindField(QLineEdit *field, FindSortProxy &proxy, QWidget *window);
 
 signals:
     // The proxy has the new text.

@@ -6,8 +6,8 @@
 #include <QSignalBlocker>
 #include <QTableView>
 
-SortHeader::SortHeader(QTableView *table, FindSortProxy &proxy, QObject *parent)
-    : QObject(parent), table(table), header(table->horizontalHeader()), proxy(proxy)
+SortHeader::SortHeader(QTableView *table, FindSortProxy &proxy)
+    : table(table), header(table->horizontalHeader()), proxy(proxy)
 {
     // Before the view's own connection, so that a third click is seen before the view sorts.
     connect(header, &QHeaderView::sortIndicatorChanged, this, &SortHeader::indicatorChanged);

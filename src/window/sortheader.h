@@ -14,7 +14,7 @@ class SortHeader : public QObject
     Q_OBJECT
 
 public:
-    SortHeader(QTableView *table, FindSortProxy &proxy, QObject *parent);
+    SortHeader(QTableView *table, FindSortProxy &proxy);
 
     // The arrow as the proxy is sorted, after the proxy has a new model.
     void showSort();
