@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -42,6 +43,9 @@ void typeFind(WindowDriver &driver, const QString &text)
         QApplication::sendEvent(field, &release);
     }
     QCOMPARE(field->text(), text);
+    // The field's clear button fades in; a fade cut short by the window's end stays behind.
+    for (const QToolButton *clear : field->findChildren<QToolButton *>())
+        QTRY_COMPARE(clear->property("opacity").toReal(), 1.0);
 }
 
 QString findCount(const WindowDriver &driver)
