@@ -7,6 +7,7 @@
 #include "dbaccess.h"
 #include "findbar.h"
 #include "followcontroller.h"
+#include "openprogress.h"
 #include "printcommands.h"
 #include "selectiondelete.h"
 #include "tablefocus.h"
@@ -175,11 +176,16 @@ void Consistra::openDatabase(const QString &fileName, const QByteArray &path, bo
     closeDatabase();
     const QStringList files = catalogueFiles(fileName);
     const bool absentBefore = create && noneExists(files);
+    OpenProgress progress(this, QFileInfo(fileName).fileName());
     try {
-        db = std::make_unique<DBAccess>(path.constData(), create, [this] { showWaitCursor(); });
+        db = std::make_unique<DBAccess>(
+            path.constData(), create, [this] { showWaitCursor(); }, &progress);
     } catch (const DBException &e) {
         removeCreated(files, absentBefore);
-        showError(QString::fromUtf8(e.getMessage()));
+        if (progress.cancelled())
+            progress.showNotOpened();
+        else
+            showError(QString::fromUtf8(e.getMessage()));
         return;
     } catch (...) {
         removeCreated(files, absentBefore);
