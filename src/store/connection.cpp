@@ -102,8 +102,7 @@ void Connection::setPragma(const char *sql, const char *check, int64_t expected)
         // Some of them answer with the new value: read to the end.
         Statement set(db, sql);
         int result;
-        while ((result = set.step()) == SQLITE_ROW) {
-        }
+        while ((result = set.step()) == SQLITE_ROW) { }
         if (result != SQLITE_DONE)
             throw sqliteFailure("Can't open database: %1", db);
         Statement asked(db, check);

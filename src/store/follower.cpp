@@ -119,7 +119,9 @@ FollowStatus Follower::step()
         // So does a read that ran past its time.
         const bool fromFile = damaged || e.sqliteCode() == 0 || primary(e) == SQLITE_ERROR
             || primary(e) == SQLITE_INTERRUPT;
-        const int64_t failed = !fromFile ? -1 : reading && reading->started ? reading->version : version;
+        const int64_t failed = !fromFile  ? -1
+            : reading && reading->started ? reading->version
+                                          : version;
         reading.reset();
         return fail(failed, e.reason(), damaged);
     }
