@@ -33,11 +33,15 @@ DBAccess::DBAccess(const char *path, bool create, std::function<void()> onLockWa
         open(create, observer);
     } catch (const DBException &e) {
         // A value past the limit, from a view or a damaged file, is refused by name.
-        if ((e.sqliteCode() & 0xff) == SQLITE_TOOBIG)
+        const int code = e.sqliteCode() & 0xff;
+        if (code == SQLITE_TOOBIG)
             throw failure("Can't read from database: %1",
                           "Trains holds a value larger than "
                               + std::to_string(Connection::maxValueBytes / 1000000)
                               + " MB, which Consistra does not read");
+        // A count that fails on damage says so, not just that it gave no records.
+        if (code == SQLITE_CORRUPT && e.reason() == e.getMessage())
+            throw failure("Can't read from database: %1", sqlite3_errstr(code));
         throw;
     }
 }
