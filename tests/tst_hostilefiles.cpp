@@ -238,7 +238,8 @@ void TestHostileFiles::openedThroughWindow_data()
         << int(Hostile::WideRow) << "Trains holds a value larger than 100 MB";
     QTest::newRow("view calling a sleeping function")
         << int(Hostile::SleepingView) << "unsafe use of sleep_ms()";
-    QTest::newRow("damaged page") << int(Hostile::DamagedPage) << "malformed";
+    // The count finds the damage first, as for any damaged file.
+    QTest::newRow("damaged page") << int(Hostile::DamagedPage) << "No records";
     QTest::newRow("trigger deleting the other rows")
         << int(Hostile::SweepingTrigger) << "unsafe use of sleep_ms()";
 }

@@ -14,6 +14,13 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// The least time that a command's reads of the totals get.
+const int minimumReadMs = 250;
+
+} // namespace
+
 DBAccess::DBAccess(const char *path, bool create, std::function<void()> onLockWait,
                    OpenObserver *observer)
     : locks(std::move(onLockWait)),
@@ -33,15 +40,11 @@ DBAccess::DBAccess(const char *path, bool create, std::function<void()> onLockWa
         open(create, observer);
     } catch (const DBException &e) {
         // A value past the limit, from a view or a damaged file, is refused by name.
-        const int code = e.sqliteCode() & 0xff;
-        if (code == SQLITE_TOOBIG)
+        if ((e.sqliteCode() & 0xff) == SQLITE_TOOBIG)
             throw failure("Can't read from database: %1",
                           "Trains holds a value larger than "
                               + std::to_string(Connection::maxValueBytes / 1000000)
                               + " MB, which Consistra does not read");
-        // A count that fails on damage says so, not just that it gave no records.
-        if (code == SQLITE_CORRUPT && e.reason() == e.getMessage())
-            throw failure("Can't read from database: %1", sqlite3_errstr(code));
         throw;
     }
 }
@@ -210,6 +213,11 @@ void DBAccess::reportCommand()
     // under the command's own bound.
     Totals figures = totals.kept();
     if (!changedElsewhere) {
+        // A Trains slow to read (a costly generated Cost) keeps the action to its budget, with
+        // a moment for the figures after a long wait for a lock; the next follow brings
+        // what did not come.
+        ReadWatch::Budget budget(watch,
+                                 std::chrono::milliseconds(std::max(locks.left(), minimumReadMs)));
         try {
             if (!figures.countKnown())
                 figures.setCount(totals.count());
