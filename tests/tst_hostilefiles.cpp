@@ -165,6 +165,7 @@ private slots:
     void openedThroughWindow();
     void damageOnlyTheCheckSees();
     void slowFollowStops();
+    void triggerOfSqlitesOwn();
 
 private:
     void make(Hostile kind, const QString &path);
@@ -374,6 +375,29 @@ void TestHostileFiles::slowFollowStops()
     QVERIFY2(command.elapsed() < 3000, qPrintable(QString::number(command.elapsed())));
     QVERIFY2(longestGap < 3000, qPrintable(QString::number(longestGap)));
     QCOMPARE(SqliteFile(path).value("SELECT COUNT(*) FROM Stock").toInt(), 2);
+}
+
+void TestHostileFiles::triggerOfSqlitesOwn()
+{
+    // A trigger of SQLite's own statements runs as before: what it changed beyond the
+    // command is read again, and Undo puts back the user's own record only.
+    const QString path = dir->filePath("trains.db");
+    makeCatalogue(path, threeTrains());
+    QVERIFY(SqliteFile(path).exec("CREATE TRIGGER more AFTER DELETE ON Trains WHEN OLD.train_id"
+                                  " = 7 BEGIN DELETE FROM Trains WHERE train_id = 9; END"));
+    WindowDriver driver;
+    QVERIFY(driver.open(path));
+    QVERIFY(driver.deleteRow(0).isEmpty());
+    QCOMPARE(storedTrains(path).size(), 1);
+    QTRY_COMPARE(driver.model()->rowCount(), 1);
+    QTRY_COMPARE(driver.count(), QString("1"));
+    driver.trigger("actionUndo");
+    const QVector<QVariantList> stored = storedTrains(path);
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored[0][0].toInt(), 7);
+    QCOMPARE(stored[1][0].toInt(), 12);
+    QTRY_COMPARE(driver.count(), QString("2"));
+    driver.checkMatchesFile(path);
 }
 
 QTEST_MAIN(TestHostileFiles)
