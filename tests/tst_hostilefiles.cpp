@@ -37,7 +37,7 @@ using Entry = void (*)();
 Entry sleepEntry()
 {
     // sqlite3_auto_extension takes its entry point under a type of no arguments.
-    return reinterpret_cast<Entry>(reinterpret_cast<void *>(&registerSleep));
+    return reinterpret_cast<Entry>(&registerSleep);
 }
 
 const char trainsColumns[] = "(train_id INTEGER PRIMARY KEY NOT NULL, Reporting_Mark TEXT,"

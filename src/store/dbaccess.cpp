@@ -143,21 +143,19 @@ FollowStatus DBAccess::followStep()
 {
     if (importing)
         return FollowStatus::Locked;
-    FollowStatus status;
-    {
-        // A read that takes longer stops: the window must not freeze under a slow view.
-        ReadWatch::Budget budget(watch, std::chrono::milliseconds(followBudget));
-        status = follower.step();
-        // A failed follow is not read again until the file changes: the last word stays.
-        followRanOut = status == FollowStatus::Failed
-            && (budget.ranOut() || (followRanOut && follower.failure() == slowFailure));
-        if (budget.ranOut())
-            slowFailure = follower.failure();
-    }
+    // A read that takes longer stops, the sum below included: the window must not freeze
+    // under a slow view.
+    ReadWatch::Budget budget(watch, std::chrono::milliseconds(followBudget));
+    const FollowStatus status = follower.step();
+    // A failed follow is not read again until the file changes: the last word stays.
+    followRanOut = status == FollowStatus::Failed
+        && (budget.ranOut() || (followRanOut && follower.failure() == slowFailure));
+    if (budget.ranOut())
+        slowFailure = follower.failure();
     if (status != FollowStatus::Followed)
         return status;
     // Only a sum that no running total can give is asked of the file; a follow is nobody's
-    // command, so a lock leaves the figure as it was until the next one.
+    // command, so a lock (or the budget) leaves the figure as it was until the next one.
     Totals figures = totals.kept();
     if (!figures.costKnown()) {
         try {
