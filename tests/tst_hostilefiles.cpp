@@ -263,17 +263,23 @@ void TestHostileFiles::openedThroughWindow()
         QCOMPARE(driver.model()->rowCount(), 3);
     }
     QString seen;
+    QString dialogSaid;
+    qint64 dialogAfter = 0;
     {
         ModalScript script;
         if (Hostile(kind) != Hostile::SweepingTrigger)
             script.chooseFile(path);
         QElapsedTimer sinceCancel;
+        QElapsedTimer sinceOpen;
+        sinceOpen.start();
         if (Hostile(kind) == Hostile::EndlessView) {
             script.then([&](QWidget *window) {
                 if (window->objectName() != "openProgress" || !cancelButton(window))
                     return ModalScript::stepFailed(window,
                                                    "expected the open's progress dialog, saw "
                                                        + ModalScript::describe(window));
+                dialogSaid = qobject_cast<QProgressDialog *>(window)->labelText();
+                dialogAfter = sinceOpen.elapsed();
                 sinceCancel.start();
                 cancelButton(window)->click();
             });
@@ -297,8 +303,13 @@ void TestHostileFiles::openedThroughWindow()
         QCOMPARE(script.unexpected(), 0);
     }
     QVERIFY2(seen.contains(box), qPrintable(seen));
-    if (Hostile(kind) == Hostile::EndlessView)
+    if (Hostile(kind) == Hostile::EndlessView) {
         QVERIFY2(seen.startsWith("notOpenedBox "), qPrintable(seen));
+        // Past about a second, what is being read.
+        QVERIFY2(dialogSaid.startsWith("Reading trains.db: Counting the records"),
+                 qPrintable(dialogSaid));
+        QVERIFY2(dialogAfter >= 900, qPrintable(QString::number(dialogAfter)));
+    }
 
     // The window answers, with nothing or the file as it was.
     if (Hostile(kind) == Hostile::SweepingTrigger) {

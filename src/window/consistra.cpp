@@ -182,6 +182,7 @@ void Consistra::openDatabase(const QString &fileName, const QByteArray &path, bo
             path.constData(), create, [this] { showWaitCursor(); }, &progress);
     } catch (const DBException &e) {
         removeCreated(files, absentBefore);
+        progress.close();
         if (progress.cancelled())
             progress.showNotOpened();
         else
@@ -189,9 +190,11 @@ void Consistra::openDatabase(const QString &fileName, const QByteArray &path, bo
         return;
     } catch (...) {
         removeCreated(files, absentBefore);
+        progress.close();
         showError("Dunno lol");
         return;
     }
+    progress.close();
     setWindowTitle(QFileInfo(fileName).fileName() + " - Consistra");
     printing->setCatalogue(fileName);
     db_opened();

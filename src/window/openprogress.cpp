@@ -52,9 +52,14 @@ void OpenProgress::showDialog()
     dialog->show();
 }
 
-void OpenProgress::showNotOpened()
+void OpenProgress::close()
 {
     dialog.reset();
+}
+
+void OpenProgress::showNotOpened()
+{
+    close();
     QMessageBox box(QMessageBox::Information, "Consistra",
                     fileName + " was not opened: reading it was cancelled.", QMessageBox::Ok,
                     window);

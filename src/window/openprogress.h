@@ -29,6 +29,8 @@ public:
 
     bool stillWanted(const Progress &progress) override;
     bool cancelled() const { return cancelledByUser; }
+    // The open has ended: the dialog goes before any box or the table comes up.
+    void close();
     // Closes the dialog and says that the file was not opened.
     void showNotOpened();
 
