@@ -2,6 +2,7 @@
 // program, exhaust its memory or run more than SQLite's own statements, and nothing is
 // written to them.
 
+#include "dbaccess.h"
 #include "openfiles.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
@@ -373,9 +374,14 @@ void TestHostileFiles::slowFollowStops()
     const QString tooLong = "Trains takes too long to read; the table is not following it.";
     QTRY_COMPARE_WITH_TIMEOUT(driver.window.statusBar()->currentMessage(), tooLong, 10000);
     QCOMPARE(driver.model()->rowCount(), 2);
-    // Looks at the file go on without reading it again.
+    QVERIFY2(longestGap < 3000, qPrintable(QString::number(longestGap)));
+    // Looks at the file go on without reading it again: a read would hold the window for
+    // the whole budget.
+    longestGap = 0;
+    sinceTick.restart();
     QSignalSpy looks(driver.window.findChild<QTimer *>("followTimer"), &QTimer::timeout);
     QTRY_VERIFY(looks.count() >= 3);
+    QVERIFY2(longestGap < DBAccess::defaultFollowBudget, qPrintable(QString::number(longestGap)));
     QCOMPARE(driver.window.statusBar()->currentMessage(), tooLong);
 
     // A command on the file ends within one action's lock budget.
@@ -383,8 +389,8 @@ void TestHostileFiles::slowFollowStops()
     command.start();
     const QStringList errors = driver.newRecord();
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(command.elapsed() < 3000, qPrintable(QString::number(command.elapsed())));
-    QVERIFY2(longestGap < 3000, qPrintable(QString::number(longestGap)));
+    QVERIFY2(command.elapsed() < DBAccess::defaultLockTimeout,
+             qPrintable(QString::number(command.elapsed())));
     QCOMPARE(SqliteFile(path).value("SELECT COUNT(*) FROM Stock").toInt(), 2);
 }
 
