@@ -12,6 +12,10 @@ class Connection
 public:
     // The text of the failure of a file that was deleted or renamed over while open.
     static const char movedText[];
+    // The longest text, blob or row that the connection reads or writes: a hundred times the
+    // longest notes the program is built for (10 MB), and far under what a 32-bit process
+    // can hold twice over (SQLite's row and the record).
+    static constexpr int maxValueBytes = 100 * 1000 * 1000;
 
     // Throws "Can't open database: %1", leaving nothing open.
     Connection(const char *path, bool create);
@@ -35,6 +39,11 @@ public:
     std::string fileName() const;
 
 private:
+    // SQLite's defences for a file from anywhere, none of them stored in the file.
+    void defend();
+    void configure(int option, int value);
+    void setPragma(const char *sql, const char *check, int64_t expected);
+
     sqlite3 *db = nullptr;
 };
 

@@ -14,7 +14,15 @@
 #include <algorithm>
 #include <utility>
 
-DBAccess::DBAccess(const char *path, bool create, std::function<void()> onLockWait)
+namespace {
+
+// The least time that a command's reads of the totals get.
+const int minimumReadMs = 250;
+
+} // namespace
+
+DBAccess::DBAccess(const char *path, bool create, std::function<void()> onLockWait,
+                   OpenObserver *observer)
     : locks(std::move(onLockWait)),
       connection(path, create),
       table(connection),
@@ -27,16 +35,38 @@ DBAccess::DBAccess(const char *path, bool create, std::function<void()> onLockWa
     // The handler waits only while a command runs; a follow fails at once instead.
     if (!locks.install(db))
         throw sqliteFailure("Can't open database: %1", db);
+    watch.install(db);
+    try {
+        open(create, observer);
+    } catch (const DBException &e) {
+        // A value past the limit, from a view or a damaged file, is refused by name.
+        if ((e.sqliteCode() & 0xff) == SQLITE_TOOBIG)
+            throw failure("Can't read from database: %1",
+                          "Trains holds a value larger than "
+                              + std::to_string(Connection::maxValueBytes / 1000000)
+                              + " MB, which Consistra does not read");
+        throw;
+    }
+}
+
+void DBAccess::open(bool create, OpenObserver *observer)
+{
+    sqlite3 *db = connection.handle();
     Command command(locks);
+    ReadWatch::Open reading(watch, observer);
     if (create && sqlite3_exec(db, TrainsTable::createSql, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw sqliteFailure("Can't create database: %1", db);
     // The count and the rows must come from one moment of the file: another program's
     // commit in between would leave the list short of the count or beyond it.
     Transaction transaction(connection, Transaction::Read);
+    watch.reading("Counting the records");
     loadedCount = getRecordCount();
+    watch.reading("Looking at the table");
     table.learnShape();
+    watch.reading("Reading the records", loadedCount);
     load(loadedCount);
     // A sum that the rows could not give (a real Cost) is asked under the same bound.
+    watch.reading("Adding up the costs");
     reported = totals.kept();
     try {
         reported = totals.asked();
@@ -44,6 +74,9 @@ DBAccess::DBAccess(const char *path, bool create, std::function<void()> onLockWa
     }
     follower.listRead(connection.dataVersion());
     transaction.commit();
+    // Stopped in a read whose failure nothing reported: the open is still not wanted.
+    if (watch.cancelled())
+        throw failure("Can't read from database: %1", "interrupted");
 }
 
 DBAccess::~DBAccess() = default;
@@ -67,6 +100,7 @@ void DBAccess::load(int count)
         StoredCost cost;
         loaded.push_back(TrainsTable::decode(query, &cost).record());
         read.addRow(cost);
+        watch.readRow();
     }
     if (result != SQLITE_DONE || static_cast<int>(loaded.size()) != count)
         throw sqliteFailure("Can't read from database: %1", connection.handle());
@@ -109,11 +143,19 @@ FollowStatus DBAccess::followStep()
 {
     if (importing)
         return FollowStatus::Locked;
+    // A read that takes longer stops, the sum below included: the window must not freeze
+    // under a slow view.
+    ReadWatch::Budget budget(watch, std::chrono::milliseconds(followBudget));
     const FollowStatus status = follower.step();
+    // A failed follow is not read again until the file changes: the last word stays.
+    followRanOut = status == FollowStatus::Failed
+        && (budget.ranOut() || (followRanOut && follower.failure() == slowFailure));
+    if (budget.ranOut())
+        slowFailure = follower.failure();
     if (status != FollowStatus::Followed)
         return status;
     // Only a sum that no running total can give is asked of the file; a follow is nobody's
-    // command, so a lock leaves the figure as it was until the next one.
+    // command, so a lock (or the budget) leaves the figure as it was until the next one.
     Totals figures = totals.kept();
     if (!figures.costKnown()) {
         try {
@@ -169,6 +211,11 @@ void DBAccess::reportCommand()
     // under the command's own bound.
     Totals figures = totals.kept();
     if (!changedElsewhere) {
+        // A Trains slow to read (a costly generated Cost) keeps the action to its budget, with
+        // a moment for the figures after a long wait for a lock; the next follow brings
+        // what did not come.
+        ReadWatch::Budget budget(watch,
+                                 std::chrono::milliseconds(std::max(locks.left(), minimumReadMs)));
         try {
             if (!figures.countKnown())
                 figures.setCount(totals.count());

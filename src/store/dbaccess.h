@@ -7,6 +7,8 @@
 #include "follower.h"
 #include "followstatus.h"
 #include "lockpolicy.h"
+#include "openobserver.h"
+#include "readwatch.h"
 #include "recordlist.h"
 #include "rowwriter.h"
 #include "stepwriter.h"
@@ -33,10 +35,14 @@ class DBAccess
 {
 public:
     static constexpr int defaultLockTimeout = LockPolicy::defaultTimeout;
+    // The longest that one step of a follow reads: past it, the file is not followed.
+    static constexpr int defaultFollowBudget = 1000;
 
     // Opens the file (or creates it and its table); throws DBException on any failure,
-    // leaving nothing open. onLockWait runs when a command starts waiting for a lock.
-    DBAccess(const char *path, bool create, std::function<void()> onLockWait = {});
+    // leaving nothing open. onLockWait runs when a command starts waiting for a lock;
+    // observer (borrowed, may be null) is told what the open reads and may stop it.
+    DBAccess(const char *path, bool create, std::function<void()> onLockWait = {},
+             OpenObserver *observer = nullptr);
     ~DBAccess();
 
     DBAccess(const DBAccess &) = delete;
@@ -73,6 +79,9 @@ public:
     FollowStatus followStep();
     // Why the last step failed.
     std::string followFailure() const { return follower.failure(); }
+    // The last step failed because its read ran past the follow's budget.
+    bool followTooSlow() const { return followRanOut; }
+    void setFollowBudget(int milliseconds) { followBudget = milliseconds; }
     // Forgets a follow under way.
     void dropFollow() { follower.drop(); }
     // Rows a follow reads a step; for tests of reads in several steps.
@@ -113,6 +122,7 @@ private:
     // An import is a command of its own, built from the blocks below.
     friend class TrainImport;
 
+    void open(bool create, OpenObserver *observer);
     void load(int count);
     // Runs work, which gives the number of rows its own statements changed, as one
     // FileChange under the action's Command.
@@ -128,8 +138,10 @@ private:
     // The figures after a command of the user.
     void reportCommand();
 
-    // Declared in this order: the connection's busy handler is the lock policy's.
+    // Declared in this order: the connection's busy handler is the lock policy's, and its
+    // progress handler the watch's.
     LockPolicy locks;
+    ReadWatch watch;
     Connection connection;
     TrainsTable table;
     RecordList records;
@@ -143,6 +155,9 @@ private:
     // The last command found another connection's commit: the next follow reads it.
     bool changedElsewhere = false;
     int loadedCount = 0;
+    int followBudget = defaultFollowBudget;
+    bool followRanOut = false;
+    std::string slowFailure;
     // A TrainImport holds the connection's write transaction: a follow would read its rows
     // before they are committed.
     bool importing = false;

@@ -114,10 +114,14 @@ FollowStatus Follower::step()
         if (isLock(e))
             return FollowStatus::Locked;
         const bool damaged = primary(e) == SQLITE_CORRUPT || primary(e) == SQLITE_NOTADB;
-        // What the file itself holds (no Trains, an id beyond 32 bits) fails the same way
-        // until it changes again; a failing disk may get through at the next try.
-        const bool fromFile = damaged || e.sqliteCode() == 0 || primary(e) == SQLITE_ERROR;
-        const int64_t failed = !fromFile ? -1 : reading ? reading->version : version;
+        // What the file itself holds (no Trains, an id beyond 32 bits, a view that reads past
+        // the budget) fails the same way until it changes again; a failing disk may get
+        // through at the next try.
+        const bool fromFile = damaged || e.sqliteCode() == 0 || primary(e) == SQLITE_ERROR
+            || primary(e) == SQLITE_INTERRUPT;
+        const int64_t failed = !fromFile  ? -1
+            : reading && reading->started ? reading->version
+                                          : version;
         reading.reset();
         return fail(failed, e.reason(), damaged);
     }

@@ -17,6 +17,16 @@ void LockPolicy::setTimeout(int milliseconds)
     timeout = std::max(milliseconds, 0);
 }
 
+int LockPolicy::left() const
+{
+    if (depth == 0)
+        return timeout;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    return static_cast<int>(std::max<long long>(left, 0));
+}
+
 int LockPolicy::busyHandler(void *self, int attempt)
 {
     return static_cast<LockPolicy *>(self)->wait(attempt);

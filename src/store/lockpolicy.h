@@ -25,6 +25,8 @@ public:
     bool install(sqlite3 *db);
     // Milliseconds that a command waits; 0 fails at once.
     void setTimeout(int milliseconds);
+    // Milliseconds left of the budget of the command under way; the whole of it outside one.
+    int left() const;
 
 private:
     friend class Command;

@@ -67,7 +67,7 @@ int TotalsCache::countRows()
 {
     Statement query(connection.handle(), "SELECT COUNT( * ) FROM Trains");
     if (query.step() != SQLITE_ROW)
-        throw DBException("No records");
+        throw DBException("No records", sqlite3_extended_errcode(connection.handle()));
     const int result = query.columnInt(0);
     if (version >= 0)
         figures.setCount(result);
@@ -79,7 +79,7 @@ int64_t TotalsCache::sumCosts()
     Statement query(connection.handle(), "SELECT SUM( Cost ) FROM Trains");
     // Past 64 bits SQLite's SUM fails: no figure rather than a wrong one.
     if (query.step() != SQLITE_ROW)
-        throw DBException("No cost");
+        throw DBException("No cost", sqlite3_extended_errcode(connection.handle()));
     const StoredCost sum = TrainsTable::storedCost(query, 0);
     if (version >= 0 && sum.exact)
         figures.setCost(sum.value);

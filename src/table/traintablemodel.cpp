@@ -183,6 +183,11 @@ QString TrainTableModel::followFailure() const
     return QString::fromStdString(db->followFailure());
 }
 
+bool TrainTableModel::followTooSlow() const
+{
+    return db->followTooSlow();
+}
+
 void TrainTableModel::aboutToInsert(int first, int last)
 {
     beginInsertRows(QModelIndex(), first, last);

@@ -44,6 +44,8 @@ public:
     FollowStatus followStep();
     // Why following failed, when a step ended with Failed.
     QString followFailure() const;
+    // It failed because reading the file took too long.
+    bool followTooSlow() const;
 
 signals:
     // A cell edit could not be written; the record and the cell keep their old value.

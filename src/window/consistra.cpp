@@ -8,6 +8,7 @@
 #include "errorbox.h"
 #include "findbar.h"
 #include "followcontroller.h"
+#include "openprogress.h"
 #include "printcommands.h"
 #include "selectiondelete.h"
 #include "tablefocus.h"
@@ -175,17 +176,25 @@ void Consistra::openDatabase(const QString &fileName, const QByteArray &path, bo
     closeDatabase();
     const QStringList files = catalogueFiles(fileName);
     const bool absentBefore = create && noneExists(files);
+    OpenProgress progress(this, QFileInfo(fileName).fileName());
     try {
-        db = std::make_unique<DBAccess>(path.constData(), create, [this] { showWaitCursor(); });
+        db = std::make_unique<DBAccess>(
+            path.constData(), create, [this] { showWaitCursor(); }, &progress);
     } catch (const DBException &e) {
         removeCreated(files, absentBefore);
-        showError(QString::fromUtf8(e.getMessage()));
+        progress.close();
+        if (progress.cancelled())
+            progress.showNotOpened();
+        else
+            showError(QString::fromUtf8(e.getMessage()));
         return;
     } catch (...) {
         removeCreated(files, absentBefore);
+        progress.close();
         showError("Dunno lol");
         return;
     }
+    progress.close();
     setWindowTitle(QFileInfo(fileName).fileName() + " - Consistra");
     printing->setCatalogue(fileName);
     db_opened();

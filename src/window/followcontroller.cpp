@@ -90,7 +90,9 @@ void FollowController::showStatus(FollowStatus status)
         return;
     case FollowStatus::Failed: {
         readTimer.stop();
-        const QString failed = "Not following the file: " + model->followFailure();
+        const QString failed = model->followTooSlow()
+            ? QString("Trains takes too long to read; the table is not following it.")
+            : "Not following the file: " + model->followFailure();
         if (failed != message) {
             message = failed;
             statusBar->showMessage(failed);
