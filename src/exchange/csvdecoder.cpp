@@ -1,8 +1,9 @@
 #include "csvdecoder.h"
 
+#include "bytewords.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -70,16 +71,6 @@ int multiByteSequence(const unsigned char *p, const unsigned char *end)
     return length;
 }
 
-// Eight ASCII bytes at p: most of a catalogue.
-bool asciiBlock(const unsigned char *p, const unsigned char *end)
-{
-    if (end - p < 8)
-        return false;
-    uint64_t block;
-    std::memcpy(&block, p, 8);
-    return (block & 0x8080808080808080ULL) == 0;
-}
-
 struct Utf8Scan
 {
     // Where the first byte that is not UTF-8 is; the size when there is none.
@@ -95,10 +86,10 @@ Utf8Scan scanUtf8(std::string_view text)
     const auto *end = begin + text.size();
     Utf8Scan scan {text.size()};
     for (const unsigned char *p = begin; p < end;) {
-        if (asciiBlock(p, end)) {
-            p += 8;
-        } else if (*p < 0x80) {
-            ++p;
+        if (*p < 0x80) {
+            // Most of a catalogue, eight bytes a step.
+            p += ByteWords::asciiPrefix(
+                std::string_view(reinterpret_cast<const char *>(p), static_cast<size_t>(end - p)));
         } else if (const int length = multiByteSequence(p, end)) {
             scan.anyMultiByte = true;
             if (scan.firstInvalid < text.size())

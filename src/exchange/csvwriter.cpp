@@ -1,5 +1,7 @@
 #include "csvwriter.h"
 
+#include "bytewords.h"
+
 #include <QSaveFile>
 
 #include <charconv>
@@ -11,22 +13,14 @@ namespace {
 // Written out whenever the buffer holds this much.
 constexpr size_t chunk = 1 << 20;
 
-// A byte of word equals c: the zero-byte test of the word xor c in every byte.
-constexpr uint64_t ones = 0x0101010101010101ULL;
-inline uint64_t hasByte(uint64_t word, unsigned char c)
-{
-    const uint64_t x = word ^ (ones * c);
-    return (x - ones) & ~x & (ones << 7);
-}
-
 // The text holds a comma, a quote or a line break; eight bytes a step, most texts have none.
 bool needsQuotes(std::string_view text)
 {
     size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        if (hasByte(word, ',') | hasByte(word, '"') | hasByte(word, '\r') | hasByte(word, '\n'))
+    for (; i + ByteWords::size <= text.size(); i += ByteWords::size) {
+        const uint64_t word = ByteWords::load(text.data() + i);
+        if (ByteWords::bytesOf(word, ',') | ByteWords::bytesOf(word, '"')
+            | ByteWords::bytesOf(word, '\r') | ByteWords::bytesOf(word, '\n'))
             return true;
     }
     for (; i < text.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "foldedtexts.h"
 
+#include "bytewords.h"
+
 #include "textfold.h"
 #include "trainrecord.h"
 #include "traintablemodel.h"
@@ -9,22 +11,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr uint64_t ones = 0x0101010101010101ull;
-constexpr uint64_t highs = 0x8080808080808080ull;
-
-// The high bit of each zero byte of v is set (and maybe of a byte above one): candidates.
-uint64_t zeroBytes(uint64_t v)
-{
-    return (v - ones) & ~v & highs;
-}
-
-uint64_t load(const char *at)
-{
-    uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
 
 char foldAscii(char c)
 {
@@ -53,16 +39,15 @@ bool holdsFolded(std::string_view text, std::string_view needle)
     if (text.size() < length)
         return false;
     const char first = needle.front(), last = needle.back();
-    const uint64_t firstCase = isLetter(first) ? 0x20 * ones : 0;
-    const uint64_t lastCase = isLetter(last) ? 0x20 * ones : 0;
-    const uint64_t firstBytes = static_cast<unsigned char>(first) * ones;
-    const uint64_t lastBytes = static_cast<unsigned char>(last) * ones;
+    const uint64_t firstCase = isLetter(first) ? ByteWords::spread(0x20) : 0;
+    const uint64_t lastCase = isLetter(last) ? ByteWords::spread(0x20) : 0;
     const size_t starts = text.size() - length + 1;
     const char *at = text.data();
     size_t start = 0;
     for (; start + 8 <= starts; start += 8) {
-        const uint64_t heads = zeroBytes((load(at + start) | firstCase) ^ firstBytes);
-        const uint64_t tails = zeroBytes((load(at + start + length - 1) | lastCase) ^ lastBytes);
+        using W = ByteWords;
+        const uint64_t heads = W::bytesOf(W::load(at + start) | firstCase, first);
+        const uint64_t tails = W::bytesOf(W::load(at + start + length - 1) | lastCase, last);
         if (heads & tails) {
             for (size_t i = start; i < start + 8; ++i) {
                 if (foldedAt(at + i, needle))
