@@ -205,8 +205,8 @@ void TestCsvImport::appendsInOneAnnouncement()
     import(driver, csv, &box);
     QCOMPARE(box.title, QString("Import CSV"));
     QCOMPARE(box.text,
-             QString("Imported 3 records.\nSkipped, as they match no field: the column "
-                     "\"Colour\"."));
+             QString("Imported 3 records.\nThe column \"Colour\" matches no field and was "
+                     "skipped."));
     QCOMPARE(box.icon, QMessageBox::Information);
 
     QCOMPARE(inserted.size(), 1);
@@ -257,7 +257,9 @@ void TestCsvImport::encodings_data()
         << QByteArray("sep=;\r\nReporting Mark;Notes\r\nUP;a,b\r\n") << "Imported 1 record."
         << QVariantList {QByteArray("UP"), QByteArray("a,b")};
     QTest::newRow("a zero byte in a heading")
-        << QByteArray("Reporting Mark,Notes\0\r\nUP,kept\r\n", 32) << "Imported 1 record."
+        << QByteArray("Reporting Mark,Notes\0,train_id,\r\nUP,kept,7,\r\n", 45)
+        << "Imported 1 record.\nThe columns \"train_id\", column 4 (no name) match no field "
+           "and were skipped."
         << QVariantList {QByteArray("UP"), QByteArray("kept")};
 }
 

@@ -218,7 +218,7 @@ void TestCsvReading::records_data()
     QTest::newRow("sep= first line") << QByteArray("sep=;\r\nReporting Mark;Notes\r\nUP;a,b\r\n")
                                      << Rows {row("UP", null, null, null, b("a,b"))} << false;
     QTest::newRow("a zero byte in a heading")
-        << QByteArray("Reporting Mark,No\0tes\nUP,ok\n", 27)
+        << QByteArray("Reporting Mark,No\0tes\nUP,ok\n", 28)
         << Rows {row("UP", null, null, null, b("ok"))} << false;
     QTest::newRow("zero byte in a text")
         << QByteArray("Notes\nab\0cd\n", 12)
@@ -355,7 +355,7 @@ void TestCsvReading::skippedColumns()
 {
     CsvTrainReader reader("train_id,Notes,,\"Col\nour\",cost\n");
     QCOMPARE(reader.skippedColumns(),
-             QStringList({"\"train_id\"", "column 3, with no name",
+             QStringList({"\"train_id\"", "column 3 (no name)",
                           QString::fromUtf8("\"Col\xE2\x90\x8Aour\"")}));
     QVERIFY(reader.problems().isEmpty());
 }

@@ -55,7 +55,7 @@ QStringList CsvHeader::skipped() const
     for (int column = 0; column < columnCount(); ++column) {
         if (!fields[column])
             columns.append(names[column].isEmpty()
-                               ? QStringLiteral("column %1, with no name").arg(column + 1)
+                               ? QStringLiteral("column %1 (no name)").arg(column + 1)
                                : QLatin1Char('"') + CsvProblems::oneLine(names[column])
                                    + QLatin1Char('"'));
     }

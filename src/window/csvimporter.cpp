@@ -67,10 +67,10 @@ bool CsvImporter::importFile(DBAccess &db, const QString &path)
     }
     QString text = QStringLiteral("Imported %1.").arg(records(imported));
     if (!skipped.isEmpty())
-        text += QStringLiteral("\nSkipped, as they match no field: %1 %2.")
-                    .arg(skipped.size() == 1 ? QStringLiteral("the column")
-                                             : QStringLiteral("the columns"),
-                         skipped.join(QStringLiteral(", ")));
+        text += skipped.size() == 1
+            ? QStringLiteral("\nThe column %1 matches no field and was skipped.").arg(skipped[0])
+            : QStringLiteral("\nThe columns %1 match no field and were skipped.")
+                  .arg(skipped.join(QStringLiteral(", ")));
     if (windows1252)
         text += QStringLiteral("\nThe file is not UTF-8: it was read as Windows-1252.");
     QMessageBox::information(window, "Import CSV", text);
