@@ -3,6 +3,7 @@
 #include "bytewords.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -181,7 +182,7 @@ bool CsvDecoder::looksBinary(std::string_view bytes)
         const auto byte = static_cast<unsigned char>(c);
         return (byte < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || byte == 0x7F;
     });
-    return controls >= 8 && controls * 20 >= static_cast<long>(start.size());
+    return controls >= 8 && controls * 20 >= static_cast<std::ptrdiff_t>(start.size());
 }
 
 std::string CsvDecoder::fromWindows1252(std::string_view bytes)
