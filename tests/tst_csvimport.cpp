@@ -2,7 +2,9 @@
 // totals, every refusal with nothing written (the file's bytes unchanged), Cancel part-way,
 // the window painting meanwhile, and another program's lock waited for.
 
+#include "csvfiles.h"
 #include "modalscript.h"
+#include "openfiles.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
 #include "traintablemodel.h"
@@ -22,41 +24,6 @@
 #include <thread>
 
 namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
-
-// A file of rows records "M<n>,<n>,<n % 100>", with a last line of its own.
-QByteArray longFile(int rows, const QByteArray &last = QByteArray())
-{
-    QByteArray bytes = "Reporting Mark,Road Number,Cost\r\n";
-    for (int row = 1; row <= rows; ++row)
-        bytes += "M" + QByteArray::number(row) + "," + QByteArray::number(row) + ","
-            + QByteArray::number(row % 100) + "\r\n";
-    return bytes + last;
-}
-
-// Notes a progress dialog shown anywhere.
-struct ProgressSeen : QObject
-{
-    bool shown = false;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        shown
-            = shown || (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched));
-        return false;
-    }
-};
 
 // The rows another program sees committed, or minus SQLite's result code when it cannot read.
 qlonglong committedRows(const QString &path)
@@ -134,12 +101,6 @@ private slots:
     void init();
 
     void appendsInOneAnnouncement();
-    void encodings_data();
-    void encodings();
-    void notQuiteUtf8_data();
-    void notQuiteUtf8();
-    void noCsvFile_data();
-    void noCsvFile();
     void refusedWritesNothing_data();
     void refusedWritesNothing();
     void tenProblemsNamed();
@@ -150,10 +111,6 @@ private slots:
     void readerDuringTheImport();
 
 private:
-    // Chooses csv in Import CSV, leaves a progress dialog to run when one comes, notes the
-    // box at the end.
-    void import(WindowDriver &driver, const QString &csv, BoxSeen *box, bool progress = false);
-
     std::unique_ptr<QTemporaryDir> folder;
     QString three;
     QString csv;
@@ -165,27 +122,6 @@ void TestCsvImport::init()
     three = folder->filePath("three.db");
     csv = folder->filePath("trains.csv");
     makeCatalogue(three, threeTrains());
-}
-
-void TestCsvImport::import(WindowDriver &driver, const QString &path, BoxSeen *box, bool progress)
-{
-    // Whether a progress dialog came up, however briefly: a short file may be read before
-    // the script looks at the windows.
-    ProgressSeen seen;
-    qApp->installEventFilter(&seen);
-    ModalScript script;
-    script.chooseFile(path).then([&script, box](QWidget *window) {
-        // The progress dialog is left to run; the box after it is the next window.
-        if (qobject_cast<QProgressDialog *>(window))
-            script.then(noteBox(box, QMessageBox::Ok));
-        else
-            noteBox(box, QMessageBox::Ok)(window);
-    });
-    driver.trigger("actionImport_CSV");
-    qApp->removeEventFilter(&seen);
-    QVERIFY2(script.waitFinished(), qPrintable(script.failures().join("; ")));
-    QCOMPARE(script.unexpected(), 0);
-    QCOMPARE(seen.shown, progress);
 }
 
 void TestCsvImport::appendsInOneAnnouncement()
@@ -202,7 +138,7 @@ void TestCsvImport::appendsInOneAnnouncement()
     QSignalSpy inserted(driver.trainModel(), &QAbstractItemModel::rowsInserted);
 
     BoxSeen box;
-    import(driver, csv, &box);
+    importCsv(driver, csv, &box);
     QCOMPARE(box.title, QString("Import CSV"));
     QCOMPARE(box.text,
              QString("Imported 3 records.\nThe column \"Colour\" matches no field and was "
@@ -225,149 +161,6 @@ void TestCsvImport::appendsInOneAnnouncement()
     QCOMPARE(driver.count(), QString("6"));
     QCOMPARE(driver.cost(), QString("$131190"));
     driver.checkMatchesFile(three);
-}
-
-void TestCsvImport::encodings_data()
-{
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QVariantList>("stored");
-
-    QTest::newRow("Windows-1252")
-        << QByteArray("Reporting Mark;Notes\r\nSNCF;\xE9t\xE9 \x80\r\n")
-        << "Imported 1 record.\nThe file is not UTF-8: it was read as Windows-1252."
-        << QVariantList {QByteArray("SNCF"), QByteArray("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC")};
-    QTest::newRow("Cyrillic and Hebrew UTF-8") << QByteArray(
-        "Reporting Mark,Notes\r\n\xD0\xA0\xD0\x96\xD0\x94,\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\r\n")
-                                               << "Imported 1 record."
-                                               << QVariantList {
-                                                      QByteArray("\xD0\xA0\xD0\x96\xD0\x94"),
-                                                      QByteArray(
-                                                          "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D")};
-    // Excel's "Unicode Text": UTF-16 LE with its mark, tabs.
-    QTest::newRow("UTF-16 LE, tabs") << QByteArray(
-        "\xFF\xFER\0e\0p\0o\0r\0t\0i\0n\0g\0 \0M\0a\0r\0k\0\t\0N\0o\0t\0e\0s\0\r\0\n\0"
-        "U\0P\0\t\0\xFC\0\r\0\n\0",
-        2 + 2 * 28) << "Imported 1 record."
-                                     << QVariantList {QByteArray("UP"), QByteArray("\xC3\xBC")};
-    QTest::newRow("UTF-16 BE, semicolons")
-        << QByteArray("\xFE\xFF\0N\0o\0t\0e\0s\0;\0C\0o\0s\0t\0\n\0a\0;\0\x31\0\n", 2 + 2 * 15)
-        << "Imported 1 record." << QVariantList {QVariant(), QByteArray("a")};
-    QTest::newRow("Excel's sep= line")
-        << QByteArray("sep=;\r\nReporting Mark;Notes\r\nUP;a,b\r\n") << "Imported 1 record."
-        << QVariantList {QByteArray("UP"), QByteArray("a,b")};
-    QTest::newRow("a zero byte in a heading")
-        << QByteArray("Reporting Mark,Notes\0,train_id,\r\nUP,kept,7,\r\n", 45)
-        << "Imported 1 record.\nThe columns \"train_id\", column 4 (no name) match no field "
-           "and were skipped."
-        << QVariantList {QByteArray("UP"), QByteArray("kept")};
-}
-
-void TestCsvImport::encodings()
-{
-    QFETCH(QByteArray, file);
-    QFETCH(QString, text);
-    QFETCH(QVariantList, stored);
-
-    writeFile(csv, file);
-    WindowDriver driver;
-    QVERIFY(driver.open(three));
-    BoxSeen box;
-    import(driver, csv, &box);
-    QCOMPARE(box.text, text);
-    const QVector<QVariantList> rows = storedTrains(three);
-    QCOMPARE(rows.size(), 4);
-    QCOMPARE(QVariantList({rows.last()[1], rows.last()[5]}), stored);
-    driver.checkMatchesFile(three);
-}
-
-void TestCsvImport::notQuiteUtf8_data()
-{
-    QTest::addColumn<bool>("yes");
-    QTest::newRow("Yes") << true;
-    QTest::newRow("No") << false;
-}
-
-void TestCsvImport::notQuiteUtf8()
-{
-    QFETCH(bool, yes);
-    const QMessageBox::StandardButton answer = yes ? QMessageBox::Yes : QMessageBox::No;
-
-    // UTF-8 all through, but for one stray byte near the end.
-    writeFile(csv, longFile(200, "K\xC3\xB6ln,1,2\r\nCaf\xE9,3,4\r\n"));
-    WindowDriver driver;
-    QVERIFY(driver.open(three));
-    WatchedModel watch(driver.model());
-    const QByteArray before = contents(three);
-
-    BoxSeen question;
-    BoxSeen done;
-    ModalScript script;
-    script.chooseFile(csv).then(noteBox(&question, answer));
-    if (answer == QMessageBox::Yes)
-        script.then(noteBox(&done, QMessageBox::Ok));
-    driver.trigger("actionImport_CSV");
-    QVERIFY2(script.waitFinished(), qPrintable(script.failures().join("; ")));
-    QCOMPARE(script.unexpected(), 0);
-    QCOMPARE(question.title, QString("Import CSV"));
-    QCOMPARE(question.text,
-             QString::fromUtf8("The file is UTF-8 but for some bytes: line 203 is not UTF-8.\n\n"
-                               "Read the whole file as Windows-1252? Its UTF-8 letters would "
-                               "then be read as others (\"K\xC3\x83\xC2\xB6ln\" for "
-                               "\"K\xC3\xB6ln\"). No imports nothing."));
-    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::No) {
-        QCOMPARE(contents(three), before);
-        QCOMPARE(driver.model()->rowCount(), 3);
-        return;
-    }
-    QCOMPARE(done.text,
-             QString("Imported 202 records.\nThe file is not UTF-8: it was read as "
-                     "Windows-1252."));
-    const QVector<QVariantList> rows = storedTrains(three);
-    QCOMPARE(rows.size(), 205);
-    QCOMPARE(rows[203][1], QVariant(QByteArray("K\xC3\x83\xC2\xB6ln")));
-    QCOMPARE(rows[204][1], QVariant(QByteArray("Caf\xC3\xA9")));
-    driver.checkMatchesFile(three);
-}
-
-void TestCsvImport::noCsvFile_data()
-{
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QString>("text");
-
-    const QString notText = "Nothing was imported: the file is not text, so no CSV file (it may "
-                            "be an image, a database or a spreadsheet's own file).";
-    QTest::newRow("empty") << QByteArray() << "Nothing was imported: the file is empty.";
-    QTest::newRow("a byte-order mark alone")
-        << QByteArray("\xEF\xBB\xBF")
-        << "Nothing was imported: the file holds nothing but a "
-           "byte-order mark.";
-    QTest::newRow("PNG") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06",
-                                       26)
-                         << notText;
-    // Filled in by the test: a catalogue named .csv.
-    QTest::newRow("SQLite") << QByteArray() << notText;
-}
-
-void TestCsvImport::noCsvFile()
-{
-    QFETCH(QByteArray, file);
-    QFETCH(QString, text);
-
-    if (QByteArray(QTest::currentDataTag()) == "SQLite")
-        makeCatalogue(csv, threeTrains());
-    else
-        writeFile(csv, file);
-    WindowDriver driver;
-    QVERIFY(driver.open(three));
-    const QByteArray before = contents(three);
-    BoxSeen box;
-    import(driver, csv, &box);
-    QCOMPARE(box.title, QString("ERROR"));
-    QCOMPARE(box.text, text);
-    QCOMPARE(contents(three), before);
-    QCOMPARE(driver.model()->rowCount(), 3);
 }
 
 void TestCsvImport::refusedWritesNothing_data()
@@ -421,7 +214,7 @@ void TestCsvImport::refusedWritesNothing()
     const QByteArray before = contents(three);
 
     BoxSeen box;
-    import(driver, csv, &box, progress);
+    importCsv(driver, csv, &box, progress);
     QCOMPARE(box.title, QString("ERROR"));
     QCOMPARE(box.text, "Nothing was imported: the file has a problem.\n\n" + problem);
     QCOMPARE(contents(three), before);
@@ -442,7 +235,7 @@ void TestCsvImport::tenProblemsNamed()
     WindowDriver driver;
     QVERIFY(driver.open(three));
     BoxSeen box;
-    import(driver, csv, &box);
+    importCsv(driver, csv, &box);
     const QStringList lines = box.text.split('\n');
     QCOMPARE(lines.size(), 13);
     QCOMPARE(lines[0], QString("Nothing was imported: the file has 12 problems."));
@@ -549,7 +342,7 @@ void TestCsvImport::lockWaitedFor()
     ExclusiveLock lock(three, 300);
     QVERIFY(lock.ok());
     BoxSeen box;
-    import(driver, csv, &box);
+    importCsv(driver, csv, &box);
     QCOMPARE(box.text, QString("Imported 1 record."));
     lock.release();
     QCOMPARE(storedTrains(three).size(), 4);
@@ -565,7 +358,7 @@ void TestCsvImport::lockBeyondTheWait()
     ExclusiveLock lock(three, 60000);
     QVERIFY(lock.ok());
     BoxSeen box;
-    import(driver, csv, &box);
+    importCsv(driver, csv, &box);
     lock.release();
     QCOMPARE(box.title, QString("ERROR"));
     QCOMPARE(box.text, QString("Can't execute prepared statement: database is locked"));
