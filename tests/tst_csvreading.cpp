@@ -332,6 +332,8 @@ void TestCsvReading::notQuiteUtf8_data()
     QTest::newRow("a stray byte after a byte-order mark")
         << QByteArray("\xEF\xBB\xBFNotes\n\xE9t\xE9\n\xE2\x82\xAC\n") << 2
         << QByteArray("\xC3\xA9t\xC3\xA9");
+    QTest::newRow("a stray byte, UTF-8 in the mark alone")
+        << QByteArray("\xEF\xBB\xBFNotes\nok\nCaf\xE9\n") << 3 << QByteArray("ok");
     QTest::newRow("no UTF-8 at all")
         << QByteArray("Notes\nCaf\xE9\n") << 0 << QByteArray("Caf\xC3\xA9");
 }

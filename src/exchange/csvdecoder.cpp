@@ -154,7 +154,8 @@ CsvDecoder::Result CsvDecoder::decode(std::string &bytes)
     const Utf8Scan scan = scanUtf8(bytes);
     if (scan.firstInvalid == bytes.size())
         return result;
-    if (scan.anyMultiByte)
+    // A UTF-8 byte-order mark says as much as a letter in UTF-8 does.
+    if (scan.anyMultiByte || utf8Mark)
         result.notUtf8Line = lineOf(bytes, scan.firstInvalid);
     bytes = fromWindows1252(bytes);
     result.encoding = Encoding::Windows1252;

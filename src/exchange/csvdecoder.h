@@ -18,8 +18,8 @@ public:
     {
         Encoding encoding = Encoding::Utf8;
         Content content = Content::Text;
-        // In a file read as Windows-1252 that holds UTF-8 too: the line, counting from 1, of
-        // its first byte that is not UTF-8. 0 for any other file.
+        // In a file read as Windows-1252 that holds UTF-8 too (or begins with UTF-8's mark):
+        // the line, counting from 1, of its first byte that is not UTF-8. 0 for any other file.
         int notUtf8Line = 0;
     };
 
