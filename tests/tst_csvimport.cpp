@@ -2,7 +2,9 @@
 // totals, every refusal with nothing written (the file's bytes unchanged), Cancel part-way,
 // the window painting meanwhile, and another program's lock waited for.
 
+#include "csvfiles.h"
 #include "modalscript.h"
+#include "openfiles.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
 #include "traintablemodel.h"
@@ -22,41 +24,6 @@
 #include <thread>
 
 namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
-
-// A file of rows records "M<n>,<n>,<n % 100>", with a last line of its own.
-QByteArray longFile(int rows, const QByteArray &last = QByteArray())
-{
-    QByteArray bytes = "Reporting Mark,Road Number,Cost\r\n";
-    for (int row = 1; row <= rows; ++row)
-        bytes += "M" + QByteArray::number(row) + "," + QByteArray::number(row) + ","
-            + QByteArray::number(row % 100) + "\r\n";
-    return bytes + last;
-}
-
-// Notes a progress dialog shown anywhere.
-struct ProgressSeen : QObject
-{
-    bool shown = false;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        shown
-            = shown || (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched));
-        return false;
-    }
-};
 
 // The rows another program sees committed, or minus SQLite's result code when it cannot read.
 qlonglong committedRows(const QString &path)
@@ -134,7 +101,6 @@ private slots:
     void init();
 
     void appendsInOneAnnouncement();
-    void windows1252Said();
     void refusedWritesNothing_data();
     void refusedWritesNothing();
     void tenProblemsNamed();
@@ -145,10 +111,6 @@ private slots:
     void readerDuringTheImport();
 
 private:
-    // Chooses csv in Import CSV, leaves a progress dialog to run when one comes, notes the
-    // box at the end.
-    void import(WindowDriver &driver, const QString &csv, BoxSeen *box, bool progress = false);
-
     std::unique_ptr<QTemporaryDir> folder;
     QString three;
     QString csv;
@@ -160,27 +122,6 @@ void TestCsvImport::init()
     three = folder->filePath("three.db");
     csv = folder->filePath("trains.csv");
     makeCatalogue(three, threeTrains());
-}
-
-void TestCsvImport::import(WindowDriver &driver, const QString &path, BoxSeen *box, bool progress)
-{
-    // Whether a progress dialog came up, however briefly: a short file may be read before
-    // the script looks at the windows.
-    ProgressSeen seen;
-    qApp->installEventFilter(&seen);
-    ModalScript script;
-    script.chooseFile(path).then([&script, box](QWidget *window) {
-        // The progress dialog is left to run; the box after it is the next window.
-        if (qobject_cast<QProgressDialog *>(window))
-            script.then(noteBox(box, QMessageBox::Ok));
-        else
-            noteBox(box, QMessageBox::Ok)(window);
-    });
-    driver.trigger("actionImport_CSV");
-    qApp->removeEventFilter(&seen);
-    QVERIFY2(script.waitFinished(), qPrintable(script.failures().join("; ")));
-    QCOMPARE(script.unexpected(), 0);
-    QCOMPARE(seen.shown, progress);
 }
 
 void TestCsvImport::appendsInOneAnnouncement()
@@ -197,9 +138,11 @@ void TestCsvImport::appendsInOneAnnouncement()
     QSignalSpy inserted(driver.trainModel(), &QAbstractItemModel::rowsInserted);
 
     BoxSeen box;
-    import(driver, csv, &box);
+    importCsv(driver, csv, &box);
     QCOMPARE(box.title, QString("Import CSV"));
-    QCOMPARE(box.text, QString("Imported 3 records."));
+    QCOMPARE(box.text,
+             QString("Imported 3 records.\nThe column \"Colour\" matches no field and was "
+                     "skipped."));
     QCOMPARE(box.icon, QMessageBox::Information);
 
     QCOMPARE(inserted.size(), 1);
@@ -220,20 +163,6 @@ void TestCsvImport::appendsInOneAnnouncement()
     driver.checkMatchesFile(three);
 }
 
-void TestCsvImport::windows1252Said()
-{
-    writeFile(csv, "Reporting Mark;Notes\r\nSNCF;\xE9t\xE9 \x80\r\n");
-    WindowDriver driver;
-    QVERIFY(driver.open(three));
-    BoxSeen box;
-    import(driver, csv, &box);
-    QCOMPARE(box.text,
-             QString("Imported 1 record.\nThe file is not UTF-8: it was read as "
-                     "Windows-1252."));
-    QCOMPARE(storedTrains(three).last().last(),
-             QVariant(QByteArray("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC")));
-}
-
 void TestCsvImport::refusedWritesNothing_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -252,6 +181,20 @@ void TestCsvImport::refusedWritesNothing_data()
     QTest::newRow("quote never closed")
         << head + "UP,1,2,\"Boxcar\r\n"
         << false << "Line 2, column 4 (Type): a quote opens here that the file never closes";
+    QTest::newRow("a row still being written")
+        << head + "UP,1,2,,\r\nAPP717,717,12" << false
+        << "Line 3: the file ends in this row, with no line end and 3 of the 5 fields the first "
+           "line names: another program may still be writing the file";
+    QTest::newRow("one line, two problems")
+        << head + "UP,1,2,,\r\nBN,-3,\"1\r\n2\",,\r\n"
+        << false
+        << QString::fromUtf8("Line 3, column 2 (Road Number): \"-3\" is not a whole number from "
+                             "0 to 4294967295; column 3 (Cost): \"1\xE2\x90\x8D\xE2\x90\x8A"
+                             "2\" is not a whole number from 0 to 65535");
+    QTest::newRow("the last of 30,000 rows still being written")
+        << longFile(29999, "APP717,717") << true
+        << "Line 30001: the file ends in this row, with no line end and 2 of the 3 fields the "
+           "first line names: another program may still be writing the file";
     // Thousands of rows inserted before the problem at the end: all rolled back.
     QTest::newRow("the last of 30,000 rows") << longFile(29999, "BN,-1,2\r\n") << true
                                              << "Line 30001, column 2 (Road Number): \"-1\" is "
@@ -271,7 +214,7 @@ void TestCsvImport::refusedWritesNothing()
     const QByteArray before = contents(three);
 
     BoxSeen box;
-    import(driver, csv, &box, progress);
+    importCsv(driver, csv, &box, progress);
     QCOMPARE(box.title, QString("ERROR"));
     QCOMPARE(box.text, "Nothing was imported: the file has a problem.\n\n" + problem);
     QCOMPARE(contents(three), before);
@@ -292,7 +235,7 @@ void TestCsvImport::tenProblemsNamed()
     WindowDriver driver;
     QVERIFY(driver.open(three));
     BoxSeen box;
-    import(driver, csv, &box);
+    importCsv(driver, csv, &box);
     const QStringList lines = box.text.split('\n');
     QCOMPARE(lines.size(), 13);
     QCOMPARE(lines[0], QString("Nothing was imported: the file has 12 problems."));
@@ -399,7 +342,7 @@ void TestCsvImport::lockWaitedFor()
     ExclusiveLock lock(three, 300);
     QVERIFY(lock.ok());
     BoxSeen box;
-    import(driver, csv, &box);
+    importCsv(driver, csv, &box);
     QCOMPARE(box.text, QString("Imported 1 record."));
     lock.release();
     QCOMPARE(storedTrains(three).size(), 4);
@@ -415,7 +358,7 @@ void TestCsvImport::lockBeyondTheWait()
     ExclusiveLock lock(three, 60000);
     QVERIFY(lock.ok());
     BoxSeen box;
-    import(driver, csv, &box);
+    importCsv(driver, csv, &box);
     lock.release();
     QCOMPARE(box.title, QString("ERROR"));
     QCOMPARE(box.text, QString("Can't execute prepared statement: database is locked"));

@@ -46,15 +46,35 @@ QVariant b(const char *bytes)
 
 const QVariant null;
 
+// The text in UTF-16 with its byte-order mark, as Excel's "Unicode Text" saves it.
+QByteArray utf16(const QString &text, bool bigEndian)
+{
+    QByteArray bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const QChar c : text) {
+        const char high = static_cast<char>(c.unicode() >> 8);
+        const char low = static_cast<char>(c.unicode() & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<QByteArrayList>)
 
 class TestCsvReading : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void fields_data();
+    void fields();
     void records_data();
     void records();
+    void notQuiteUtf8_data();
+    void notQuiteUtf8();
+    void skippedColumns();
     void refused_data();
     void refused();
     void problemsCounted();
@@ -63,6 +83,45 @@ private slots:
     void problemLines();
     void unreadableFile();
 };
+
+void TestCsvReading::fields_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<QByteArrayList>>("rows");
+
+    // Each row longer than any before, so that the fields move while the row is read.
+    QTest::newRow("doubled quotes in a first field")
+        << QByteArray("\"UP \"\"X\"\"\",a,b\n") << QList<QByteArrayList> {{"UP \"X\"", "a", "b"}};
+    QTest::newRow("quoted fields, longer rows")
+        << QByteArray("\"a\"\"\"\n\"b\"\"\",\"c\"x,d\n\"e\"\"\",\"f\"\"f\",\"a text longer than a "
+                      "short string's room\"\"\",g,h,i\n")
+        << QList<QByteArrayList> {
+               {"a\""},
+               {"b\"", "cx", "d"},
+               {"e\"", "f\"f", "a text longer than a short string's room\"", "g", "h", "i"}};
+    QTest::newRow("sep= names the separator")
+        << QByteArray("sep=|\r\na|b,c\r\n") << QList<QByteArrayList> {{"a", "b,c"}};
+    QTest::newRow("sep= alone") << QByteArray("sep=;") << QList<QByteArrayList> {};
+    QTest::newRow("sep= with more is a row")
+        << QByteArray("sep=;;x\n") << QList<QByteArrayList> {{"sep=", "", "x"}};
+}
+
+void TestCsvReading::fields()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<QByteArrayList>, rows);
+
+    CsvReader reader(file.toStdString());
+    QList<QByteArrayList> read;
+    while (reader.readRow()) {
+        QByteArrayList fields;
+        for (int i = 0; i < reader.fieldCount(); ++i)
+            fields.append(QByteArray(reader.field(i).text.data(),
+                                     static_cast<int>(reader.field(i).text.size())));
+        read.append(fields);
+    }
+    QCOMPARE(read, rows);
+}
 
 void TestCsvReading::records_data()
 {
@@ -138,6 +197,29 @@ void TestCsvReading::records_data()
                  row(nullptr, null, null, null, b("x\"y"))}
         << false;
     QTest::newRow("header only") << head + "\r\n" << Rows {} << false;
+    QTest::newRow("Cyrillic UTF-8")
+        << QByteArray("Notes\n\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\n")
+        << Rows {row(nullptr, null, null, null,
+                     b("\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"))}
+        << false;
+    QTest::newRow("Hebrew UTF-8") << QByteArray("Notes\n\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\n")
+                                  << Rows {row(nullptr, null, null, null,
+                                               b("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"))}
+                                  << false;
+    const QString unicode
+        = QString::fromUtf8("Reporting Mark\tNotes\r\nUP\tgr\xC3\xBCn \xF0\x9F\x9A\x82\r\n");
+    const Rows green {row("UP", null, null, null, b("gr\xC3\xBCn \xF0\x9F\x9A\x82"))};
+    QTest::newRow("UTF-16 LE, tabs") << utf16(unicode, false) << green << false;
+    QTest::newRow("UTF-16 BE, tabs") << utf16(unicode, true) << green << false;
+    QTest::newRow("UTF-16 LE, semicolons")
+        << utf16(QString(unicode).replace('\t', ';'), false) << green << false;
+    QTest::newRow("UTF-16 BE, commas")
+        << utf16(QString(unicode).replace('\t', ','), true) << green << false;
+    QTest::newRow("sep= first line") << QByteArray("sep=;\r\nReporting Mark;Notes\r\nUP;a,b\r\n")
+                                     << Rows {row("UP", null, null, null, b("a,b"))} << false;
+    QTest::newRow("a zero byte in a heading")
+        << QByteArray("Reporting Mark,No\0tes\nUP,ok\n", 28)
+        << Rows {row("UP", null, null, null, b("ok"))} << false;
     QTest::newRow("zero byte in a text")
         << QByteArray("Notes\nab\0cd\n", 12)
         << Rows {row(nullptr, null, null, null, QByteArray("ab\0cd", 5))} << false;
@@ -193,15 +275,91 @@ void TestCsvReading::refused_data()
     QTest::newRow("no column matches")
         << QByteArray("Mark,Number\nUP,1\n")
         << "Line 1: no column is named Reporting Mark, Road Number, Cost, Type or Notes";
-    QTest::newRow("empty file")
-        << QByteArray()
-        << "Line 1: no column is named Reporting Mark, Road Number, Cost, Type or Notes";
+    QTest::newRow("empty file") << QByteArray() << "Line 1: the file is empty";
+    QTest::newRow("a byte-order mark alone")
+        << QByteArray("\xEF\xBB\xBF") << "Line 1: the file holds nothing but a byte-order mark";
+    QTest::newRow("a UTF-16 byte-order mark alone")
+        << QByteArray("\xFF\xFE") << "Line 1: the file holds nothing but a byte-order mark";
+    QTest::newRow("empty lines") << QByteArray("\r\n\n")
+                                 << "Line 1: the file holds nothing but empty lines";
+    const QString notText = "Line 1: the file is not text, so no CSV file (it may be an image, a "
+                            "database or a spreadsheet's own file)";
+    QTest::newRow("PNG") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01", 20) << notText;
+    QTest::newRow("SQLite") << QByteArray("SQLite format 3\0\x10\0\x01\x01\0@  ", 24) << notText;
+    QTest::newRow("zero bytes throughout")
+        << QByteArray("Notes\0\0\0\0\0\0\0\0\0\0\nab\n", 18) << notText;
+    QTest::newRow("row still being written")
+        << head + "UP,1,2,Boxcar,ok\nAPP717,717,12,Box"
+        << "Line 3: the file ends in this row, with no line end and 4 of the 5 fields the first "
+           "line names: another program may still be writing the file";
+    QTest::newRow("one line, two problems")
+        << head + "UP,-1,1.5,,\n"
+        << "Line 2, column 2 (Road Number): \"-1\" is not a whole number from 0 to 4294967295; "
+           "column 3 (Cost): \"1.5\" is not a whole number from 0 to 65535";
+    QTest::newRow("a long value, on one line")
+        << head + "UP,,\"123456789\r\n123456789 123456789 123456789 123456789\",,\n"
+        << QString::fromUtf8("Line 2, column 3 (Cost): \"123456789\xE2\x90\x8D\xE2\x90\x8A"
+                             "123456789 123456789 123456789\xE2\x80\xA6\" is not a whole "
+                             "number from 0 to 65535");
+    QTest::newRow("a heading on one line")
+        << QByteArray("Cost,\"co\nst\"\n1\n")
+        << QString::fromUtf8(
+               "Line 1, column 2 (co\xE2\x90\x8Ast): a second Cost column; column 1 is "
+               "one already");
+    QTest::newRow("lines after sep=")
+        << QByteArray("sep=,\nCost\nx\n")
+        << "Line 3, column 1 (Cost): \"x\" is not a whole number from 0 to 65535";
     QTest::newRow("a column named twice")
         << QByteArray("Cost,Notes,cost\n1,,2\n")
         << "Line 1, column 3 (cost): a second Cost column; column 1 is one already";
     QTest::newRow("quote never closed")
         << head + "UP,1,2,Boxcar,\"ok\nBN,3,4,Hopper,fine\n"
         << "Line 2, column 5 (Notes): a quote opens here that the file never closes";
+}
+
+void TestCsvReading::notQuiteUtf8_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QByteArray>("notes");
+
+    // Read as Windows-1252, the line noted; the window asks before it imports.
+    QTest::newRow("a stray byte after UTF-8")
+        << QByteArray("Notes\r\nK\xC3\xB6ln\r\nok\r\n\"two\nlines\"\rCaf\xE9\r\n") << 6
+        << QByteArray("K\xC3\x83\xC2\xB6ln");
+    QTest::newRow("a stray byte before UTF-8")
+        << QByteArray("Notes\nCaf\xE9\nK\xC3\xB6ln\n") << 2 << QByteArray("Caf\xC3\xA9");
+    QTest::newRow("a stray byte after a byte-order mark")
+        << QByteArray("\xEF\xBB\xBFNotes\n\xE9t\xE9\n\xE2\x82\xAC\n") << 2
+        << QByteArray("\xC3\xA9t\xC3\xA9");
+    QTest::newRow("a stray byte, UTF-8 in the mark alone")
+        << QByteArray("\xEF\xBB\xBFNotes\nok\nCaf\xE9\n") << 3 << QByteArray("ok");
+    QTest::newRow("no UTF-8 at all")
+        << QByteArray("Notes\nCaf\xE9\n") << 0 << QByteArray("Caf\xC3\xA9");
+}
+
+void TestCsvReading::notQuiteUtf8()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, line);
+    QFETCH(QByteArray, notes);
+
+    CsvTrainReader reader(file.toStdString());
+    QVERIFY(reader.readAsWindows1252());
+    QCOMPARE(reader.notUtf8Line(), line);
+    QVERIFY(reader.next());
+    ImportedTrain train;
+    reader.take(train);
+    QCOMPARE(text(train.notes), QVariant(notes));
+}
+
+void TestCsvReading::skippedColumns()
+{
+    CsvTrainReader reader("train_id,Notes,,\"Col\nour\",cost\n");
+    QCOMPARE(reader.skippedColumns(),
+             QStringList({"\"train_id\"", "column 3 (no name)",
+                          QString::fromUtf8("\"Col\xE2\x90\x8Aour\"")}));
+    QVERIFY(reader.problems().isEmpty());
 }
 
 void TestCsvReading::refused()
@@ -263,7 +421,8 @@ void TestCsvReading::problemLines()
     readAll(reader);
     QCOMPARE(
         reader.problems().first(),
-        QStringList({"Line 5, column 2 (Cost): \"\n\" is not a whole number from 0 to 65535",
+        QStringList({QString::fromUtf8("Line 5, column 2 (Cost): \"\xE2\x90\x8A\" is not a whole "
+                                       "number from 0 to 65535"),
                      "Line 8, column 2 (Cost): \"-3\" is not a whole number from 0 to 65535"}));
 }
 

@@ -11,8 +11,9 @@ constexpr TrainField allFields[] = {TrainField::ReportingMark, TrainField::RoadN
 QString folded(const QString &name)
 {
     QString key;
+    // A zero byte or another control, as some programs leave in a heading, is no letter.
     for (const QChar c : name) {
-        if (!c.isSpace() && c != QLatin1Char('_'))
+        if (!c.isSpace() && c != QLatin1Char('_') && c.category() != QChar::Other_Control)
             key += c;
     }
     return key.toCaseFolded();
@@ -46,6 +47,19 @@ CsvHeader::CsvHeader(const CsvReader &reader, CsvProblems &problems)
         problems.add(line,
                      QStringLiteral("no column is named Reporting Mark, Road Number, Cost, Type "
                                     "or Notes"));
+}
+
+QStringList CsvHeader::skipped() const
+{
+    QStringList columns;
+    for (int column = 0; column < columnCount(); ++column) {
+        if (!fields[column])
+            columns.append(names[column].isEmpty()
+                               ? QStringLiteral("column %1 (no name)").arg(column + 1)
+                               : QLatin1Char('"') + CsvProblems::oneLine(names[column])
+                                   + QLatin1Char('"'));
+    }
+    return columns;
 }
 
 std::optional<TrainField> CsvHeader::match(const QString &name)

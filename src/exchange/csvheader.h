@@ -4,6 +4,7 @@
 #include "traincolumns.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -24,6 +25,8 @@ public:
     // The field that a column fills; none for a column that is skipped.
     std::optional<TrainField> fieldOf(int column) const { return fields[column]; }
     const QString &nameOf(int column) const { return names[column]; }
+    // The columns that fill no field, each named for a box.
+    QStringList skipped() const;
 
     // The field a column name stands for. train_id is none of them: the file gives new ids.
     static std::optional<TrainField> match(const QString &name);

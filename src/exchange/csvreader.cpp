@@ -3,7 +3,49 @@
 #include <algorithm>
 #include <cstring>
 
-CsvReader::CsvReader(std::string text) : text(std::move(text)), sep(findSeparator()) { }
+CsvField &CsvField::operator=(const CsvField &other)
+{
+    const bool inOwn = other.text.data() == other.own.data();
+    own = other.own;
+    text = inOwn ? std::string_view(own) : other.text;
+    quoted = other.quoted;
+    line = other.line;
+    return *this;
+}
+
+CsvField &CsvField::operator=(CsvField &&other) noexcept
+{
+    const bool inOwn = other.text.data() == other.own.data();
+    own = std::move(other.own);
+    text = inOwn ? std::string_view(own) : other.text;
+    quoted = other.quoted;
+    line = other.line;
+    return *this;
+}
+
+CsvReader::CsvReader(std::string text) : text(std::move(text)), sep(namedSeparator())
+{
+    if (sep != 0) {
+        // The line that names it is no row.
+        pos = 5;
+        if (pos < this->text.size())
+            endLine();
+    } else {
+        sep = findSeparator();
+    }
+}
+
+char CsvReader::namedSeparator() const
+{
+    // Excel's first line "sep=;" names the separator of the rest.
+    if (text.size() < 5 || (text.compare(0, 4, "sep=") != 0 && text.compare(0, 4, "SEP=") != 0))
+        return 0;
+    const char named = text[4];
+    if (named == '"' || named == '\n' || named == '\r'
+        || (text.size() > 5 && text[5] != '\n' && text[5] != '\r'))
+        return 0;
+    return named;
+}
 
 char CsvReader::findSeparator() const
 {
@@ -36,6 +78,7 @@ bool CsvReader::readRow()
         endLine();
     count = 0;
     unclosed = false;
+    ended = false;
     if (pos >= end)
         return false;
     line = nextLine;
@@ -71,7 +114,8 @@ bool CsvReader::readRow()
             ++pos;
             continue;
         }
-        if (pos < end)
+        ended = pos < end;
+        if (ended)
             endLine();
         return true;
     }

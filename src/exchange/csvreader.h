@@ -9,6 +9,13 @@
 // One field of a CSV row: its text with the quoting taken away.
 struct CsvField
 {
+    CsvField() = default;
+    // A text in own follows own to its new place: a short string's buffer is inside it.
+    CsvField(const CsvField &other) { *this = other; }
+    CsvField(CsvField &&other) noexcept { *this = std::move(other); }
+    CsvField &operator=(const CsvField &other);
+    CsvField &operator=(CsvField &&other) noexcept;
+
     // Into the reader's text where the field needs no unquoting, else into own; valid until
     // the next row.
     std::string_view text;
@@ -21,7 +28,8 @@ struct CsvField
 
 // Reads the rows of a CSV text (RFC 4180) one at a time: fields in double quotes may hold the
 // separator, doubled quotes and line breaks; lines end in CRLF, LF or CR. The separator is
-// whichever of comma, semicolon and tab the first row holds most often outside quotes.
+// the one a first line "sep=;" names (as Excel writes it), else whichever of comma, semicolon
+// and tab the first row holds most often outside quotes.
 class CsvReader
 {
 public:
@@ -38,12 +46,15 @@ public:
     int rowLine() const { return line; }
     // The row's last field opened a quote that the text never closes.
     bool unclosedQuote() const { return unclosed; }
+    // The row ended in a line break, not at the end of the text.
+    bool lineEnded() const { return ended; }
 
     // How far the reading has come, for a progress display.
     size_t position() const { return pos; }
     size_t size() const { return text.size(); }
 
 private:
+    char namedSeparator() const;
     char findSeparator() const;
     // A field in quotes, up to and past its closing quote.
     void readQuoted(CsvField &field);
@@ -55,6 +66,7 @@ private:
     int nextLine = 1;
     int line = 0;
     bool unclosed = false;
+    bool ended = false;
     // Kept between rows, so that their texts keep their room.
     std::vector<CsvField> row;
     int count = 0;

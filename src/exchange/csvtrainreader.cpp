@@ -9,24 +9,18 @@
 
 namespace {
 
-std::string decoded(std::string bytes, CsvDecoder::Encoding &encoding)
+std::string decoded(std::string bytes, CsvDecoder::Result &decoding)
 {
-    encoding = CsvDecoder::decode(bytes);
+    decoding = CsvDecoder::decode(bytes);
+    // What is not text is not read as rows.
+    if (decoding.content != CsvDecoder::Content::Text)
+        bytes.clear();
     return bytes;
-}
-
-// A value as the box quotes it: long ones cut.
-QString quoted(std::string_view text)
-{
-    QString value = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-    if (value.size() > 40)
-        value = value.left(40) + QChar(0x2026);
-    return QLatin1Char('"') + value + QLatin1Char('"');
 }
 
 } // namespace
 
-CsvTrainReader::CsvTrainReader(std::string bytes) : reader(decoded(std::move(bytes), encoding))
+CsvTrainReader::CsvTrainReader(std::string bytes) : reader(decoded(std::move(bytes), decoding))
 {
     readHeader();
 }
@@ -55,8 +49,33 @@ std::unique_ptr<CsvTrainReader> CsvTrainReader::fromFile(const QString &path, QS
 
 void CsvTrainReader::readHeader()
 {
-    reader.readRow();
+    switch (decoding.content) {
+    case CsvDecoder::Content::Empty:
+        refused = QStringLiteral("the file is empty");
+        break;
+    case CsvDecoder::Content::ByteOrderMarkOnly:
+        refused = QStringLiteral("the file holds nothing but a byte-order mark");
+        break;
+    case CsvDecoder::Content::NotText:
+        refused = QStringLiteral("the file is not text, so no CSV file (it may be an image, a "
+                                 "database or a spreadsheet's own file)");
+        break;
+    case CsvDecoder::Content::Text:
+        if (!reader.readRow())
+            refused = QStringLiteral("the file holds nothing but empty lines");
+        break;
+    }
+    if (!refused.isEmpty()) {
+        // Counted, so that nothing of it is imported.
+        found.add(1, refused);
+        return;
+    }
     header = std::make_unique<CsvHeader>(reader, found);
+}
+
+QStringList CsvTrainReader::skippedColumns() const
+{
+    return header ? header->skipped() : QStringList();
 }
 
 double CsvTrainReader::progress() const
@@ -66,7 +85,7 @@ double CsvTrainReader::progress() const
 
 bool CsvTrainReader::next()
 {
-    if (!reader.readRow())
+    if (!header || !reader.readRow())
         return false;
     ++rowCount;
     const int fields = reader.fieldCount();
@@ -82,6 +101,13 @@ bool CsvTrainReader::next()
     if (reader.unclosedQuote())
         found.add(reader.field(fields - 1).line, fields, header->nameOf(fields - 1),
                   QStringLiteral("a quote opens here that the file never closes"));
+    else if (!reader.lineEnded() && fields < header->columnCount())
+        found.add(reader.rowLine(),
+                  QStringLiteral("the file ends in this row, with no line end and %1 of the %2 "
+                                 "fields the first line names: another program may still be "
+                                 "writing the file")
+                      .arg(fields)
+                      .arg(header->columnCount()));
     return true;
 }
 
@@ -103,7 +129,7 @@ bool CsvTrainReader::checkNumber(int column, uint32_t largest)
             || (number = number * 10 + static_cast<uint64_t>(c - '0')) > largest) {
             found.add(field.line, column + 1, CsvHeader::heading(*header->fieldOf(column)),
                       QStringLiteral("%1 is not a whole number from 0 to %2")
-                          .arg(quoted(field.text))
+                          .arg(CsvProblems::quoted(field.text))
                           .arg(largest));
             return false;
         }

@@ -22,7 +22,18 @@ public:
     static std::unique_ptr<CsvTrainReader> fromFile(const QString &path, QString &error);
 
     // The file was not UTF-8 and was read as Windows-1252.
-    bool readAsWindows1252() const { return encoding == CsvDecoder::Encoding::Windows1252; }
+    bool readAsWindows1252() const
+    {
+        return decoding.encoding == CsvDecoder::Encoding::Windows1252;
+    }
+    // For a file read as Windows-1252 that holds UTF-8 too, the first line that is not UTF-8;
+    // else 0.
+    int notUtf8Line() const { return decoding.notUtf8Line; }
+    // Why the file as a whole is no CSV file ("the file is empty"); empty for one that is.
+    // Such a file has a problem and no rows.
+    const QString &refusal() const { return refused; }
+    // The columns of the first line that fill no field.
+    QStringList skippedColumns() const;
 
     // Reads and checks the next row; false at the end. A row with a problem adds it to
     // problems().
@@ -46,9 +57,10 @@ private:
     void takeText(int column, std::optional<std::string> &value) const;
     uint32_t number(int column) const;
 
-    CsvDecoder::Encoding encoding;
+    CsvDecoder::Result decoding;
     CsvReader reader;
     CsvProblems found;
+    QString refused;
     std::unique_ptr<CsvHeader> header;
     int rowCount = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -16,10 +17,10 @@ constexpr size_t chunk = 1 << 20;
 bool needsQuotes(std::string_view text)
 {
     size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
+    for (; i + ByteWords::size <= text.size(); i += ByteWords::size) {
         const uint64_t word = ByteWords::load(text.data() + i);
-        if (ByteWords::bytesEqual(word, ',') | ByteWords::bytesEqual(word, '"')
-            | ByteWords::bytesEqual(word, '\r') | ByteWords::bytesEqual(word, '\n'))
+        if (ByteWords::bytesOf(word, ',') | ByteWords::bytesOf(word, '"')
+            | ByteWords::bytesOf(word, '\r') | ByteWords::bytesOf(word, '\n'))
             return true;
     }
     for (; i < text.size(); ++i) {

@@ -11,10 +11,6 @@
 
 namespace {
 
-using ByteWords::load;
-using ByteWords::ones;
-using ByteWords::zeroBytes;
-
 char foldAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
@@ -42,16 +38,15 @@ bool holdsFolded(std::string_view text, std::string_view needle)
     if (text.size() < length)
         return false;
     const char first = needle.front(), last = needle.back();
-    const uint64_t firstCase = isLetter(first) ? 0x20 * ones : 0;
-    const uint64_t lastCase = isLetter(last) ? 0x20 * ones : 0;
-    const uint64_t firstBytes = static_cast<unsigned char>(first) * ones;
-    const uint64_t lastBytes = static_cast<unsigned char>(last) * ones;
+    const uint64_t firstCase = isLetter(first) ? ByteWords::spread(0x20) : 0;
+    const uint64_t lastCase = isLetter(last) ? ByteWords::spread(0x20) : 0;
     const size_t starts = text.size() - length + 1;
     const char *at = text.data();
     size_t start = 0;
     for (; start + 8 <= starts; start += 8) {
-        const uint64_t heads = zeroBytes((load(at + start) | firstCase) ^ firstBytes);
-        const uint64_t tails = zeroBytes((load(at + start + length - 1) | lastCase) ^ lastBytes);
+        using W = ByteWords;
+        const uint64_t heads = W::bytesOf(W::load(at + start) | firstCase, first);
+        const uint64_t tails = W::bytesOf(W::load(at + start + length - 1) | lastCase, last);
         if (heads & tails) {
             for (size_t i = start; i < start + 8; ++i) {
                 if (foldedAt(at + i, needle))

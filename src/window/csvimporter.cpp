@@ -36,6 +36,14 @@ bool CsvImporter::importFile(DBAccess &db, const QString &path)
         showError(QStringLiteral("Can't read the file: %1").arg(error));
         return false;
     }
+    if (!file->refusal().isEmpty()) {
+        showError(QStringLiteral("Nothing was imported: %1.").arg(file->refusal()));
+        return false;
+    }
+    // Asked before the import takes the file's lock.
+    if (file->notUtf8Line() > 0 && !windows1252Chosen(file->notUtf8Line()))
+        return false;
+    const QStringList skipped = file->skippedColumns();
     int imported = 0;
     bool windows1252 = false;
     try {
@@ -59,6 +67,11 @@ bool CsvImporter::importFile(DBAccess &db, const QString &path)
         return false;
     }
     QString text = QStringLiteral("Imported %1.").arg(records(imported));
+    if (!skipped.isEmpty())
+        text += skipped.size() == 1
+            ? QStringLiteral("\nThe column %1 matches no field and was skipped.").arg(skipped[0])
+            : QStringLiteral("\nThe columns %1 match no field and were skipped.")
+                  .arg(skipped.join(QStringLiteral(", ")));
     if (windows1252)
         text += QStringLiteral("\nThe file is not UTF-8: it was read as Windows-1252.");
     QMessageBox::information(window, "Import CSV", text);
@@ -90,6 +103,19 @@ bool CsvImporter::runToEnd(CsvImportRun &run)
         }
     }
     return true;
+}
+
+bool CsvImporter::windows1252Chosen(int line)
+{
+    const QString text
+        = QStringLiteral("The file is UTF-8 but for some bytes: line %1 is not UTF-8.\n\n"
+                         "Read the whole file as Windows-1252? Its UTF-8 letters would then "
+                         "be read as others (\"K\u00C3\u00B6ln\" for \"K\u00F6ln\"). No "
+                         "imports nothing.")
+              .arg(line);
+    return QMessageBox::question(window, "Import CSV", text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void CsvImporter::showError(const QString &message)

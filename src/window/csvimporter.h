@@ -24,6 +24,8 @@ public:
 private:
     // Reads the whole file; false when the user cancelled.
     bool runToEnd(CsvImportRun &run);
+    // Asks whether a file that is UTF-8 but for the line given is to be read as Windows-1252.
+    bool windows1252Chosen(int line);
     void showError(const QString &message);
 
     QWidget *window;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the data store's fuzz target with clang, libFuzzer, AddressSanitizer and UBSan in
-# build-fuzz/, makes a small seed corpus of catalogue files and fuzzes for a bounded time.
+# Builds the fuzz targets with clang, libFuzzer, AddressSanitizer and UBSan in build-fuzz/,
+# makes small seed corpora of catalogue files and CSV files and fuzzes for a bounded time: the
+# data store for the seconds given, the CSV reading for a third of them.
 # Fails on any crash, sanitizer report or hang.
 #   tests/fuzz/run-fuzz.sh [seconds]    (default 60)
 set -euo pipefail
@@ -11,7 +12,7 @@ build="$root/build-fuzz"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCONSISTRA_FUZZ=ON -DCONSISTRA_SANITIZE=ON -DCONSISTRA_TESTS=OFF
-cmake --build "$build" --target fuzz_dbaccess -j"$(nproc)"
+cmake --build "$build" --target fuzz_dbaccess fuzz_csv -j"$(nproc)"
 
 # Seeds: catalogues as the program makes them and as other tools may leave them, with small
 # pages so that the fuzzer works on few bytes.
@@ -55,3 +56,19 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "$build/tests/fuzz/fuzz_dbaccess" -max_total_time="$seconds" -max_len=16384 -timeout=20 \
   -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/" \
   "$build/fuzz-corpus" "$seeds"
+
+# CSV files as spreadsheets and other programs leave them.
+csvseeds="$build/fuzz-csv-seeds"
+rm -rf "$csvseeds"
+mkdir -p "$csvseeds" "$build/fuzz-csv-corpus"
+head='Reporting Mark,Road Number,Cost,Type,Notes'
+printf '%s\r\nUP,42,100,Boxcar,"say ""hi"""\r\nBN,,,"two\nlines",\r\n' "$head" > "$csvseeds/plain.csv"
+printf '\xEF\xBB\xBF%s\nK\xC3\xB6ln,1,2,,\n"UP ""X""",a,b\n' "$head" > "$csvseeds/bom.csv"
+printf 'sep=;\nNotes;Cost;Colour\n\xE9t\xE9;7;red\nK\xC3\xB6ln;8' > "$csvseeds/sep.csv"
+printf '\xFF\xFEN\0o\0t\0e\0s\0\t\0C\0o\0s\0t\0\n\0a\0\t\0\x31\0' > "$csvseeds/utf16le.csv"
+printf '\xFE\xFF\0N\0o\0t\0e\0s\0;\0\xD8\x3D\xDE\x82\0\n' > "$csvseeds/utf16be.csv"
+printf 'Notes,Cost\n"unclosed,1\nok,-3\n' > "$csvseeds/problems.csv"
+printf '"UP ""X""",a,b\n' > "$csvseeds/quoted-first.csv"
+"$build/tests/fuzz/fuzz_csv" -max_total_time="$(( seconds / 3 > 1 ? seconds / 3 : 1 ))" \
+  -max_len=4096 -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix="$build/fuzz-artifacts/" "$build/fuzz-csv-corpus" "$csvseeds"
