@@ -183,6 +183,8 @@ void TestConsistra::formObjects_data()
         {"actionExport_PDF", "QAction", "Consistra", "Export PDF…"},
         {"actionUndo", "QAction", "Consistra", "Undo"},
         {"actionRedo", "QAction", "Consistra", "Redo"},
+        {"actionCopy_Cells", "QAction", "Consistra", "Copy"},
+        {"actionPaste_Cells", "QAction", "Consistra", "Paste"},
         {"centralWidget", "QWidget", "Consistra", ""},
         {"gridLayout_2", "QGridLayout", "centralWidget", ""},
         {"findLayout", "QHBoxLayout", "gridLayout_2", ""},
@@ -305,9 +307,13 @@ void TestConsistra::menus()
                           "actionClose Close", "separator", "actionImport_CSV Import CSV…",
                           "actionExport_CSV Export CSV…", "separator", "actionPrint Print…",
                           "actionExport_PDF Export PDF…", "separator", "actionExit Exit"}));
-    QCOMPARE(
-        edit->actions(),
-        QList<QAction *>({driver.find<QAction>("actionUndo"), driver.find<QAction>("actionRedo")}));
+    QStringList editEntries;
+    for (const QAction *action : edit->actions())
+        editEntries << (action->isSeparator() ? "separator"
+                                              : action->objectName() + " " + action->text());
+    QCOMPARE(editEntries,
+             QStringList({"actionUndo Undo", "actionRedo Redo", "separator",
+                          "actionCopy_Cells Copy", "actionPaste_Cells Paste"}));
     QCOMPARE(about->actions(),
              QList<QAction *>({driver.find<QAction>("actionAbout_This_Program")}));
     QCOMPARE(about->actions().first()->text(), QString("About This Program"));

@@ -112,6 +112,8 @@ public:
 private:
     // An import is a command of its own, built from the blocks below.
     friend class TrainImport;
+    // So is a block of cells written at once (a paste).
+    friend class BlockWrite;
 
     void load(int count);
     // Runs work, which gives the number of rows its own statements changed, as one
