@@ -64,9 +64,8 @@ int BlockWrite::write(DBAccess &db, const std::vector<BlockRow> &rows, BlockChan
                 StoredCost newCost;
                 StoredValues &values = row.added ? scratch : made.values;
                 stored = db.rows.writeOne(
-                    id, cell.field,
-                    [&cell](Statement &update) { bindValue(update, cell.value); }, values,
-                    &newCost);
+                    id, cell.field, [&cell](Statement &update) { bindValue(update, cell.value); },
+                    values, &newCost);
                 ++changes;
                 ++made.cellCount;
                 if (costChanges)
@@ -91,7 +90,8 @@ int BlockWrite::write(DBAccess &db, const std::vector<BlockRow> &rows, BlockChan
 
     for (auto &[row, record] : written) {
         int listRow = row->listRow;
-        if (listRow < 0 || listRow >= db.records.size() || db.records.at(listRow)->getId() != row->id)
+        if (listRow < 0 || listRow >= db.records.size()
+            || db.records.at(listRow)->getId() != row->id)
             listRow = db.records.rowOfId(row->id);
         if (listRow >= 0)
             db.records.replace(listRow, std::move(*record));

@@ -261,8 +261,7 @@ void TrainItemDelegate::updateEditorGeometry(QWidget *editor, const QStyleOption
 bool TrainItemDelegate::eventFilter(QObject *object, QEvent *event)
 {
     // A pasted cell comes without the line break that ends a copied row.
-    if (auto *line = qobject_cast<QLineEdit *>(object);
-        line && event->type() == QEvent::KeyPress
+    if (auto *line = qobject_cast<QLineEdit *>(object); line && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
         EditorPaste::into(line);
         return true;

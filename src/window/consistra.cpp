@@ -73,8 +73,8 @@ Consistra::Consistra(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     new WindowKeys(*ui, this);
     undoCommands = new UndoCommands(ui->actionUndo, ui->actionRedo, ui->trainTable, this);
     writeFailure = std::make_unique<WriteFailure>(ui->trainTable, editors, undoCommands, this);
-    new PasteCommand(ui->actionPaste_Cells, ui->trainTable, undoCommands,
-                     [this] { return db.get(); }, this);
+    new PasteCommand(
+        ui->actionPaste_Cells, ui->trainTable, undoCommands, [this] { return db.get(); }, this);
     findBar = new FindBar(ui->findField, ui->findCount, ui->trainTable, this);
     follower = new FollowController(ui->trainTable, ui->statusBar, this);
     printing = new PrintCommands(this, ui->actionPrint, ui->actionExport_PDF, ui->trainTable,
@@ -118,8 +118,8 @@ void Consistra::openAtStart(const QByteArray &path)
         return;
     // A relative name is taken in the folder the program started in: SQLite makes it whole as
     // it opens the file. A file locked elsewhere keeps the open waiting for up to 3 s.
-    AfterFirstPaint::run(this,
-                         [this, path] { openDatabase(StartArguments::nameText(path), path, false); });
+    AfterFirstPaint::run(
+        this, [this, path] { openDatabase(StartArguments::nameText(path), path, false); });
 }
 
 void Consistra::on_actionNew_Database_triggered()

@@ -133,10 +133,10 @@ void PasteCommand::paste(DBAccess &db, const std::vector<QStringList> &block)
                 = TrainItemDelegate::typedValue(column, values.at(c));
             if (!value) {
                 const QString name = model->headerData(column, Qt::Horizontal).toString();
-                refuse(QString("Row %1, %2: \"%3\" is not taken there. %4.")
-                           .arg(row + 1)
-                           .arg(name, values.at(c).left(40),
-                                TrainItemDelegate::refusalText(column)));
+                refuse(
+                    QString("Row %1, %2: \"%3\" is not taken there. %4.")
+                        .arg(row + 1)
+                        .arg(name, values.at(c).left(40), TrainItemDelegate::refusalText(column)));
                 return;
             }
             written.cells.push_back({fieldOfColumn(column), CellValues::of(*value)});

@@ -11,8 +11,7 @@ const char SelectionText::cellMimeType[] = "application/x-consistra-cell";
 QModelIndex SelectionText::singleCell(const QAbstractItemModel &model,
                                       const QItemSelection &selection)
 {
-    if (selection.size() != 1 || selection.first().width() != 1
-        || selection.first().height() != 1)
+    if (selection.size() != 1 || selection.first().width() != 1 || selection.first().height() != 1)
         return QModelIndex();
     const QModelIndex cell = selection.first().topLeft();
     return cell.model() == &model ? cell : QModelIndex();

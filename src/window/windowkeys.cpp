@@ -18,8 +18,7 @@ namespace {
 
 // The platform's keys for a command with the one the user expects on every platform first,
 // so that the menu shows that one.
-QList<QKeySequence> keysWith(const QList<QKeySequence> &first,
-                             QKeySequence::StandardKey standard)
+QList<QKeySequence> keysWith(const QList<QKeySequence> &first, QKeySequence::StandardKey standard)
 {
     QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
     for (auto key = first.crbegin(); key != first.crend(); ++key) {
