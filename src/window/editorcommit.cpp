@@ -24,15 +24,12 @@ bool EditorCommit::commit()
     }
     const int refusedBefore = editors->refusedWrites();
     emit editors->commitData(editor);
-    if (editors->refusedWrites() != refusedBefore) {
-        // The window's box about the write follows; the editor keeps the text, unless its
-        // row has left the table.
-        if (editor->isVisible())
-            editor->setFocus();
-        return false;
-    }
-    emit editors->closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
-    return true;
+    const bool written = editors->refusedWrites() == refusedBefore;
+    // As after Enter: when the file refused the text, the window's box about it follows and
+    // the editor opens again with the text (or, where the row has gone, offers to add it).
+    emit editors->closeEditor(
+        editor, written ? QAbstractItemDelegate::SubmitModelCache : QAbstractItemDelegate::NoHint);
+    return written;
 }
 
 bool EditorCommit::eventFilter(QObject *watched, QEvent *event)
