@@ -13,6 +13,8 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -57,9 +59,15 @@ void closeBy(WindowDriver &driver, const QString &how)
 int exitChild(const QString &path)
 {
     WindowDriver driver;
-    if (!driver.open(path) || !typeInto(driver, 0, NotesColumn, typed))
+    QLineEdit *editor = driver.open(path) ? typeInto(driver, 0, NotesColumn, typed) : nullptr;
+    if (!editor)
         return 3;
-    QTimer::singleShot(0, driver.find<QAction>("actionExit"), &QAction::trigger);
+    QTimer::singleShot(0, [&] {
+        // Still open with the text, and nothing written yet.
+        if (!editor->isVisible() || storedNotes(path, 7) != "red")
+            std::_Exit(4);
+        driver.trigger("actionExit");
+    });
     QApplication::exec();
     return 6;
 }
@@ -254,9 +262,20 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 3 && arguments.at(1) == "--exit-child")
         return exitChild(arguments.at(2));
+    // An Exit that goes through in this process would end it with status 0, as if every
+    // test had passed.
+    static bool finished = false;
+    std::atexit([] {
+        if (!finished) {
+            std::fputs("FAIL: the process ended before its tests did\n", stderr);
+            std::_Exit(9);
+        }
+    });
     TestCloseEditing test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    const int status = QTest::qExec(&test, argc, argv);
+    finished = true;
+    return status;
 }
 
 #include "tst_closeediting.moc"

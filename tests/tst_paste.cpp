@@ -135,7 +135,10 @@ void TestPaste::copiedCellIsValueAlone()
     QCOMPARE(QApplication::clipboard()->text(), QString("say \"hi\"\nagain"));
     // Pasted on another cell of the table it stays one value, line break and all.
     driver.clickCell(0, TypeColumn);
+    ModalScript quiet;
     QVERIFY(press(QKeySequence::Paste));
+    QCoreApplication::processEvents();
+    QVERIFY(quiet.seen().isEmpty());
     QCOMPARE(storedRow(other, 1).at(selectIndex(TrainField::Type)).toByteArray(),
              QByteArray("say \"hi\"\nagain"));
     QCOMPARE(storedTrains(other).size(), 1);
@@ -172,7 +175,10 @@ void TestPaste::pastedBlockIsOneUndoStep()
     QApplication::clipboard()->setText("11\tX1\n22\tX2\n");
     if (!sorted)
         QApplication::clipboard()->setText("X1\t11\nX2\t22\n");
+    ModalScript quiet;
     QVERIFY(press(QKeySequence::Paste));
+    QCoreApplication::processEvents();
+    QVERIFY(quiet.seen().isEmpty());
 
     QVector<QVariantList> expected = before;
     const int markIndex = selectIndex(TrainField::ReportingMark);
@@ -214,7 +220,10 @@ void TestPaste::pastePastLastRowAddsRecords()
     WatchedModel watch(driver.model());
     driver.clickCell(2, CostColumn);
     QApplication::clipboard()->setText("5\tTank\n6\tReefer\n7\tHopper");
+    ModalScript quiet;
     QVERIFY(press(QKeySequence::Paste));
+    QCoreApplication::processEvents();
+    QVERIFY(quiet.seen().isEmpty());
 
     const QVector<QVariantList> stored = storedTrains(path);
     QCOMPARE(stored.size(), 5);

@@ -1,5 +1,6 @@
 #include "modalscript.h"
 #include "sqlitefile.h"
+#include "textredokeys.h"
 #include "threetrains.h"
 #include "windowdriver.h"
 
@@ -46,6 +47,7 @@ private slots:
     void redoKeys();
     void redoKeysInTextField_data();
     void redoKeysInTextField();
+    void textFieldTakesKeysBeyondPlatform();
     void copyGivesTabSeparatedRows();
     void tableKeysActOnTextElsewhere_data();
     void tableKeysActOnTextElsewhere();
@@ -228,6 +230,33 @@ void TestWindowKeys::redoKeysInTextField()
     QCOMPARE(text->text(), QString("xyz"));
     QCOMPARE(storedTrains(three), undone);
     QVERIFY(driver.find<QAction>("actionRedo")->isEnabled());
+}
+
+void TestWindowKeys::textFieldTakesKeysBeyondPlatform()
+{
+    // Under the offscreen platform's key scheme a line edit takes both Redo keys itself; a
+    // key that no scheme gives Redo stands for one that the platform's does not.
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    auto *redo = new QAction(&window);
+    const QKeySequence key(Qt::CTRL + Qt::Key_R);
+    redo->setShortcut(key);
+    window.addAction(redo);
+    new TextRedoKeys({key}, &window);
+    QSignalSpy triggered(redo, &QAction::triggered);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTest::keyClicks(field, "abc");
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(field->text(), QString());
+    QTest::keyClick(field, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(field->text(), QString("abc"));
+    QCOMPARE(triggered.count(), 0);
+    // Elsewhere the key is the window's.
+    window.setFocus();
+    QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(triggered.count(), 1);
 }
 
 void TestWindowKeys::copyGivesTabSeparatedRows()
