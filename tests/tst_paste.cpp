@@ -1,6 +1,7 @@
 // Copy and Paste through the real window: one copied cell into the editors, a block pasted
 // on the table in one write and one undo step, and a paste that one value refuses.
 
+#include "longtexteditor.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
 #include "traincolumns.h"
@@ -52,6 +53,7 @@ private slots:
     void copiedCellIntoEditor_data();
     void copiedCellIntoEditor();
     void copiedCellIsValueAlone();
+    void pasteIntoLongTextEditor();
     void pastedBlockIsOneUndoStep_data();
     void pastedBlockIsOneUndoStep();
     void pastePastLastRowAddsRecords();
@@ -142,6 +144,25 @@ void TestPaste::copiedCellIsValueAlone()
     QCOMPARE(storedRow(other, 1).at(selectIndex(TrainField::Type)).toByteArray(),
              QByteArray("say \"hi\"\nagain"));
     QCOMPARE(storedTrains(other).size(), 1);
+}
+
+void TestPaste::pasteIntoLongTextEditor()
+{
+    const QString other = folder->filePath("long.db");
+    const QString note(2000, 'n');
+    makeCatalogue(other, {{1, "A", 10, "Boxcar", 5, note}});
+    WindowDriver driver;
+    QVERIFY(driver.open(other));
+    QVERIFY(driver.activate());
+    QWidget *editor = driver.openEditor(0, NotesColumn);
+    QVERIFY(qobject_cast<LongTextEditor *>(editor));
+    QTRY_VERIFY(!qobject_cast<LongTextEditor *>(editor)->isLoading());
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QApplication::clipboard()->setText("pasted\r\n");
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(driver.pressEnter(0, NotesColumn));
+    QCOMPARE(storedRow(other, 1).at(selectIndex(TrainField::Notes)).toByteArray(),
+             (note + "pasted").toUtf8());
 }
 
 void TestPaste::pastedBlockIsOneUndoStep_data()
