@@ -59,6 +59,7 @@ private slots:
     void pastePastLastRowAddsRecords();
     void pasteRefusedByOneValue_data();
     void pasteRefusedByOneValue();
+    void pasteFailingMidwayWritesNothing();
     void pasteKeyInTextFieldsIsTheirs();
 
 private:
@@ -301,6 +302,33 @@ void TestPaste::pasteRefusedByOneValue()
     QVERIFY2(box.text.endsWith("Nothing was pasted."), qPrintable(box.text));
     QCOMPARE(storedTrains(path), before);
     QCOMPARE(driver.model()->rowCount(), 3);
+    QVERIFY(!driver.find<QAction>("actionUndo")->isEnabled());
+}
+
+void TestPaste::pasteFailingMidwayWritesNothing()
+{
+    WindowDriver driver;
+    QVERIFY(driver.open(path));
+    QVERIFY(driver.activate());
+    WatchedModel watch(driver.model());
+    // The file takes the first row's cells and refuses the second's.
+    QVERIFY(SqliteFile(path).exec("CREATE TRIGGER refuse BEFORE UPDATE ON Trains "
+                                  "WHEN NEW.Reporting_Mark = 'X2' "
+                                  "BEGIN SELECT RAISE(ABORT, 'no X2 here'); END"));
+    const QVector<QVariantList> before = storedTrains(path);
+    driver.clickCell(0, ReportingMarkColumn);
+    QApplication::clipboard()->setText("X1\t11\nX2\t22\nX3\t33\nX4\t44\n");
+    ModalScript script;
+    BoxSeen box;
+    script.then(noteBox(&box, QMessageBox::Ok));
+    QVERIFY(press(QKeySequence::Paste));
+    QVERIFY(script.waitFinished());
+    QCOMPARE(box.title, QString("ERROR"));
+    QVERIFY2(box.text.contains("no X2 here"), qPrintable(box.text));
+    QCOMPARE(storedTrains(path), before);
+    QCOMPARE(driver.model()->rowCount(), 3);
+    QCOMPARE(driver.row(0).at(ReportingMarkColumn), QString("ATSF"));
+    QCOMPARE(driver.cost(), QString("$65585"));
     QVERIFY(!driver.find<QAction>("actionUndo")->isEnabled());
 }
 
