@@ -108,6 +108,8 @@ void TestCloseEditing::closeWritesEditor_data()
     QTest::newRow("Ctrl+W") << "Ctrl+W";
     QTest::newRow("File, Close") << "actionClose";
     QTest::newRow("window close") << "window close";
+    QTest::newRow("Open Database, cancelled") << "actionOpen_Database";
+    QTest::newRow("New Database, cancelled") << "actionNew_Database";
 }
 
 void TestCloseEditing::closeWritesEditor()
@@ -117,13 +119,24 @@ void TestCloseEditing::closeWritesEditor()
     WindowDriver driver;
     QVERIFY(driver.open(path));
     QVERIFY(typeInto(driver, 0, NotesColumn, typed));
-    ModalScript quiet;
+    const bool dialog = how.endsWith("_Database");
+    ModalScript script;
+    if (dialog)
+        script.then([&](QWidget *window) {
+            // Written before the file dialog asks.
+            if (storedNotes(path, 7) != typed.toUtf8())
+                ModalScript::stepFailed(window, "the text was not written before the dialog");
+            static_cast<QDialog *>(window)->reject();
+        });
     closeBy(driver, how);
     QCoreApplication::processEvents();
-    QVERIFY(quiet.seen().isEmpty());
+    QVERIFY(script.waitFinished());
+    QCOMPARE(script.seen().size(), dialog ? 1 : 0);
     QCOMPARE(storedNotes(path, 7), typed.toUtf8());
     if (how == "window close")
         QVERIFY(!driver.window.isVisible());
+    else if (dialog)
+        QVERIFY(driver.model());
     else
         QVERIFY(!driver.model());
 }
