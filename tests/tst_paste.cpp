@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -342,13 +343,14 @@ void TestPaste::pasteKeyInTextFieldsIsTheirs()
     find->setFocus();
     QApplication::clipboard()->setText("UP\tX\n");
     QVERIFY(press(QKeySequence::Paste));
-    QCOMPARE(find->text(), QString("UP\tX\n").left(find->text().size()));
     QVERIFY(find->text().startsWith("UP"));
     // Edit > Paste with the find field in the focus pastes there too.
-    find->clear();
     driver.trigger("actionPaste_Cells");
-    QVERIFY(find->text().startsWith("UP"));
+    QVERIFY2(find->text().count("UP") == 2, qPrintable(find->text()));
     QCOMPARE(storedTrains(path), before);
+    // Qt leaks the clear button's fade-in when the program ends before it does.
+    for (const QToolButton *clear : find->findChildren<QToolButton *>())
+        QTRY_COMPARE(clear->property("opacity").toReal(), 1.0);
 }
 
 QTEST_MAIN(TestPaste)
