@@ -24,7 +24,9 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTableView>
 
+#include <memory>
 #include <optional>
 
 WriteFailure::WriteFailure(QTableView *table, TrainItemDelegate *editors, UndoCommands *undo,
