@@ -347,6 +347,10 @@ void TestPaste::pasteKeyInTextFieldsIsTheirs()
     // Edit > Paste with the find field in the focus pastes there too.
     driver.trigger("actionPaste_Cells");
     QVERIFY2(find->text().count("UP") == 2, qPrintable(find->text()));
+    // And Edit > Copy copies its text, not the table's cells.
+    find->selectAll();
+    driver.trigger("actionCopy_Cells");
+    QCOMPARE(QApplication::clipboard()->text(), find->text());
     QCOMPARE(storedTrains(path), before);
     // Qt leaks the clear button's fade-in when the program ends before it does.
     for (const QToolButton *clear : find->findChildren<QToolButton *>())
