@@ -58,6 +58,8 @@ private slots:
     void pastedBlockIsOneUndoStep_data();
     void pastedBlockIsOneUndoStep();
     void pastePastLastRowAddsRecords();
+    void pasteIntoOtherToolsTrains_data();
+    void pasteIntoOtherToolsTrains();
     void pasteRefusedByOneValue_data();
     void pasteRefusedByOneValue();
     void pasteFailingMidwayWritesNothing();
@@ -264,6 +266,65 @@ void TestPaste::pastePastLastRowAddsRecords()
     QCOMPARE(storedTrains(path), before);
     QCOMPARE(driver.model()->rowCount(), 3);
     driver.checkMatchesFile(path);
+}
+
+void TestPaste::pasteIntoOtherToolsTrains_data()
+{
+    QTest::addColumn<QString>("create");
+    const QString columns = "Reporting_Mark TEXT, Road_Num INTEGER, Type TEXT, Cost INTEGER, "
+                            "Notes TEXT";
+    QTest::newRow("train_id not the rowid")
+        << "CREATE TABLE Trains (train_id INTEGER, " + columns + ")";
+    QTest::newRow("without rowid")
+        << "CREATE TABLE Trains (train_id INTEGER PRIMARY KEY, " + columns + ") WITHOUT ROWID";
+    QTest::newRow("another tool's column") << "CREATE TABLE Trains (train_id INTEGER PRIMARY KEY, "
+            + columns + ", Livery TEXT DEFAULT 'green')";
+}
+
+void TestPaste::pasteIntoOtherToolsTrains()
+{
+    QFETCH(QString, create);
+
+    const QString other = folder->filePath("other.db");
+    {
+        SqliteFile file(other);
+        QVERIFY(file.exec(create));
+        QVERIFY(file.exec("INSERT INTO Trains (train_id, Reporting_Mark, Road_Num, Type, Cost, "
+                          "Notes) VALUES (5, 'A', 1, 'Boxcar', 10, 'x'), "
+                          "(8, 'B', 2, 'Tank', 20, 'y')"));
+    }
+    const QVector<QVariantList> before = storedTrains(other);
+    WindowDriver driver;
+    QVERIFY(driver.open(other));
+    QVERIFY(driver.activate());
+    WatchedModel watch(driver.model());
+    driver.clickCell(1, ReportingMarkColumn);
+    QApplication::clipboard()->setText("C\t3\nD\t4\n");
+    ModalScript quiet;
+    QVERIFY(press(QKeySequence::Paste));
+    QCoreApplication::processEvents();
+    QVERIFY(quiet.seen().isEmpty());
+
+    QVector<QVariantList> stored = storedTrains(other);
+    QCOMPARE(stored.size(), 3);
+    QCOMPARE(stored.at(0), before.at(0));
+    QCOMPARE(stored.at(1).at(selectIndex(TrainField::ReportingMark)).toByteArray(),
+             QByteArray("C"));
+    QCOMPARE(stored.at(2).at(0).toInt(), 9);
+    QCOMPARE(stored.at(2).at(selectIndex(TrainField::ReportingMark)).toByteArray(),
+             QByteArray("D"));
+    QCOMPARE(stored.at(2).at(selectIndex(TrainField::RoadNumber)).toInt(), 4);
+    driver.checkMatchesFile(other);
+    const QVector<QVariantList> pasted = stored;
+
+    driver.trigger("actionUndo");
+    QCOMPARE(storedTrains(other), before);
+    driver.trigger("actionRedo");
+    QCOMPARE(storedTrains(other), pasted);
+    driver.checkMatchesFile(other);
+    driver.trigger("actionUndo");
+    QCOMPARE(storedTrains(other), before);
+    QCOMPARE(driver.model()->rowCount(), 2);
 }
 
 void TestPaste::pasteRefusedByOneValue_data()
