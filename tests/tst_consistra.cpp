@@ -183,6 +183,8 @@ void TestConsistra::formObjects_data()
         {"actionExport_PDF", "QAction", "Consistra", "Export PDF…"},
         {"actionUndo", "QAction", "Consistra", "Undo"},
         {"actionRedo", "QAction", "Consistra", "Redo"},
+        {"actionCopy_Cells", "QAction", "Consistra", "Copy"},
+        {"actionPaste_Cells", "QAction", "Consistra", "Paste"},
         {"centralWidget", "QWidget", "Consistra", ""},
         {"gridLayout_2", "QGridLayout", "centralWidget", ""},
         {"findLayout", "QHBoxLayout", "gridLayout_2", ""},
@@ -305,9 +307,13 @@ void TestConsistra::menus()
                           "actionClose Close", "separator", "actionImport_CSV Import CSV…",
                           "actionExport_CSV Export CSV…", "separator", "actionPrint Print…",
                           "actionExport_PDF Export PDF…", "separator", "actionExit Exit"}));
-    QCOMPARE(
-        edit->actions(),
-        QList<QAction *>({driver.find<QAction>("actionUndo"), driver.find<QAction>("actionRedo")}));
+    QStringList editEntries;
+    for (const QAction *action : edit->actions())
+        editEntries << (action->isSeparator() ? "separator"
+                                              : action->objectName() + " " + action->text());
+    QCOMPARE(editEntries,
+             QStringList({"actionUndo Undo", "actionRedo Redo", "separator",
+                          "actionCopy_Cells Copy", "actionPaste_Cells Paste"}));
     QCOMPARE(about->actions(),
              QList<QAction *>({driver.find<QAction>("actionAbout_This_Program")}));
     QCOMPARE(about->actions().first()->text(), QString("About This Program"));
@@ -398,16 +404,19 @@ void TestConsistra::startsWithinScreen()
 void TestConsistra::openedAtStart_data()
 {
     QTest::addColumn<bool>("relative");
-    QTest::newRow("absolute name") << false;
-    QTest::newRow("name in the current folder") << true;
+    QTest::addColumn<QString>("name");
+    QTest::newRow("absolute name") << false << "three.db";
+    QTest::newRow("name in the current folder") << true << "three.db";
+    QTest::newRow("name beyond ASCII") << false << QString::fromUtf8("Wagen é 日本.db");
 }
 
 void TestConsistra::openedAtStart()
 {
     QFETCH(bool, relative);
+    QFETCH(QString, name);
 
     QTemporaryDir folder;
-    const QString path = folder.filePath("three.db");
+    const QString path = folder.filePath(name);
     makeCatalogue(path, threeTrains());
     const QString startedIn = QDir::currentPath();
     struct FolderKept
@@ -420,7 +429,13 @@ void TestConsistra::openedAtStart()
 
     WindowDriver driver;
     ModalScript quiet;
-    driver.window.openAtStart(QFile::encodeName(relative ? "three.db" : path));
+    // As the command line gives the name: on Windows in UTF-8, from the wide command line.
+    const QString named = relative ? name : path;
+#ifdef Q_OS_WIN
+    driver.window.openAtStart(named.toUtf8());
+#else
+    driver.window.openAtStart(QFile::encodeName(named));
+#endif
     // Not before the event loop runs: the window is on the screen by then.
     QVERIFY(!driver.model());
     QTRY_VERIFY(driver.model());
@@ -431,11 +446,12 @@ void TestConsistra::openedAtStart()
     QCOMPARE(driver.cost(), QString("$65585"));
     QCOMPARE(driver.model()->rowCount(), 3);
     QCOMPARE(driver.row(0), QStringList({"ATSF", "1234", "50", "Boxcar", "red"}));
+    QCOMPARE(driver.window.windowTitle(), name + " - Consistra");
     // The named file is the open one, also once the current folder is another.
     QVERIFY(QDir::setCurrent(startedIn));
     driver.click("pushButton");
     QCOMPARE(storedTrains(path).size(), 4);
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({"three.db"}));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({name}));
 }
 
 // The table as it is first painted, and whether a catalogue was open by then.

@@ -14,6 +14,7 @@
 #include "watchedmodel.h"
 #include "windowdriver.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScrollBar>
@@ -350,22 +351,29 @@ void TestFollow::editorOnRowDeletedElsewhere()
     QWidget *editor = window.openEditor(index.row(), index.column());
     QVERIFY(editor);
     QTest::keyClicks(editor, " and more");
+    const QString editedText = qobject_cast<QLineEdit *>(editor)->text();
     {
         SqliteFile other(path);
         QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 2"));
     }
     const QVector<QVariantList> before = storedTrains(path);
-    // Enter: the row is gone, which the "ERROR" box says; no other row takes the text.
+    QApplication::clipboard()->setText("before");
+    // Enter: the row is gone, which the "ERROR" box says; no other row takes the text, and
+    // declining to add the record again leaves the text on the clipboard.
     ModalScript script;
     BoxSeen box;
-    script.then(noteBox(&box, QMessageBox::Ok));
+    script.then(noteBox(&box, QMessageBox::No));
     QTest::keyClick(editor, Qt::Key_Return);
     QVERIFY(script.waitFinished());
     QCOMPARE(box.title, QString("ERROR"));
-    QCOMPARE(box.text,
-             QString("Can't execute prepared statement: the row with train_id 2 is no "
-                     "longer in the file"));
+    QVERIFY2(box.text.startsWith("Can't execute prepared statement: the row with train_id 2 is "
+                                 "no longer in the file"),
+             qPrintable(box.text));
+    QVERIFY2(box.text.contains("clipboard"), qPrintable(box.text));
     QCOMPARE(storedTrains(path), before);
+    QCOMPARE(QApplication::clipboard()->text(), editedText);
+    QCOMPARE(window.find<QStatusBar>("statusBar")->currentMessage(),
+             QString("What you typed is on the clipboard."));
     // Nor does its editor open again on the record that has moved into the row.
     QCoreApplication::processEvents();
     const auto editors = window.table()->viewport()->findChildren<QLineEdit *>();

@@ -10,7 +10,10 @@
 
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QLineEdit>
+#include <QPointer>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -314,6 +317,13 @@ void TestHostileFiles::openedThroughWindow()
 
     // The window answers, with nothing or the file as it was.
     if (Hostile(kind) == Hostile::SweepingTrigger) {
+        // The refused text comes back in its editor; Escape gives it up, so Close has no
+        // editor to write first.
+        auto *table = driver.window.findChild<QTableView *>("trainTable");
+        QPointer<QLineEdit> editor;
+        QTRY_VERIFY((editor = table->viewport()->findChild<QLineEdit *>()));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(!editor);
         QCOMPARE(driver.model()->rowCount(), 3);
         QCOMPARE(storedTrains(path).size(), 3);
         driver.trigger("actionClose");

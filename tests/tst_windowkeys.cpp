@@ -1,5 +1,6 @@
 #include "modalscript.h"
 #include "sqlitefile.h"
+#include "textredokeys.h"
 #include "threetrains.h"
 #include "windowdriver.h"
 
@@ -42,6 +43,11 @@ private slots:
     void newRecordKeys_data();
     void newRecordKeys();
     void deleteKeyAsksOnTable();
+    void redoKeys_data();
+    void redoKeys();
+    void redoKeysInTextField_data();
+    void redoKeysInTextField();
+    void textFieldTakesKeysBeyondPlatform();
     void copyGivesTabSeparatedRows();
     void tableKeysActOnTextElsewhere_data();
     void tableKeysActOnTextElsewhere();
@@ -158,6 +164,99 @@ void TestWindowKeys::deleteKeyAsksOnTable()
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored.at(0).at(0).toInt(), 7);
     QCOMPARE(stored.at(1).at(0).toInt(), 12);
+}
+
+void TestWindowKeys::redoKeys_data()
+{
+    QTest::addColumn<QKeySequence>("key");
+    QTest::newRow("Ctrl+Y") << QKeySequence(Qt::CTRL + Qt::Key_Y);
+    QTest::newRow("Ctrl+Shift+Z") << QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z);
+}
+
+void TestWindowKeys::redoKeys()
+{
+    QFETCH(QKeySequence, key);
+
+    WindowDriver driver;
+    QVERIFY(driver.open(three));
+    QVERIFY(driver.activate());
+    QVERIFY(driver.editCell(0, 4, "blue"));
+    const QVector<QVariantList> edited = storedTrains(three);
+    driver.table()->setFocus();
+    QVERIFY(press(QKeySequence::Undo));
+    QCOMPARE(storedTrains(three).at(0).at(5).toByteArray(), QByteArray("red"));
+    QVERIFY(press(key));
+    QCOMPARE(storedTrains(three), edited);
+    QCOMPARE(driver.find<QAction>("actionRedo")->shortcuts().first(),
+             QKeySequence(Qt::CTRL + Qt::Key_Y));
+}
+
+void TestWindowKeys::redoKeysInTextField_data()
+{
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<bool>("inEditor");
+    for (const bool inEditor : {false, true}) {
+        const char *where = inEditor ? "cell editor" : "find field";
+        QTest::addRow("Ctrl+Y in the %s", where) << QKeySequence(Qt::CTRL + Qt::Key_Y) << inEditor;
+        QTest::addRow("Ctrl+Shift+Z in the %s", where)
+            << QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z) << inEditor;
+    }
+}
+
+void TestWindowKeys::redoKeysInTextField()
+{
+    QFETCH(QKeySequence, key);
+    QFETCH(bool, inEditor);
+
+    WindowDriver driver;
+    QVERIFY(driver.open(three));
+    QVERIFY(driver.activate());
+    // A step the window could redo, which the keys in the field must leave alone.
+    QVERIFY(driver.editCell(1, 0, "SP"));
+    driver.table()->setFocus();
+    QVERIFY(press(QKeySequence::Undo));
+    const QVector<QVariantList> undone = storedTrains(three);
+    QVERIFY(driver.find<QAction>("actionRedo")->isEnabled());
+
+    QLineEdit *text = inEditor ? qobject_cast<QLineEdit *>(driver.openEditor(0, 0))
+                               : driver.find<QLineEdit>("findField");
+    QVERIFY(text);
+    text->setFocus();
+    text->clear();
+    QTest::keyClicks(text, "xyz");
+    QVERIFY(press(QKeySequence::Undo));
+    QCOMPARE(text->text(), QString());
+    QVERIFY(press(key));
+    QCOMPARE(text->text(), QString("xyz"));
+    QCOMPARE(storedTrains(three), undone);
+    QVERIFY(driver.find<QAction>("actionRedo")->isEnabled());
+}
+
+void TestWindowKeys::textFieldTakesKeysBeyondPlatform()
+{
+    // Under the offscreen platform's key scheme a line edit takes both Redo keys itself; a
+    // key that no scheme gives Redo stands for one that the platform's does not.
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    auto *redo = new QAction(&window);
+    const QKeySequence key(Qt::CTRL + Qt::Key_R);
+    redo->setShortcut(key);
+    window.addAction(redo);
+    new TextRedoKeys({key}, &window);
+    QSignalSpy triggered(redo, &QAction::triggered);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTest::keyClicks(field, "abc");
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(field->text(), QString());
+    QTest::keyClick(field, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(field->text(), QString("abc"));
+    QCOMPARE(triggered.count(), 0);
+    // Elsewhere the key is the window's.
+    window.setFocus();
+    QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(triggered.count(), 1);
 }
 
 void TestWindowKeys::copyGivesTabSeparatedRows()

@@ -121,6 +121,8 @@ public:
 private:
     // An import is a command of its own, built from the blocks below.
     friend class TrainImport;
+    // So is a block of cells written at once (a paste).
+    friend class BlockWrite;
 
     void open(bool create, OpenObserver *observer);
     void load(int count);

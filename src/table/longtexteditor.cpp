@@ -1,5 +1,8 @@
 #include "longtexteditor.h"
 
+#include "editorpaste.h"
+
+#include <QMimeData>
 #include <QMouseEvent>
 
 namespace {
@@ -159,4 +162,14 @@ QString LongTextEditor::text() const
     text.replace(QChar::ParagraphSeparator, lineBreak);
     text.replace(QChar::LineSeparator, lineBreak);
     return isLoading() ? text + rest.mid(restStart) : text;
+}
+
+void LongTextEditor::insertFromMimeData(const QMimeData *source)
+{
+    if (isReadOnly() || !source || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QString text = EditorPaste::withoutLastBreak(source->text());
+    insertPlainText(text);
 }

@@ -35,6 +35,8 @@ public:
 protected:
     bool event(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // A pasted or dropped text comes without the line break that ends a copied row.
+    void insertFromMimeData(const QMimeData *source) override;
     // An editor scrolled out of the table is hidden: it adds the rest once it shows again.
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

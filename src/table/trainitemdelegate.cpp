@@ -1,6 +1,7 @@
 #include "trainitemdelegate.h"
 
 #include "celltext.h"
+#include "editorpaste.h"
 #include "longtexteditor.h"
 #include "traincolumns.h"
 #include "wholenumbervalidator.h"
@@ -74,6 +75,19 @@ bool acceptable(const QWidget *widget)
     return !line || line->hasAcceptableInput();
 }
 
+// What the model is given for an editor's text.
+QVariant valueOf(int column, const QString &text)
+{
+    switch (column) {
+    case RoadNumberColumn:
+        return static_cast<uint>(text.toULongLong());
+    case CostColumn:
+        return static_cast<int>(text.toULongLong());
+    default:
+        return text;
+    }
+}
+
 } // namespace
 
 TrainItemDelegate::TrainItemDelegate(QObject *parent) : QStyledItemDelegate(parent) { }
@@ -93,7 +107,7 @@ QWidget *TrainItemDelegate::createEditor(QWidget *parent, const QStyleOptionView
         return editor;
     }
     editor->setValidator(new WholeNumberValidator(*largest, editor));
-    editor->setToolTip(QString("A whole number from 0 to %1").arg(*largest));
+    editor->setToolTip(refusalText(index.column()));
     const QColor normal = editor->palette().color(QPalette::Text);
     connect(editor, &QLineEdit::textChanged, editor,
             [editor, normal] { markRefused(editor, normal); });
@@ -146,25 +160,40 @@ void TrainItemDelegate::setModelData(QWidget *widget, QAbstractItemModel *model,
     if (!changedSinceShown(editor) || !acceptable(editor))
         return;
     const QString text = *textOf(editor);
-    QVariant value;
-    switch (index.column()) {
-    case RoadNumberColumn:
-        value = static_cast<uint>(text.toULongLong());
-        break;
-    case CostColumn:
-        value = static_cast<int>(text.toULongLong());
-        break;
-    default:
-        value = text;
-        break;
-    }
+    const QVariant value = valueOf(index.column(), text);
     // Taken before the write: a write that fails has the table follow the file, which may
     // move or remove the cell's row.
     const QPersistentModelIndex cell(index);
+    // The row as shown, for a write whose row another program deleted.
+    QVariantList row;
+    for (int column = 0; column < model->columnCount(); ++column)
+        row << index.sibling(index.row(), column).data(Qt::EditRole);
     if (model->setData(index, value, Qt::EditRole))
         return;
+    ++refused;
     unwritten = cell;
     unwrittenText = text;
+    rowGone = !cell.isValid();
+    goneColumn = index.column();
+    goneRow = rowGone ? row : QVariantList();
+}
+
+std::optional<QVariant> TrainItemDelegate::typedValue(int column, const QString &text)
+{
+    if (const std::optional<quint64> largest = largestNumber(column)) {
+        QString input = text;
+        int position = input.size();
+        if (WholeNumberValidator(*largest, nullptr).validate(input, position)
+            != QValidator::Acceptable)
+            return std::nullopt;
+    }
+    return valueOf(column, text);
+}
+
+QString TrainItemDelegate::refusalText(int column)
+{
+    const std::optional<quint64> largest = largestNumber(column);
+    return largest ? QString("A whole number from 0 to %1").arg(*largest) : QString();
 }
 
 QModelIndex TrainItemDelegate::unwrittenCell() const
@@ -176,6 +205,9 @@ void TrainItemDelegate::forgetUnwritten()
 {
     unwritten = QPersistentModelIndex();
     unwrittenText.clear();
+    rowGone = false;
+    goneColumn = -1;
+    goneRow.clear();
 }
 
 QString TrainItemDelegate::displayText(const QVariant &value, const QLocale &locale) const
@@ -228,6 +260,12 @@ void TrainItemDelegate::updateEditorGeometry(QWidget *editor, const QStyleOption
 
 bool TrainItemDelegate::eventFilter(QObject *object, QEvent *event)
 {
+    // A pasted cell comes without the line break that ends a copied row.
+    if (auto *line = qobject_cast<QLineEdit *>(object); line && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+        EditorPaste::into(line);
+        return true;
+    }
     // Enter writes a long text as it writes any cell, and Shift+Enter starts a new line in
     // it; a plain-text editor would take both for new lines.
     auto *editor = qobject_cast<LongTextEditor *>(object);

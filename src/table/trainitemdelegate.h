@@ -3,6 +3,8 @@
 
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 // The cell editors of the catalogue table. Road Number and Cost take plain digits over the
 // whole range of their record field and nothing else; the texts take any length, and one
 // longer than a cell shows opens in a plain-text editor, where Enter writes it too and
@@ -30,6 +32,20 @@ public:
     // The cell whose edit the file refused last, while its text waits to be tried again.
     QModelIndex unwrittenCell() const;
     void forgetUnwritten();
+    // How many edits the file has refused so far: a caller that commits an editor sees
+    // whether that write went through, also when its row has left the table.
+    int refusedWrites() const { return refused; }
+    // The last refused edit's row had left the table when the write came back: what was typed,
+    // the column and the row's edit values as the editor last saw them, for adding it again.
+    bool unwrittenRowGone() const { return rowGone; }
+    QString unwrittenEdit() const { return unwrittenText; }
+    int unwrittenColumn() const { return goneColumn; }
+    QVariantList unwrittenRow() const { return goneRow; }
+    // The value an editor of the column gives the model for text typed into it, or none
+    // when the editor would not take that text.
+    static std::optional<QVariant> typedValue(int column, const QString &text);
+    // What an editor of the column says of text it will not take.
+    static QString refusalText(int column);
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
@@ -40,6 +56,10 @@ private:
 
     mutable QPersistentModelIndex unwritten;
     mutable QString unwrittenText;
+    mutable int refused = 0;
+    mutable bool rowGone = false;
+    mutable int goneColumn = -1;
+    mutable QVariantList goneRow;
 };
 
 #endif // TRAINITEMDELEGATE_H

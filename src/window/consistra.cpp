@@ -5,18 +5,22 @@
 #include "csvexporter.h"
 #include "csvimporter.h"
 #include "dbaccess.h"
+#include "editorcommit.h"
 #include "errorbox.h"
 #include "findbar.h"
 #include "followcontroller.h"
 #include "openprogress.h"
+#include "pastecommand.h"
 #include "printcommands.h"
 #include "selectiondelete.h"
+#include "startarguments.h"
 #include "tablefocus.h"
 #include "trainitemdelegate.h"
 #include "traintablemodel.h"
 #include "ui_consistra.h"
 #include "undocommands.h"
 #include "windowkeys.h"
+#include "writefailure.h"
 
 #include <QApplication>
 #include <QFile>
@@ -66,8 +70,12 @@ Consistra::Consistra(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     ui->totalCost->setText("0");
     ui->numberOfTrains->setText("0");
     installEditors();
+    editorCommit = new EditorCommit(ui->trainTable, editors, this);
     new WindowKeys(*ui, this);
     undoCommands = new UndoCommands(ui->actionUndo, ui->actionRedo, ui->trainTable, this);
+    writeFailure = std::make_unique<WriteFailure>(ui->trainTable, editors, undoCommands, this);
+    new PasteCommand(
+        ui->actionPaste_Cells, ui->trainTable, undoCommands, [this] { return db.get(); }, this);
     findBar = new FindBar(ui->findField, ui->findCount, ui->trainTable, this);
     follower = new FollowController(ui->trainTable, ui->statusBar, this);
     printing = new PrintCommands(this, ui->actionPrint, ui->actionExport_PDF, ui->trainTable,
@@ -84,17 +92,22 @@ Consistra::~Consistra()
 
 void Consistra::on_actionExit_triggered()
 {
+    if (!editorCommit->commit())
+        return;
     closeDatabase();
     std::exit(0);
 }
 
 void Consistra::on_actionClose_triggered()
 {
-    closeDatabase();
+    if (editorCommit->commit())
+        closeDatabase();
 }
 
 void Consistra::on_actionOpen_Database_triggered()
 {
+    if (!editorCommit->commit())
+        return;
     const QString fileName = QFileDialog::getOpenFileName(this, "Open database", ".");
     if (!fileName.isEmpty())
         openDatabase(fileName, false);
@@ -106,12 +119,14 @@ void Consistra::openAtStart(const QByteArray &path)
         return;
     // A relative name is taken in the folder the program started in: SQLite makes it whole as
     // it opens the file. A file locked elsewhere keeps the open waiting for up to 3 s.
-    AfterFirstPaint::run(this,
-                         [this, path] { openDatabase(QFile::decodeName(path), path, false); });
+    AfterFirstPaint::run(
+        this, [this, path] { openDatabase(StartArguments::nameText(path), path, false); });
 }
 
 void Consistra::on_actionNew_Database_triggered()
 {
+    if (!editorCommit->commit())
+        return;
     const QString fileName = QFileDialog::getSaveFileName(this, "Choose File");
     if (!fileName.isEmpty())
         openDatabase(fileName, true);
@@ -268,15 +283,7 @@ void Consistra::showError(const QString &message)
 
 void Consistra::showWriteFailed(const QString &message)
 {
-    showError(message);
-    // Enter tries again, Escape gives up. A row that another program deleted has left the
-    // table, and there is nothing to reopen.
-    const QModelIndex cell = editors->unwrittenCell();
-    if (cell.isValid() && model && cell.model() == ui->trainTable->model()) {
-        ui->trainTable->setCurrentIndex(cell);
-        ui->trainTable->edit(cell);
-    }
-    editors->forgetUnwritten();
+    writeFailure->show(db.get(), message);
 }
 
 void Consistra::showWaitCursor()

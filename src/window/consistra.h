@@ -6,6 +6,7 @@
 #include <memory>
 
 class DBAccess;
+class EditorCommit;
 class FindBar;
 class FollowController;
 class PrintCommands;
@@ -13,6 +14,7 @@ class Totals;
 class TrainItemDelegate;
 class TrainTableModel;
 class UndoCommands;
+class WriteFailure;
 
 namespace Ui {
 class Consistra;
@@ -64,10 +66,12 @@ private:
     std::unique_ptr<DBAccess> db;
     std::unique_ptr<TrainTableModel> model;
     TrainItemDelegate *editors = nullptr;
+    EditorCommit *editorCommit = nullptr;
     FindBar *findBar = nullptr;
     FollowController *follower = nullptr;
     PrintCommands *printing = nullptr;
     UndoCommands *undoCommands = nullptr;
+    std::unique_ptr<WriteFailure> writeFailure;
     bool waitCursorShown = false;
 };
 

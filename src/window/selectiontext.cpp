@@ -6,6 +6,17 @@
 #include <algorithm>
 #include <vector>
 
+const char SelectionText::cellMimeType[] = "application/x-consistra-cell";
+
+QModelIndex SelectionText::singleCell(const QAbstractItemModel &model,
+                                      const QItemSelection &selection)
+{
+    if (selection.size() != 1 || selection.first().width() != 1 || selection.first().height() != 1)
+        return QModelIndex();
+    const QModelIndex cell = selection.first().topLeft();
+    return cell.model() == &model ? cell : QModelIndex();
+}
+
 QString SelectionText::of(const QAbstractItemModel &model, const QItemSelection &selection)
 {
     if (selection.isEmpty())
@@ -40,7 +51,7 @@ QString SelectionText::of(const QAbstractItemModel &model, const QItemSelection 
             if (column > left)
                 text += '\t';
             if (*(first + (column - left)))
-                text += cell(model.index(row, column).data().toString());
+                text += cell(model.index(row, column).data(Qt::EditRole).toString());
         }
         text += '\n';
     }

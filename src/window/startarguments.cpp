@@ -1,5 +1,7 @@
 #include "startarguments.h"
 
+#include <QFile>
+
 #include <QCoreApplication>
 #include <QMessageBox>
 
@@ -68,6 +70,16 @@ StartArguments StartArguments::leftByQt(int argc, char *argv[])
     return StartArguments(list);
 #else
     return StartArguments(listOf(argc, argv));
+#endif
+}
+
+QString StartArguments::nameText(const QByteArray &fileName)
+{
+#ifdef Q_OS_WIN
+    // QFile::decodeName would read these bytes in the ANSI code page.
+    return QString::fromUtf8(fileName);
+#else
+    return QFile::decodeName(fileName);
 #endif
 }
 

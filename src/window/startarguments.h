@@ -27,6 +27,10 @@ public:
     // The first name that is not an option, empty when there is none; further ones are not
     // used, as a file manager may pass several.
     QByteArray fileName() const { return file; }
+    // A name as fileName() gives it, for the window's title, the print header and the PDF's
+    // default name and folder: on Windows the UTF-8 it was made into, on Unix the bytes as
+    // the system's file names are decoded.
+    static QString nameText(const QByteArray &fileName);
     // What the program says instead of showing its window.
     QString answerText() const;
     // Says answerText, on the standard output for the usage and the version and on the

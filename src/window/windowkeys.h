@@ -27,9 +27,11 @@ public:
 private:
     // A key of the table's own, not of the window.
     QAction *tableKey(const QList<QKeySequence> &keys, const char *name);
+    QAction *tableKey(QAction *action, const QList<QKeySequence> &keys);
     void copySelection();
 
     QTableView *table;
+    QMainWindow *window;
 };
 
 #endif // WINDOWKEYS_H
