@@ -63,8 +63,8 @@ bool InventoryJob::step(int milliseconds)
         // After two restarts for a changing model the rest is measured at once.
         if (!layout->measure(restarts > 2 ? QDeadlineTimer(QDeadlineTimer::Forever) : deadline))
             return false;
-        painter = std::make_unique<InventoryPainter>(
-            *table, *layout, heading.catalogue, heading.date.toString(Qt::ISODate), totals);
+        painter = std::make_unique<InventoryPainter>(*table, *layout, heading.catalogue,
+                                                     heading.date.toString(Qt::ISODate), totals);
     }
     // The pages painted so far show the table as it was measured.
     if (table->changed()) {

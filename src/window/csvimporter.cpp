@@ -1,8 +1,8 @@
 #include "csvimporter.h"
 
 #include "csvimportrun.h"
-#include "jobprogress.h"
 #include "dbaccess.h"
+#include "jobprogress.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -59,6 +59,11 @@ bool JobProgress::eventFilter(QObject *watched, QEvent *event)
         askToClose();
         return true;
     }
+    if (event->type() == QEvent::Shortcut && window
+        && watched == window->findChild<QAction *>("actionExit")) {
+        askToClose();
+        return true;
+    }
     if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
         && watched->isWidgetType() && isExitKey(event)) {
         // Taken from the shortcuts, then answered as a key of the dialog's own.
@@ -87,9 +92,9 @@ void JobProgress::askToClose()
     if (asking || closeAfter)
         return;
     asking = true;
-    const auto answer = QMessageBox::question(
-        progress.get(), title, QString("Cancel %1 and close Consistra?").arg(job),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer = QMessageBox::question(progress.get(), title,
+                                              QString("Cancel %1 and close Consistra?").arg(job),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     asking = false;
     if (answer != QMessageBox::Yes || !progress)
         return;
