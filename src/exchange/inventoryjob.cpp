@@ -73,7 +73,8 @@ bool InventoryJob::step(int milliseconds)
     }
     do {
         if (painted > 0 && !device->newPage()) {
-            fail("A new page could not be started.");
+            if (!outputFailed())
+                fail("A new page could not be started.");
             return true;
         }
         // A page starts once the one before is written out.
