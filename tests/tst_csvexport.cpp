@@ -199,9 +199,8 @@ void TestCsvExport::rowsChangedElsewhere()
     if (sorted)
         order.sort(0, Qt::DescendingOrder);
     CsvExport exporter(db, order, {0, 2});
-    QSaveFile file(csv);
     QString error;
-    QVERIFY2(exporter.write(file, error), qPrintable(error));
+    QVERIFY2(exporter.write(csv, error), qPrintable(error));
     QCOMPARE(exporter.rows(), 2);
     QCOMPARE(contents(csv),
              byteOrderMark
@@ -251,7 +250,11 @@ void TestCsvExport::failedWriteLeavesNoFile()
     const QStringList errors = exportTo(driver, csv);
     QProcess::execute("chattr", {"-i", csv});
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors[0].startsWith("ERROR: Can't write the file: "), qPrintable(errors[0]));
+    // The file and the system's reason.
+    QVERIFY2(errors[0].startsWith("ERROR: Could not write " + QDir::toNativeSeparators(csv) + ": "),
+             qPrintable(errors[0]));
+    QVERIFY2(!errors[0].endsWith(": Unknown error") && !errors[0].endsWith(": "),
+             qPrintable(errors[0]));
     QCOMPARE(QDir(folder->path()).entryList({"*.csv*"}, QDir::Files | QDir::Hidden),
              QStringList {"out.csv"});
     QCOMPARE(contents(csv), QByteArray("earlier\r\n"));

@@ -120,6 +120,13 @@ bool CsvWriter::commit()
     flush();
     if (failed)
         return false;
+    // The last write's failure is told by the flush: the commit's close would forget why.
+    if (!file.flush()) {
+        failed = true;
+        error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit()) {
         failed = true;
         error = file.errorString();
