@@ -206,8 +206,8 @@ bool CsvExport::writeSorted(const QDeadlineTimer &deadline)
         indexed = true;
         next = 0;
     }
-    for (; next < ids.size(); ++next) {
-        if (next % 4096 == 0 && deadline.hasExpired())
+    for (size_t done = 1; next < ids.size(); ++next, ++done) {
+        if (done % 4096 == 0 && deadline.hasExpired())
             return false;
         const int id = ids[next];
         const auto found = std::lower_bound(

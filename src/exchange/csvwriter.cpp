@@ -48,7 +48,8 @@ CsvWriter::~CsvWriter() = default;
 
 bool CsvWriter::open()
 {
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Buffered here: the file's own buffer would lose why its flush failed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         failed = true;
         error = file.errorString();
         return false;
@@ -104,13 +105,19 @@ void CsvWriter::endRow()
 
 void CsvWriter::flush()
 {
-    if (!failed && !buffer.empty()) {
-        const qint64 size = static_cast<qint64>(buffer.size());
-        if (file.write(buffer.data(), size) != size) {
+    // A short write is written on: the write that fails says why, where a short one does not.
+    const char *data = buffer.data();
+    qint64 left = failed ? 0 : static_cast<qint64>(buffer.size());
+    while (left > 0) {
+        const qint64 done = file.write(data, left);
+        if (done <= 0) {
             failed = true;
             error = file.errorString();
             file.cancelWriting();
+            break;
         }
+        data += done;
+        left -= done;
     }
     buffer.clear();
 }

@@ -123,7 +123,8 @@ bool PrintCommands::writePdf(const QString &fileName)
 {
     // Written beside the chosen name and put in its place only once it is whole.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a buffer's failed flush does not say why, and a write that fails does.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         showError(QString("Could not write %1: %2")
                       .arg(QDir::toNativeSeparators(fileName), file.errorString()));
         return false;
