@@ -4,6 +4,7 @@
 #include "dbaccess.h"
 #include "jobprogress.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -65,6 +66,8 @@ bool CsvExporter::runToEnd(CsvExport &exporter)
     while (!exporter.step(QDeadlineTimer(25))) {
         // A modal dialog's setValue lets the event loop run.
         progress.dialog().setValue(static_cast<int>(exporter.progress() * 1000));
+        // Also while the value stands still: Cancel still answers.
+        QCoreApplication::processEvents();
         if (progress.wasCanceled())
             return false;
     }

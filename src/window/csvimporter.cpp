@@ -4,6 +4,7 @@
 #include "dbaccess.h"
 #include "jobprogress.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -80,6 +81,8 @@ bool CsvImporter::runToEnd(CsvImportRun &run)
         if (progress) {
             // A modal dialog's setValue lets the event loop run.
             progress->dialog().setValue(static_cast<int>(run.file().progress() * 1000));
+            // Also once the file is read and the value stands still: Cancel still answers.
+            QCoreApplication::processEvents();
             if (progress->wasCanceled())
                 return false;
         }
