@@ -48,6 +48,7 @@ private slots:
     void emptyCatalogue();
     void longTextCutAndWrapped();
     void changeWhileCopying();
+    void changeWhilePainting();
     void fullDiskStopsAtFirstFailedWrite();
     void pageLimit();
 
@@ -281,6 +282,32 @@ void TestInventory::changeWhileCopying()
     QVERIFY(!all.contains(QRegularExpression("^M1$", QRegularExpression::MultilineOption)));
     QVERIFY(!all.contains("M200"));
     QVERIFY(all.contains("M199"));
+}
+
+void TestInventory::changeWhilePainting()
+{
+    // Pages already painted show the table as it was measured: a change once painting has
+    // begun fails the job rather than mix two states of the table.
+    const QString path = folder->filePath("large.db");
+    makeLargeCatalogue(path, 2000);
+    open(path);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QPdfWriter writer(&file);
+    InventoryJob job(model.get(), {0, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, InventoryHeading(), &writer);
+    bool changed = false;
+    while (!job.step(0)) {
+        if (!changed && job.pagesPainted() > 0) {
+            QVERIFY(
+                SqliteFile(path).exec("UPDATE Trains SET Notes = 'CHANGED' WHERE train_id = 1"));
+            QVERIFY(model->follow());
+            changed = true;
+        }
+    }
+    QVERIFY(changed);
+    QVERIFY(job.failed());
+    QCOMPARE(job.failureText(), QString("The table changed while its pages were painted."));
+    QVERIFY(job.pagesPainted() < job.pageCount());
 }
 
 void TestInventory::fullDiskStopsAtFirstFailedWrite()
