@@ -85,6 +85,7 @@ private slots:
     void printPreviewCancelled();
     void printFromPreviewToPdf();
     void previewShowsFirstPages();
+    void commitElsewhereDuringExport();
     void closeDuringExport_data();
     void closeDuringExport();
 
@@ -418,6 +419,30 @@ void TestPrintCommands::previewShowsFirstPages()
     QCOMPARE(note,
              QString("Preview of the first 50 of %1 pages; Print prints them all")
                  .arg(QLocale().toString(pages)));
+}
+
+void TestPrintCommands::commitElsewhereDuringExport()
+{
+    // Another program commits while the pages are painted: the table follows once the PDF
+    // is done, so the PDF is whole, of the table as it was.
+    const QString catalogue = path("large.db");
+    makeLargeCatalogue(catalogue, manyRows);
+    WindowDriver driver;
+    QVERIFY(driver.open(catalogue));
+    const QString pdf = path("inventory.pdf");
+    ModalScript script;
+    script.chooseFile(pdf).then([&catalogue](QWidget *window) {
+        letRun(window);
+        if (!SqliteFile(catalogue).exec("DELETE FROM Trains WHERE train_id = 1"))
+            ModalScript::stepFailed(window, "the other program could not write");
+    });
+    driver.trigger("actionExport_PDF");
+    QVERIFY(script.waitFinished(60000));
+    QCOMPARE(script.failures(), QStringList());
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(script.unexpected(), 0);
+    QVERIFY(pdfPageObjects(pdf) > 100);
+    QTRY_COMPARE(driver.count(), QString::number(manyRows - 1));
 }
 
 void TestPrintCommands::closeDuringExport_data()
