@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -124,9 +123,8 @@ void exportOnce()
     DBAccess db(catalogue.toUtf8().constData(), false);
     TrainTableModel model(&db, nullptr);
     CsvExport exporter(db, model, {0, 1, 2, 3, 4});
-    QSaveFile file(csvFile);
     QString error;
-    check(exporter.write(file, error), "cannot write the CSV file");
+    check(exporter.write(csvFile, error), "cannot write the CSV file");
 }
 
 void bindText(sqlite3_stmt *insert, int index, const std::optional<std::string> &value)
@@ -289,9 +287,8 @@ void exportCsv(benchmark::State &state)
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         CsvExport exporter(db, model, {0, 1, 2, 3, 4});
-        QSaveFile file(work + "/export.csv");
         QString error;
-        check(exporter.write(file, error), "cannot export");
+        check(exporter.write(work + "/export.csv", error), "cannot export");
         note(state, "export", seconds(start));
     }
 }

@@ -12,11 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QIdentityProxyModel>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryFile>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -57,8 +57,9 @@ private:
 // size in bytes.
 template<typename Paint> double timePdf(Paint paint, qint64 *bytes = nullptr)
 {
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
+    // A file, not memory: a million rows make a PDF of hundreds of megabytes.
+    QTemporaryFile out;
+    out.open();
     QElapsedTimer all;
     all.start();
     {
@@ -187,6 +188,8 @@ BENCHMARK(BM_InventoryPdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_PlainPdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TextDocumentPdf)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_InventoryPdf)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Linear time: a million rows against a hundred thousand, in the same run.
+BENCHMARK(BM_InventoryPdf)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
@@ -207,6 +210,8 @@ int main(int argc, char **argv)
     ratio("QTextDocument PDF / inventory PDF, 10,000 rows", "textdocument/10000",
           "inventory/10000");
     ratio("QTextDocument PDF / inventory PDF, 2,000 rows", "textdocument/2000", "inventory/2000");
+    ratio("inventory PDF 1,000,000 rows / 100,000 rows (goal <= 12)", "inventory/1000000",
+          "inventory/100000");
     model.reset();
     db.reset();
     return 0;

@@ -9,9 +9,9 @@
 #include "windowdriver.h"
 
 #include <QElapsedTimer>
-#include <QProgressDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>

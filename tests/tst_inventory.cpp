@@ -48,6 +48,9 @@ private slots:
     void emptyCatalogue();
     void longTextCutAndWrapped();
     void changeWhileCopying();
+    void changeWhilePainting();
+    void fullDiskStopsAtFirstFailedWrite();
+    void pageLimit();
 
 private:
     void open(const QString &path);
@@ -279,6 +282,86 @@ void TestInventory::changeWhileCopying()
     QVERIFY(!all.contains(QRegularExpression("^M1$", QRegularExpression::MultilineOption)));
     QVERIFY(!all.contains("M200"));
     QVERIFY(all.contains("M199"));
+}
+
+void TestInventory::changeWhilePainting()
+{
+    // Pages already painted show the table as it was measured: a change once painting has
+    // begun fails the job rather than mix two states of the table.
+    const QString path = folder->filePath("large.db");
+    makeLargeCatalogue(path, 2000);
+    open(path);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QPdfWriter writer(&file);
+    InventoryJob job(model.get(), {0, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, InventoryHeading(), &writer);
+    bool changed = false;
+    while (!job.step(0)) {
+        if (!changed && job.pagesPainted() > 0) {
+            QVERIFY(
+                SqliteFile(path).exec("UPDATE Trains SET Notes = 'CHANGED' WHERE train_id = 1"));
+            QVERIFY(model->follow());
+            changed = true;
+        }
+    }
+    QVERIFY(changed);
+    QVERIFY(job.failed());
+    QCOMPARE(job.failureText(), QString("The table changed while its pages were painted."));
+    QVERIFY(job.pagesPainted() < job.pageCount());
+}
+
+void TestInventory::fullDiskStopsAtFirstFailedWrite()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("no /dev/full here");
+#else
+    // A disk that is full from the first byte: the job stops at the write that failed,
+    // long before the last page, and says which file and why.
+    const QString path = folder->filePath("large.db");
+    makeLargeCatalogue(path, 3000);
+    open(path);
+    QFile full("/dev/full");
+    QVERIFY(full.open(QIODevice::WriteOnly));
+    QPdfWriter writer(&full);
+    InventoryHeading heading;
+    InventoryJob job(model.get(), {0, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, heading, &writer);
+    job.watchOutput(&full, "/dev/full");
+    while (!job.step(25)) { }
+    QVERIFY(job.failed());
+    QCOMPARE(job.failureText(), "Could not write /dev/full: " + full.errorString());
+    QVERIFY2(!full.errorString().isEmpty() && full.errorString() != "Unknown error",
+             qPrintable(full.errorString()));
+    QVERIFY2(job.pagesPainted() < job.pageCount() / 4,
+             qPrintable(QString("%1 of %2").arg(job.pagesPainted()).arg(job.pageCount())));
+#endif
+}
+
+void TestInventory::pageLimit()
+{
+    // The first pages only, each still numbered of them all.
+    const QString path = folder->filePath("large.db");
+    makeLargeCatalogue(path, 300);
+    open(path);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    int total = 0;
+    {
+        QPdfWriter writer(&file);
+        InventoryJob job(model.get(), {0, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, InventoryHeading(),
+                         &writer);
+        job.limitPages(2);
+        while (!job.step(25)) { }
+        QVERIFY(!job.failed());
+        QCOMPARE(job.pagesPainted(), 2);
+        total = job.pageCount();
+        QVERIFY(total > 2);
+    }
+    file.close();
+    QCOMPARE(pdfPageObjects(pdf), 2);
+    if (!havePdfToText())
+        QSKIP("no pdftotext here");
+    const QStringList text = pdfPages(pdf);
+    QVERIFY(text.at(1).contains(QString("Page 2 of %1").arg(total)));
 }
 
 QTEST_MAIN(TestInventory)

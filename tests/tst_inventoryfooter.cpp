@@ -46,8 +46,7 @@ int checkFooters(QAbstractItemModel *model, const QVector<qreal> &weights)
     page.setDotsPerMeterX(5906);
     page.setDotsPerMeterY(5906);
     InventoryTable table(model, {0, 1, 2, 3, 4}, weights);
-    if (!table.takeRows(QDeadlineTimer(QDeadlineTimer::Forever)))
-        return -1;
+    table.restart();
     InventoryLayout layout(table, &page, page.width(), page.height(), 2);
     if (!layout.measure(QDeadlineTimer(QDeadlineTimer::Forever)))
         return -1;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -40,6 +41,14 @@ void pressCancel(QWidget *window)
     if (!cancel || cancel->text() != "Cancel")
         return ModalScript::stepFailed(window, "no Cancel button");
     cancel->click();
+}
+
+// A ModalScript step: the inventory's progress dialog, left to run to its end.
+void letRun(QWidget *window)
+{
+    if (window->objectName() != "inventoryProgress")
+        ModalScript::stepFailed(
+            window, "expected the progress dialog, saw " + ModalScript::describe(window));
 }
 
 QByteArray contents(const QString &path)
@@ -75,6 +84,10 @@ private slots:
     void printShowsPreview();
     void printPreviewCancelled();
     void printFromPreviewToPdf();
+    void previewShowsFirstPages();
+    void commitElsewhereDuringExport();
+    void closeDuringExport_data();
+    void closeDuringExport();
 
 private:
     QString path(const QString &name) const { return folder->filePath(name); }
@@ -369,6 +382,129 @@ void TestPrintCommands::printFromPreviewToPdf()
     QVERIFY(text.contains("Hopper"));
     QVERIFY(text.contains("Total Cost: $65585"));
     QVERIFY(text.contains("Page 1 of 1"));
+}
+
+void TestPrintCommands::previewShowsFirstPages()
+{
+    // The preview keeps each page it is given: it gets the first ones and says so, with the
+    // count of them all that a PDF or a print has.
+    const QString catalogue = path("large.db");
+    makeLargeCatalogue(catalogue, manyRows);
+    WindowDriver driver;
+    QVERIFY(driver.open(catalogue));
+    int previewPages = -1;
+    QString note;
+    ModalScript script;
+    script.then(letRun).then([&](QWidget *window) {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(window);
+        if (!preview)
+            return ModalScript::stepFailed(
+                window, "expected the print preview, saw " + ModalScript::describe(window));
+        previewPages = preview->findChild<QPrintPreviewWidget *>()->pageCount();
+        const auto *label = preview->findChild<QLabel *>("previewNote");
+        note = label && label->isVisibleTo(preview) ? label->text() : QString("(no note)");
+        preview->reject();
+    });
+    driver.trigger("actionPrint");
+    QVERIFY(script.waitFinished(60000));
+    QCOMPARE(script.failures(), QStringList());
+    QCOMPARE(previewPages, PrintCommands::previewPages);
+    const QString pdf = path("inventory.pdf");
+    script.chooseFile(pdf).then(letRun);
+    driver.trigger("actionExport_PDF");
+    QVERIFY(script.waitFinished(60000));
+    QCOMPARE(script.failures(), QStringList());
+    const int pages = pdfPageObjects(pdf);
+    QVERIFY2(pages > 100, qPrintable(QString::number(pages)));
+    QCOMPARE(note,
+             QString("Preview of the first 50 of %1 pages; Print prints them all")
+                 .arg(QLocale().toString(pages)));
+}
+
+void TestPrintCommands::commitElsewhereDuringExport()
+{
+    // Another program commits while the pages are painted: the table follows once the PDF
+    // is done, so the PDF is whole, of the table as it was.
+    const QString catalogue = path("large.db");
+    makeLargeCatalogue(catalogue, manyRows);
+    WindowDriver driver;
+    QVERIFY(driver.open(catalogue));
+    const QString pdf = path("inventory.pdf");
+    ModalScript script;
+    script.chooseFile(pdf).then([&catalogue](QWidget *window) {
+        letRun(window);
+        if (!SqliteFile(catalogue).exec("DELETE FROM Trains WHERE train_id = 1"))
+            ModalScript::stepFailed(window, "the other program could not write");
+    });
+    driver.trigger("actionExport_PDF");
+    QVERIFY(script.waitFinished(60000));
+    QCOMPARE(script.failures(), QStringList());
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(script.unexpected(), 0);
+    QVERIFY(pdfPageObjects(pdf) > 100);
+    QTRY_COMPARE(driver.count(), QString::number(manyRows - 1));
+}
+
+void TestPrintCommands::closeDuringExport_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("window closed, job cancelled") << false << true;
+    QTest::newRow("Ctrl+Q, job cancelled") << true << true;
+    QTest::newRow("window closed, job goes on") << false << false;
+}
+
+void TestPrintCommands::closeDuringExport()
+{
+    QFETCH(bool, byKey);
+    QFETCH(bool, cancel);
+    const QString catalogue = path("large.db");
+    makeLargeCatalogue(catalogue, manyRows);
+    const QString pdf = path("inventory.pdf");
+    QFile older(pdf);
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write("an older inventory");
+    older.close();
+    WindowDriver driver;
+    QVERIFY(driver.open(catalogue));
+    QWidget *window = driver.table()->window();
+    BoxSeen question;
+    ModalScript script;
+    script.chooseFile(pdf)
+        .then([byKey, window](QWidget *progress) {
+            if (progress->objectName() != "inventoryProgress")
+                return ModalScript::stepFailed(progress, "expected the progress dialog");
+            // Once this step is over, as the user would: the question is the next step's.
+            QMetaObject::invokeMethod(
+                progress,
+                [byKey, window, progress] {
+                    if (byKey)
+                        QTest::keyClick(progress, Qt::Key_Q, Qt::ControlModifier);
+                    else
+                        window->close();
+                },
+                Qt::QueuedConnection);
+        })
+        .then(noteBox(&question, cancel ? QMessageBox::Yes : QMessageBox::No));
+    // Not cancelled, the job shows its progress again.
+    if (!cancel)
+        script.then(letRun);
+    driver.trigger("actionExport_PDF");
+    QVERIFY(script.waitFinished(60000));
+    QCOMPARE(script.failures(), QStringList());
+    QCOMPARE(question.title, QString("Export PDF"));
+    QCOMPARE(question.text, QString("Cancel the PDF and close Consistra?"));
+    if (cancel) {
+        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(contents(pdf), QByteArray("an older inventory"));
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files),
+                 QStringList({"inventory.pdf", "large.db"}));
+    } else {
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(window->isVisible());
+        QVERIFY(pdfPageObjects(pdf) > 100);
+    }
+    QCOMPARE(script.unexpected(), 0);
 }
 
 QTEST_MAIN(TestPrintCommands)

@@ -7,23 +7,17 @@
 #include "traintablemodel.h"
 
 #include <QAbstractProxyModel>
+#include <QDir>
 #include <QSaveFile>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace {
-
-// One row of the file, encoded, found by its train_id.
-struct EncodedRow
-{
-    int32_t id;
-    size_t offset;
-    size_t size;
-};
 
 void appendValue(std::string &out, const Statement &row, TrainField field)
 {
@@ -51,10 +45,26 @@ void appendValue(std::string &out, const Statement &row, TrainField field)
 
 } // namespace
 
-CsvExport::CsvExport(DBAccess &db, const QAbstractItemModel &shown, std::vector<int> columns)
-    : db(db), shown(shown), columns(std::move(columns))
+// One row of the file, encoded, found by its train_id.
+struct CsvExport::EncodedRow
 {
+    int32_t id;
+    size_t offset;
+    size_t size;
+};
+
+CsvExport::CsvExport(DBAccess &db, const QAbstractItemModel &shown, std::vector<int> columns)
+    : db(db), shown(shown), columns(std::move(columns)), ids(shownIds())
+{
+    // A record whose row another program deleted meanwhile is no longer in the file, and a
+    // row the table does not show is not written. In the file's own order each row is
+    // written as it is read; sorted otherwise, every row is encoded once, then written in
+    // the table's order.
+    inFileOrder
+        = std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<int>()) == ids.end();
 }
+
+CsvExport::~CsvExport() = default;
 
 std::vector<int> CsvExport::shownIds() const
 {
@@ -84,71 +94,166 @@ std::vector<int> CsvExport::shownIds() const
     return ids;
 }
 
-bool CsvExport::write(QSaveFile &file, QString &error)
+bool CsvExport::start(const QString &name, QString &error)
 {
+    fileName = name;
+    restarts = 0;
+    whole = !db.readsInParts();
+    if (open(error))
+        return true;
+    openError = error;
+    return false;
+}
+
+bool CsvExport::open(QString &error)
+{
+    // A file of its own each time: what an earlier start wrote goes with its file.
+    writer.reset();
+    file = std::make_unique<QSaveFile>(fileName);
+    writer = std::make_unique<CsvWriter>(*file);
+    next = 0;
     written = 0;
-    const std::vector<int> ids = shownIds();
-    CsvWriter writer(file);
-    if (!writer.open()) {
-        error = writer.errorString();
+    encoded.clear();
+    index.clear();
+    lastId = std::numeric_limits<int64_t>::min();
+    version = -1;
+    read = false;
+    indexed = false;
+    if (!writer->open()) {
+        error = failure(writer->errorString());
+        writer.reset();
         return false;
     }
     for (const int column : columns)
-        writer.addText(shown.headerData(column, Qt::Horizontal).toString().toStdString());
-    writer.endRow();
+        writer->addText(shown.headerData(column, Qt::Horizontal).toString().toStdString());
+    writer->endRow();
+    return true;
+}
 
-    std::string encoded;
-    auto encode = [&](const Statement &row) {
-        for (size_t i = 0; i < columns.size(); ++i) {
-            if (i > 0)
-                encoded += ',';
-            appendValue(encoded, row, fieldOfColumn(columns[i]));
+void CsvExport::restart()
+{
+    // Rows of two moments of the file would mislead: all of them again, of one moment.
+    if (++restarts >= 2)
+        whole = true;
+    open(openError);
+}
+
+bool CsvExport::step(const QDeadlineTimer &deadline)
+{
+    if (!writer)
+        return true;
+    if (whole && !read) {
+        db.readStoredRows([this](const Statement &row) { take(row); });
+        read = true;
+    }
+    while (!read) {
+        int count = 0;
+        int64_t last = lastId;
+        const int64_t at = db.readStoredPart(lastId, partRows, [&](const Statement &row) {
+            ++count;
+            last = row.columnInt64(0);
+            take(row);
+        });
+        if (version >= 0 && at != version) {
+            restart();
+            return !writer;
         }
-    };
-    // A record whose row another program deleted meanwhile is no longer in the file, and a
-    // row the table does not show is not written.
-    if (std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<int>()) == ids.end()) {
-        // The table in the file's own order: each row written as it is read.
-        size_t next = 0;
-        db.readStoredRows([&](const Statement &row) {
-            const int id = row.columnInt(0);
-            while (next < ids.size() && ids[next] < id)
-                ++next;
-            if (next == ids.size() || ids[next] != id)
-                return;
-            ++next;
-            encoded.clear();
-            encode(row);
-            writer.addRow(encoded);
-            ++written;
-        });
-    } else {
-        // Sorted otherwise: every row encoded once, in one read, then written in the
-        // table's order.
-        std::vector<EncodedRow> index;
-        index.reserve(ids.size());
-        db.readStoredRows([&](const Statement &row) {
-            const size_t offset = encoded.size();
-            encode(row);
-            index.push_back({row.columnInt(0), offset, encoded.size() - offset});
-        });
+        version = at;
+        lastId = last;
+        if (count < partRows)
+            read = true;
+        else if (deadline.hasExpired())
+            return false;
+    }
+    return inFileOrder || writeSorted(deadline);
+}
+
+void CsvExport::take(const Statement &row)
+{
+    const int id = row.columnInt(0);
+    if (!inFileOrder) {
+        const size_t offset = encoded.size();
+        encode(row);
+        index.push_back({id, offset, encoded.size() - offset});
+        return;
+    }
+    while (next < ids.size() && ids[next] < id)
+        ++next;
+    if (next == ids.size() || ids[next] != id)
+        return;
+    ++next;
+    encoded.clear();
+    encode(row);
+    writer->addRow(encoded);
+    ++written;
+}
+
+void CsvExport::encode(const Statement &row)
+{
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0)
+            encoded += ',';
+        appendValue(encoded, row, fieldOfColumn(columns[i]));
+    }
+}
+
+bool CsvExport::writeSorted(const QDeadlineTimer &deadline)
+{
+    if (!indexed) {
         // Kept stable, so that of two rows of one train_id the first counts.
         std::stable_sort(index.begin(), index.end(),
                          [](const EncodedRow &a, const EncodedRow &b) { return a.id < b.id; });
-        for (const int id : ids) {
-            const auto found = std::lower_bound(
-                index.begin(), index.end(), id,
-                [](const EncodedRow &row, int32_t wanted) { return row.id < wanted; });
-            if (found == index.end() || found->id != id)
-                continue;
-            writer.addRow(std::string_view(encoded).substr(found->offset, found->size));
-            ++written;
-        }
+        indexed = true;
+        next = 0;
     }
-    if (!writer.commit()) {
-        error = writer.errorString();
+    for (size_t done = 1; next < ids.size(); ++next, ++done) {
+        if (done % 4096 == 0 && deadline.hasExpired())
+            return false;
+        const int id = ids[next];
+        const auto found = std::lower_bound(
+            index.begin(), index.end(), id,
+            [](const EncodedRow &row, int32_t wanted) { return row.id < wanted; });
+        if (found == index.end() || found->id != id)
+            continue;
+        writer->addRow(std::string_view(encoded).substr(found->offset, found->size));
+        ++written;
+    }
+    return true;
+}
+
+bool CsvExport::commit(QString &error)
+{
+    if (!writer) {
+        error = openError;
+        return false;
+    }
+    if (!writer->commit()) {
+        error = failure(writer->errorString());
         written = 0;
         return false;
     }
     return true;
+}
+
+double CsvExport::progress() const
+{
+    const double rows = std::max<double>(static_cast<double>(ids.size()), 1);
+    if (inFileOrder)
+        return read ? 1.0 : static_cast<double>(next) / rows;
+    // Reading the whole file, then writing the rows shown.
+    return indexed ? 0.5 + 0.5 * static_cast<double>(next) / rows
+                   : std::min(0.5, 0.5 * static_cast<double>(index.size()) / rows);
+}
+
+bool CsvExport::write(const QString &name, QString &error)
+{
+    if (!start(name, error))
+        return false;
+    while (!step(QDeadlineTimer(QDeadlineTimer::Forever))) { }
+    return commit(error);
+}
+
+QString CsvExport::failure(const QString &reason) const
+{
+    return QString("Could not write %1: %2").arg(QDir::toNativeSeparators(fileName), reason);
 }

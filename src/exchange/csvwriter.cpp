@@ -42,7 +42,8 @@ CsvWriter::~CsvWriter() = default;
 
 bool CsvWriter::open()
 {
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Buffered here: the file's own buffer would lose why its flush failed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         failed = true;
         error = file.errorString();
         return false;
@@ -98,13 +99,19 @@ void CsvWriter::endRow()
 
 void CsvWriter::flush()
 {
-    if (!failed && !buffer.empty()) {
-        const qint64 size = static_cast<qint64>(buffer.size());
-        if (file.write(buffer.data(), size) != size) {
+    // A short write is written on: the write that fails says why, where a short one does not.
+    const char *data = buffer.data();
+    qint64 left = failed ? 0 : static_cast<qint64>(buffer.size());
+    while (left > 0) {
+        const qint64 done = file.write(data, left);
+        if (done <= 0) {
             failed = true;
             error = file.errorString();
             file.cancelWriting();
+            break;
         }
+        data += done;
+        left -= done;
     }
     buffer.clear();
 }
@@ -114,6 +121,13 @@ bool CsvWriter::commit()
     flush();
     if (failed)
         return false;
+    // The last write's failure is told by the flush: the commit's close would forget why.
+    if (!file.flush()) {
+        failed = true;
+        error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit()) {
         failed = true;
         error = file.errorString();

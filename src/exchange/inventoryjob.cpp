@@ -5,6 +5,8 @@
 #include "inventorytable.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileDevice>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -12,9 +14,8 @@
 
 namespace {
 
-// The shares of the progress: copying is quick, painting is most of the work.
-constexpr int copyShare = 100;
-constexpr int measureShare = 200;
+// The share of the progress for measuring: painting is most of the work.
+constexpr int measureShare = 300;
 
 } // namespace
 
@@ -32,56 +33,95 @@ InventoryJob::~InventoryJob()
     abandon();
 }
 
+void InventoryJob::limitPages(int pages)
+{
+    pageLimit = std::max(pages, 1);
+}
+
+void InventoryJob::watchOutput(const QFileDevice *file, const QString &name)
+{
+    output = file;
+    outputName = name;
+}
+
 bool InventoryJob::step(int milliseconds)
 {
     if (finished || failed())
         return true;
     const QDeadlineTimer deadline(milliseconds);
-    if (!layout) {
-        if (!table->takeRows(deadline)) {
-            if (table->modelGone())
-                fail("The table was closed.");
-            return failed();
-        }
-        if (!start())
-            return true;
+    if (!paint && !start())
+        return true;
+    if (table->modelGone()) {
+        fail("The table was closed.");
+        return true;
     }
     if (!painter) {
-        if (!layout->measure(deadline))
+        if (table->changed()) {
+            ++restarts;
+            measureAnew();
+        }
+        // After two restarts for a changing model the rest is measured at once.
+        if (!layout->measure(restarts > 2 ? QDeadlineTimer(QDeadlineTimer::Forever) : deadline))
             return false;
-        painter = std::make_unique<InventoryPainter>(
-            *table, *layout, heading.catalogue, heading.date.toString(Qt::ISODate), heading.totals);
+        painter = std::make_unique<InventoryPainter>(*table, *layout, heading.catalogue,
+                                                     heading.date.toString(Qt::ISODate), totals);
+    }
+    // The pages painted so far show the table as it was measured.
+    if (table->changed()) {
+        fail("The table changed while its pages were painted.");
+        return true;
     }
     do {
         if (painted > 0 && !device->newPage()) {
-            fail("A new page could not be started.");
+            if (!outputFailed())
+                fail("A new page could not be started.");
             return true;
         }
+        // A page starts once the one before is written out.
+        if (outputFailed())
+            return true;
         painter->paintPage(*paint, painted);
         ++painted;
-    } while (painted < layout->pageCount() && !deadline.hasExpired());
-    if (painted < layout->pageCount())
+    } while (painted < pagesToPaint() && !deadline.hasExpired());
+    if (painted < pagesToPaint())
         return false;
     finished = true;
     if (!paint->end())
         fail("The pages could not be written.");
+    else
+        outputFailed();
     return true;
 }
 
 bool InventoryJob::start()
 {
-    if (heading.records >= 0 && heading.records != table->rowCount())
-        heading.totals
-            << QString("Listed: %1 of %2 records").arg(table->rowCount()).arg(heading.records);
     paint = std::make_unique<QPainter>();
     if (!paint->begin(device)) {
         fail("The printer or the file could not be opened for painting.");
         return false;
     }
     // The painter's own units: the paintable part of the page in device pixels.
-    const QRect area = paint->viewport();
+    area = paint->viewport();
+    measureAnew();
+    return true;
+}
+
+void InventoryJob::measureAnew()
+{
+    table->restart();
+    totals = heading.totals;
+    if (heading.records >= 0 && heading.records != table->rowCount())
+        totals << QString("Listed: %1 of %2 records").arg(table->rowCount()).arg(heading.records);
     layout = std::make_unique<InventoryLayout>(*table, device, area.width(), area.height(),
-                                               heading.totals.size());
+                                               totals.size());
+}
+
+bool InventoryJob::outputFailed()
+{
+    if (!output || output->error() == QFileDevice::NoError)
+        return false;
+    fail(QString("Could not write %1: %2")
+             .arg(QDir::toNativeSeparators(outputName), output->errorString()));
     return true;
 }
 
@@ -99,14 +139,13 @@ void InventoryJob::fail(const QString &why)
 
 int InventoryJob::progress() const
 {
-    const int rows = std::max(table->rowsToTake(), 1);
-    if (!layout)
-        return copyShare * table->rowsTaken() / rows;
     if (!painter)
-        return copyShare + static_cast<int>(qint64(measureShare) * layout->rowsMeasured() / rows);
-    return copyShare + measureShare
-        + static_cast<int>(qint64(progressMaximum - copyShare - measureShare) * painted
-                           / std::max(layout->pageCount(), 1));
+        return layout ? static_cast<int>(qint64(measureShare) * layout->rowsMeasured()
+                                         / std::max(table->rowCount(), 1))
+                      : 0;
+    return measureShare
+        + static_cast<int>(qint64(progressMaximum - measureShare) * painted
+                           / std::max(pagesToPaint(), 1));
 }
 
 int InventoryJob::rowCount() const
@@ -117,4 +156,11 @@ int InventoryJob::rowCount() const
 int InventoryJob::pageCount() const
 {
     return painter ? layout->pageCount() : 0;
+}
+
+int InventoryJob::pagesToPaint() const
+{
+    if (!painter)
+        return 0;
+    return pageLimit > 0 ? std::min(pageLimit, layout->pageCount()) : layout->pageCount();
 }

@@ -2,6 +2,7 @@
 #define INVENTORYJOB_H
 
 #include <QDate>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -12,6 +13,7 @@ class InventoryLayout;
 class InventoryPainter;
 class InventoryTable;
 class QAbstractItemModel;
+class QFileDevice;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -27,8 +29,9 @@ struct InventoryHeading
 };
 
 // One inventory of a model's rows painted onto a paged device, a bounded step at a time:
-// the rows copied, then measured onto pages, then the pages painted. Between steps the
-// caller's event loop runs.
+// the rows measured onto pages, then the pages painted, each from the rows as the model
+// shows them. Between steps the caller's event loop runs; a change of the model while the
+// rows are measured starts the measuring again, one while pages are painted fails the job.
 class InventoryJob
 {
 public:
@@ -52,22 +55,38 @@ public:
     static constexpr int progressMaximum = 1000;
     // Stops painting; what the device has is not a whole inventory.
     void abandon();
+    // Paints no more than the first pages (a preview's), each still numbered of them all.
+    void limitPages(int pages);
+    // The file the device writes to: its first failed write fails the job, naming it.
+    void watchOutput(const QFileDevice *file, const QString &name);
 
     int rowCount() const;
     // Known once the rows are measured; 0 before.
     int pageCount() const;
+    // The pages painted so far, and how many will be.
+    int pagesPainted() const { return painted; }
+    int pagesToPaint() const;
 
 private:
     bool start();
+    void measureAnew();
+    bool outputFailed();
     void fail(const QString &why);
 
     QPagedPaintDevice *device;
     InventoryHeading heading;
+    QStringList totals;
     std::unique_ptr<InventoryTable> table;
     std::unique_ptr<InventoryLayout> layout;
     std::unique_ptr<InventoryPainter> painter;
     std::unique_ptr<QPainter> paint;
+    const QFileDevice *output = nullptr;
+    QString outputName;
+    // The paintable part of the page, in device pixels.
+    QRect area;
     int painted = 0;
+    int pageLimit = -1;
+    int restarts = 0;
     bool finished = false;
     QString failure;
 };

@@ -4,33 +4,42 @@
 
 InventoryTable::InventoryTable(QAbstractItemModel *model, const QVector<int> &columns,
                                const QVector<qreal> &weights)
-    : model(model), columns(columns), weights(weights)
+    : model(model), columns(columns), givenWeights(weights)
 {
-    // Any change of what the model shows makes the copy so far stale.
-    const auto stale = [this] { changed = true; };
-    connect(model, &QAbstractItemModel::dataChanged, this, stale);
-    connect(model, &QAbstractItemModel::headerDataChanged, this, stale);
-    connect(model, &QAbstractItemModel::rowsInserted, this, stale);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, stale);
-    connect(model, &QAbstractItemModel::rowsMoved, this, stale);
-    connect(model, &QAbstractItemModel::columnsInserted, this, stale);
-    connect(model, &QAbstractItemModel::columnsRemoved, this, stale);
-    connect(model, &QAbstractItemModel::layoutChanged, this, stale);
-    connect(model, &QAbstractItemModel::modelReset, this, stale);
+    // Any change of what the model shows makes what was read of it stale.
+    const auto changes = [this] { stale = true; };
+    connect(model, &QAbstractItemModel::dataChanged, this, changes);
+    connect(model, &QAbstractItemModel::headerDataChanged, this, changes);
+    connect(model, &QAbstractItemModel::rowsInserted, this, changes);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, changes);
+    connect(model, &QAbstractItemModel::rowsMoved, this, changes);
+    connect(model, &QAbstractItemModel::columnsInserted, this, changes);
+    connect(model, &QAbstractItemModel::columnsRemoved, this, changes);
+    connect(model, &QAbstractItemModel::layoutChanged, this, changes);
+    connect(model, &QAbstractItemModel::modelReset, this, changes);
+    connect(model, &QObject::destroyed, this, changes);
     restart();
 }
 
 void InventoryTable::restart()
 {
-    changed = false;
-    taken = 0;
-    rows = model->rowCount();
-    const int modelColumns = model->columnCount();
+    stale = false;
+    shown.clear();
+    weights.clear();
     headings.clear();
     numeric.clear();
-    for (const int column : columns) {
+    if (!model) {
+        rows = 0;
+        return;
+    }
+    rows = model->rowCount();
+    const int modelColumns = model->columnCount();
+    for (int i = 0; i < columns.size(); ++i) {
+        const int column = columns.at(i);
         if (column < 0 || column >= modelColumns)
             continue;
+        shown << column;
+        weights << givenWeights.value(i);
         headings << printable(model->headerData(column, Qt::Horizontal).toString());
         const QVariant first = rows > 0 ? model->index(0, column).data() : QVariant();
         switch (static_cast<QMetaType::Type>(first.userType())) {
@@ -45,31 +54,13 @@ void InventoryTable::restart()
             numeric << false;
         }
     }
-    weights.resize(headings.size());
-    cells.clear();
-    cells.reserve(rows * headings.size());
 }
 
-bool InventoryTable::takeRows(const QDeadlineTimer &deadline)
+QString InventoryTable::cell(int row, int column) const
 {
     if (!model)
-        return false;
-    if (changed) {
-        ++restarts;
-        restart();
-    }
-    const bool atOnce = restarts > 2;
-    const int modelColumns = model->columnCount();
-    while (taken < rows) {
-        for (const int column : columns)
-            if (column >= 0 && column < modelColumns)
-                cells << printable(model->index(taken, column).data().toString());
-        ++taken;
-        // A few rows between looks at the clock, which costs more than a row.
-        if (!atOnce && taken % 16 == 0 && deadline.hasExpired())
-            break;
-    }
-    return taken == rows;
+        return QString();
+    return printable(model->index(row, shown.at(column)).data().toString());
 }
 
 bool InventoryTable::modelGone() const

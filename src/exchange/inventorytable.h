@@ -1,7 +1,6 @@
 #ifndef INVENTORYTABLE_H
 #define INVENTORYTABLE_H
 
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,10 +8,10 @@
 
 class QAbstractItemModel;
 
-// The cells of a model as its view shows them, copied for printing: the rows in the model's
-// order, the given columns, each text cut and with its line breaks made printable. Taken in
-// steps; a model that changes before the copy is whole is copied again, so the printout never
-// mixes two states of the table.
+// The cells of a model as its view shows them, for printing: the rows in the model's order,
+// the given columns, each text cut and with its line breaks made printable. Read from the
+// model when asked, so that nothing but the page at hand is held; it notes any change of the
+// model, which makes what was read of it so far stale.
 class InventoryTable : public QObject
 {
     Q_OBJECT
@@ -25,22 +24,16 @@ public:
     InventoryTable(QAbstractItemModel *model, const QVector<int> &columns,
                    const QVector<qreal> &weights);
 
-    // Copies rows until the deadline passes; true once every row is copied. After two
-    // restarts for a changing model the rest is copied at once.
-    bool takeRows(const QDeadlineTimer &deadline);
-    // The model went away before the copy was whole.
+    // The model changed since the last restart, or went away.
+    bool changed() const { return stale; }
     bool modelGone() const;
-    // Rows copied so far and the model's row count, for the progress.
-    int rowsTaken() const { return taken; }
-    int rowsToTake() const { return rows; }
+    // Takes the model as it is now: its row count, headings and columns.
+    void restart();
 
     int rowCount() const { return rows; }
     int columnCount() const { return headings.size(); }
     const QString &heading(int column) const { return headings.at(column); }
-    const QString &cell(int row, int column) const
-    {
-        return cells.at(row * columnCount() + column);
-    }
+    QString cell(int row, int column) const;
     // Numbers line up at the right.
     bool alignRight(int column) const { return numeric.at(column); }
     qreal weight(int column) const { return weights.at(column); }
@@ -50,18 +43,16 @@ public:
     static QString printable(const QString &text);
 
 private:
-    void restart();
-
     QPointer<QAbstractItemModel> model;
     QVector<int> columns;
+    QVector<qreal> givenWeights;
+    // The columns the model has, of those given, and what goes with them.
+    QVector<int> shown;
     QVector<qreal> weights;
     QVector<QString> headings;
     QVector<bool> numeric;
-    QVector<QString> cells;
     int rows = 0;
-    int taken = 0;
-    int restarts = 0;
-    bool changed = false;
+    bool stale = false;
 };
 
 #endif // INVENTORYTABLE_H

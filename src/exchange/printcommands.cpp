@@ -2,6 +2,7 @@
 
 #include "errorbox.h"
 #include "inventoryjob.h"
+#include "jobprogress.h"
 
 #include <QAction>
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QPaintEngine>
 #include <QPdfWriter>
@@ -66,17 +69,39 @@ void PrintCommands::printInventory()
     preview.setObjectName("printPreview");
     // Its own size shows a page too small to read.
     preview.resize(window->size());
+    // Beneath the pages: how many of them the preview shows.
+    QLabel note(&preview);
+    note.setObjectName("previewNote");
+    note.hide();
+    preview.layout()->addWidget(&note);
+    previewNote = &note;
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, &PrintCommands::paintInventory);
     preview.exec();
+    previewNote = nullptr;
 }
 
 void PrintCommands::paintInventory(QPrinter *printer)
 {
     const std::unique_ptr<InventoryJob> job = newJob(printer);
+    // The preview keeps every page it is given: it gets the first ones, and says so.
+    const bool preview = printer->paintEngine()->type() == QPaintEngine::Picture;
+    if (preview)
+        job->limitPages(previewPages);
+    const bool done = run(*job, "Print");
+    if (preview && previewNote)
+        showPreviewNote(job->pagesToPaint(), job->pageCount());
     // A print job that was cancelled goes no further than the printer's queue; the preview's
     // own pages just stop where the painting stopped.
-    if (!run(*job, "Print") && printer->paintEngine()->type() != QPaintEngine::Picture)
+    if (!done && !preview)
         printer->abort();
+}
+
+void PrintCommands::showPreviewNote(int shown, int pages)
+{
+    const QLocale locale;
+    previewNote->setVisible(pages > shown);
+    previewNote->setText(QString("Preview of the first %1 of %2 pages; Print prints them all")
+                             .arg(locale.toString(shown), locale.toString(pages)));
 }
 
 void PrintCommands::exportPdf()
@@ -98,7 +123,8 @@ bool PrintCommands::writePdf(const QString &fileName)
 {
     // Written beside the chosen name and put in its place only once it is whole.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a buffer's failed flush does not say why, and a write that fails does.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         showError(QString("Could not write %1: %2")
                       .arg(QDir::toNativeSeparators(fileName), file.errorString()));
         return false;
@@ -111,13 +137,15 @@ bool PrintCommands::writePdf(const QString &fileName)
         writer.setTitle("Inventory of " + QFileInfo(catalogue).fileName());
         writer.setCreator("Consistra");
         const std::unique_ptr<InventoryJob> job = newJob(&writer);
+        job->watchOutput(&file, fileName);
         done = run(*job, "Export PDF");
     }
     if (!done) {
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
+    // A failed last write is told by the flush; the commit's close would forget why.
+    if (!file.flush() || !file.commit()) {
         showError(QString("Could not write %1: %2")
                       .arg(QDir::toNativeSeparators(fileName), file.errorString()));
         return false;
@@ -156,14 +184,11 @@ bool PrintCommands::run(InventoryJob &job, const QString &title)
     if (job.rowCount() <= rowsWithoutProgress) {
         while (!job.step(stepMilliseconds)) { }
     } else {
-        QProgressDialog progress("Preparing the inventory…", "Cancel", 0,
-                                 InventoryJob::progressMaximum, window);
+        JobProgress guard(window, title, "Preparing the inventory…",
+                          title == "Print" ? "the print" : "the PDF",
+                          InventoryJob::progressMaximum);
+        QProgressDialog &progress = guard.dialog();
         progress.setObjectName("inventoryProgress");
-        progress.setWindowTitle(title);
-        progress.setWindowModality(Qt::ApplicationModal);
-        progress.setMinimumDuration(0);
-        progress.setAutoClose(false);
-        progress.setAutoReset(false);
         QEventLoop loop;
         connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
         // One step each time the loop comes round; single-shot, because setValue itself
@@ -182,7 +207,9 @@ bool PrintCommands::run(InventoryJob &job, const QString &title)
                 return;
             }
             if (job.pageCount() > 0)
-                progress.setLabelText(QString("Painting %1 pages…").arg(job.pageCount()));
+                progress.setLabelText(QString("Painting page %1 of %2…")
+                                          .arg(QLocale().toString(job.pagesPainted() + 1),
+                                               QLocale().toString(job.pagesToPaint())));
             progress.setValue(job.progress());
             if (!progress.wasCanceled())
                 steps.start(0);

@@ -11,6 +11,7 @@
 
 class InventoryJob;
 class QAction;
+class QLabel;
 class QPagedPaintDevice;
 class QPrinter;
 class QTableView;
@@ -28,6 +29,8 @@ public:
     // Inventories with this many rows or fewer are done in one go, in a quarter of a second
     // or so even with long notes: too quickly for a progress dialog.
     static constexpr int rowsWithoutProgress = 1000;
+    // The pages a print preview shows: it holds every page it is given, Print paints them all.
+    static constexpr int previewPages = 50;
 
     // The actions get their shortcut and are connected; totals gives the figures as the
     // window shows them.
@@ -43,6 +46,7 @@ public slots:
 
 private:
     void paintInventory(QPrinter *printer);
+    void showPreviewNote(int shown, int pages);
     bool writePdf(const QString &fileName);
     std::unique_ptr<InventoryJob> newJob(QPagedPaintDevice *device) const;
     // Runs the job to its end: true when it finished, false when cancelled or failed (after
@@ -54,6 +58,7 @@ private:
     QTableView *table;
     std::function<Totals()> totals;
     QString catalogue;
+    QLabel *previewNote = nullptr;
 };
 
 #endif // PRINTCOMMANDS_H

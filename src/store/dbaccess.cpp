@@ -437,3 +437,20 @@ void DBAccess::readStoredRows(const std::function<void(const Statement &row)> &v
         throw sqliteFailure("Can't read from database: %1", connection.handle());
     transaction.commit();
 }
+
+int64_t DBAccess::readStoredPart(int64_t after, int rows,
+                                 const std::function<void(const Statement &row)> &visit)
+{
+    Command command(locks);
+    Transaction transaction(connection, Transaction::Read);
+    Statement part = table.selectAfter(after, rows);
+    int result;
+    while ((result = part.step()) == SQLITE_ROW)
+        visit(part);
+    if (result != SQLITE_DONE)
+        throw sqliteFailure("Can't read from database: %1", connection.handle());
+    // Asked inside the transaction: the moment the rows come from.
+    const int64_t version = connection.dataVersion();
+    transaction.commit();
+    return version;
+}

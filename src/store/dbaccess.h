@@ -117,6 +117,11 @@ public:
     // as "SELECT train_id, Reporting_Mark, Road_Num, Type, Cost, Notes" gives them. Waits for
     // a lock as a command does; throws DBException.
     void readStoredRows(const std::function<void(const Statement &row)> &visit);
+    // Up to rows rows of the same kind after the train_id after, in a read transaction of
+    // their own; the file's data_version they come from. Only where readsInParts().
+    int64_t readStoredPart(int64_t after, int rows,
+                           const std::function<void(const Statement &row)> &visit);
+    bool readsInParts() const { return table.readsInParts(); }
 
 private:
     // An import is a command of its own, built from the blocks below.

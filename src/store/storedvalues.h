@@ -21,6 +21,8 @@ public:
     // Appends columns first .. first + count - 1.
     void takeRow(const Statement &row, int first, int count);
     size_t size() const { return cells.size(); }
+    // The memory the values take.
+    size_t memoryBytes() const { return cells.capacity() * sizeof(Cell) + arena.capacity(); }
     void reserve(size_t values);
     // Values as a statement bound them, for rows whose columns keep what is bound.
     void appendNull();

@@ -18,6 +18,7 @@ public:
     QString name() const override;
     StepPlace undo(DBAccess &db) override;
     StepPlace redo(DBAccess &db) override;
+    size_t memoryBytes() const override { return sizeof(*this) + values.memoryBytes(); }
 
 private:
     StepPlace write(DBAccess &db, size_t from, size_t to);

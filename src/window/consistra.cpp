@@ -161,9 +161,11 @@ void Consistra::on_actionExport_CSV_triggered()
 {
     if (!db)
         return;
-    const int written = CsvExporter(this).exportChosenFile(*db, *ui->trainTable);
+    CsvExporter exporter(this);
+    const int written = exporter.exportChosenFile(*db, *ui->trainTable);
     if (written >= 0)
-        statusBar()->showMessage(QString("Exported %1 records.").arg(written), 10000);
+        statusBar()->showMessage(QString("Exported %1 records.").arg(written) + exporter.note(),
+                                 10000);
 }
 
 void Consistra::on_deleteButton_clicked()

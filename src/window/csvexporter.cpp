@@ -3,9 +3,12 @@
 #include "csvexport.h"
 #include "dbaccess.h"
 #include "errorbox.h"
+#include "jobprogress.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QTableView>
 
@@ -29,16 +32,46 @@ int CsvExporter::exportFile(DBAccess &db, const QTableView &table, const QString
             columns.push_back(column);
     }
     CsvExport exporter(db, *table.model(), std::move(columns));
-    QSaveFile file(path);
+    readNote.clear();
     QString error;
     try {
-        if (exporter.write(file, error))
+        if (!exporter.start(path, error)) {
+            showError(error);
+            return -1;
+        }
+        if (!runToEnd(exporter))
+            return -1;
+        if (exporter.commit(error)) {
+            if (exporter.readWhole())
+                readNote = " Other programs kept changing the file: it was read in one go.";
             return exporter.rows();
-        showError(QStringLiteral("Can't write the file: %1").arg(error));
+        }
+        showError(error);
     } catch (const DBException &e) {
         showError(QString::fromUtf8(e.getMessage()));
     }
     return -1;
+}
+
+bool CsvExporter::runToEnd(CsvExport &exporter)
+{
+    if (exporter.rowsShown() <= quietRows) {
+        while (!exporter.step(QDeadlineTimer(QDeadlineTimer::Forever))) { }
+        return true;
+    }
+    JobProgress progress(window, "Export CSV", "Exporting records…", "the export", 1000);
+    progress.dialog().setObjectName("exportProgress");
+    progress.dialog().setValue(0);
+    // Short steps, so that the window paints and Cancel answers.
+    while (!exporter.step(QDeadlineTimer(25))) {
+        // A modal dialog's setValue lets the event loop run.
+        progress.dialog().setValue(static_cast<int>(exporter.progress() * 1000));
+        // Also while the value stands still: Cancel still answers.
+        QCoreApplication::processEvents();
+        if (progress.wasCanceled())
+            return false;
+    }
+    return true;
 }
 
 void CsvExporter::showError(const QString &message)

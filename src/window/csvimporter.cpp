@@ -3,7 +3,9 @@
 #include "csvimportrun.h"
 #include "dbaccess.h"
 #include "errorbox.h"
+#include "jobprogress.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -81,23 +83,20 @@ bool CsvImporter::importFile(DBAccess &db, const QString &path)
 bool CsvImporter::runToEnd(CsvImportRun &run)
 {
     using namespace std::chrono_literals;
-    std::unique_ptr<QProgressDialog> progress;
+    std::unique_ptr<JobProgress> progress;
     // Short steps once the dialog is up, so that the window paints and Cancel answers; the
     // dialog comes as soon as the file has more rows than go quietly.
     while (progress ? run.step(30ms) : run.step(100ms, quietRows)) {
         if (!progress && run.rows() > quietRows) {
-            progress = std::make_unique<QProgressDialog>("Importing records…", "Cancel", 0, 1000,
-                                                         window);
-            progress->setWindowTitle("Import CSV");
-            progress->setWindowModality(Qt::WindowModal);
-            progress->setMinimumDuration(0);
-            progress->setAutoClose(false);
-            progress->setAutoReset(false);
-            progress->show();
+            progress = std::make_unique<JobProgress>(window, "Import CSV", "Importing records…",
+                                                     "the import", 1000);
+            progress->dialog().show();
         }
         if (progress) {
             // A modal dialog's setValue lets the event loop run.
-            progress->setValue(static_cast<int>(run.file().progress() * 1000));
+            progress->dialog().setValue(static_cast<int>(run.file().progress() * 1000));
+            // Also once the file is read and the value stands still: Cancel still answers.
+            QCoreApplication::processEvents();
             if (progress->wasCanceled())
                 return false;
         }

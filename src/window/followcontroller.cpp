@@ -1,5 +1,6 @@
 #include "followcontroller.h"
 
+#include "jobprogress.h"
 #include "traintablemodel.h"
 
 #include <QStatusBar>
@@ -47,15 +48,16 @@ void FollowController::followNow()
 
 void FollowController::lookAtFile()
 {
-    // An open editor keeps its row and what is typed in it: the follow waits until it closes.
-    if (!model || editorOpen())
+    // An open editor keeps its row and what is typed in it: the follow waits until it closes,
+    // and until a job that reads the table is done.
+    if (!model || editorOpen() || JobProgress::anyRunning())
         return;
     showStatus(step());
 }
 
 void FollowController::readOn()
 {
-    if (!model || editorOpen()) {
+    if (!model || editorOpen() || JobProgress::anyRunning()) {
         // The next look goes on with it.
         readTimer.stop();
         return;

@@ -17,6 +17,10 @@ public:
     QString name() const override;
     StepPlace undo(DBAccess &db) override;
     StepPlace redo(DBAccess &db) override;
+    size_t memoryBytes() const override
+    {
+        return sizeof(*this) + rows.memoryBytes() + extra.values.memoryBytes();
+    }
 
 private:
     StepPlace putBack(DBAccess &db);

@@ -1,15 +1,45 @@
 #include "undohistory.h"
 
+#include <algorithm>
+#include <cstddef>
+
 UndoHistory::UndoHistory(QObject *parent) : QObject(parent) { }
 
 UndoHistory::~UndoHistory() = default;
 
+void UndoHistory::setLimits(size_t stepCount, size_t bytes)
+{
+    stepLimit = std::max<size_t>(stepCount, 1);
+    byteLimit = bytes;
+    dropOldest();
+    emit changed();
+}
+
 void UndoHistory::push(std::unique_ptr<UndoStep> step)
 {
+    for (size_t redone = done; redone < steps.size(); ++redone)
+        held -= steps[redone]->memoryBytes();
     steps.resize(done);
+    held += step->memoryBytes();
     steps.push_back(std::move(step));
     done = steps.size();
+    dropOldest();
     emit changed();
+}
+
+void UndoHistory::dropOldest()
+{
+    size_t dropped = 0;
+    // Only steps done go: the ones undone are what redo would make again, in their order.
+    while (dropped < done && steps.size() - dropped > 1
+           && (steps.size() - dropped > stepLimit || held > byteLimit)) {
+        held -= steps[dropped]->memoryBytes();
+        ++dropped;
+    }
+    if (dropped == 0)
+        return;
+    steps.erase(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(dropped));
+    done -= dropped;
 }
 
 void UndoHistory::clear()
@@ -18,6 +48,7 @@ void UndoHistory::clear()
         return;
     steps.clear();
     done = 0;
+    held = 0;
     emit changed();
 }
 

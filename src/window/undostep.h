@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 class DBAccess;
 
 // Where a step left the table: the row in the data store's list and the column to show.
@@ -25,6 +27,8 @@ public:
     virtual QString name() const = 0;
     virtual StepPlace undo(DBAccess &db) = 0;
     virtual StepPlace redo(DBAccess &db) = 0;
+    // About the memory the step holds, for the history's limit.
+    virtual size_t memoryBytes() const { return 256; }
 };
 
 #endif // UNDOSTEP_H

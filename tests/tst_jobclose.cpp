@@ -1,0 +1,139 @@
+// Closing the window, or its Exit keys, while an import or an export runs under its progress
+// dialog: a question, then the job cancelled (nothing imported, no file written) and the
+// window closed; or, answered No, the job goes on to its end.
+
+#include "csvexporter.h"
+#include "csvimporter.h"
+#include "largecatalogue.h"
+#include "modalscript.h"
+#include "sqlitefile.h"
+#include "windowdriver.h"
+
+#include <QProgressDialog>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestJobClose : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void closeDuringJob_data();
+    void closeDuringJob();
+
+private:
+    std::unique_ptr<QTemporaryDir> folder;
+};
+
+void TestJobClose::init()
+{
+    folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder->isValid());
+}
+
+void TestJobClose::closeDuringJob_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("import, window closed") << true << false << true;
+    QTest::newRow("import, Ctrl+Q") << true << true << true;
+    QTest::newRow("import, answered No") << true << false << false;
+    QTest::newRow("export, window closed") << false << false << true;
+    QTest::newRow("export, Ctrl+Q") << false << true << true;
+}
+
+void TestJobClose::closeDuringJob()
+{
+    QFETCH(bool, import);
+    QFETCH(bool, byKey);
+    QFETCH(bool, cancel);
+    const int rows = import ? 50000 : CsvExporter::quietRows + 50000;
+    const QString catalogue = folder->filePath("trains.db");
+    const QString csv = folder->filePath("trains.csv");
+    if (import) {
+        makeCatalogue(catalogue, {{1, "KEEP", 1, "Boxcar", 1, "kept"}});
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray text = "Reporting Mark,Road Number,Cost,Type,Notes\r\n";
+        for (int row = 0; row < rows; ++row)
+            text
+                += "M" + QByteArray::number(row) + "," + QByteArray::number(row) + ",5,Boxcar,\r\n";
+        file.write(text);
+    } else {
+        makeLargeCatalogue(catalogue, rows);
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("an older export\r\n");
+    }
+    const QByteArray csvBefore = contents(csv);
+    WindowDriver driver;
+    QVERIFY(driver.open(catalogue));
+    QWidget *window = driver.table()->window();
+    const QString title = import ? "Import CSV" : "Export CSV";
+    BoxSeen question;
+    ModalScript script;
+    script.chooseFile(csv)
+        .then([byKey, window, title](QWidget *progress) {
+            if (!qobject_cast<QProgressDialog *>(progress) || progress->windowTitle() != title)
+                return ModalScript::stepFailed(progress,
+                                               "expected the progress of " + title + ", saw "
+                                                   + ModalScript::describe(progress));
+            // Once this step is over, as the user would: the question is the next step's.
+            QMetaObject::invokeMethod(
+                progress,
+                [byKey, window, progress] {
+                    if (byKey)
+                        QTest::keyClick(progress, Qt::Key_Q, Qt::ControlModifier);
+                    else
+                        window->close();
+                },
+                Qt::QueuedConnection);
+        })
+        .then(noteBox(&question, cancel ? QMessageBox::Yes : QMessageBox::No));
+    if (!cancel) {
+        // The job shows its progress again, unless it ended meanwhile, then the import its
+        // box, which this step or the script closes.
+        script.then([](QWidget *window) {
+            if (auto *box = qobject_cast<QMessageBox *>(window))
+                box->accept();
+        });
+    }
+    driver.trigger(import ? "actionImport_CSV" : "actionExport_CSV");
+    QVERIFY(script.waitFinished(60000));
+    QCOMPARE(script.failures(), QStringList());
+    QCOMPARE(question.title, title);
+    QCOMPARE(question.text,
+             QString("Cancel the %1 and close Consistra?").arg(import ? "import" : "export"));
+    if (cancel) {
+        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(contents(csv), csvBefore);
+        if (import)
+            QCOMPARE(storedTrains(catalogue).size(), 1);
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"trains.csv", "trains.db"}));
+    } else {
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(window->isVisible());
+        QCOMPARE(storedTrains(catalogue).size(), rows + 1);
+    }
+    if (cancel)
+        QCOMPARE(script.unexpected(), 0);
+    else
+        QCOMPARE(script.seen().last().text, QString("Imported %1 records.").arg(rows));
+}
+
+QTEST_MAIN(TestJobClose)
+#include "tst_jobclose.moc"
