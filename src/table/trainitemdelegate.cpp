@@ -1,5 +1,7 @@
 #include "trainitemdelegate.h"
 
+#include "currentcellframe.h"
+
 #include "celltext.h"
 #include "longtexteditor.h"
 #include "traincolumns.h"
@@ -241,4 +243,11 @@ bool TrainItemDelegate::eventFilter(QObject *object, QEvent *event)
         }
     }
     return QStyledItemDelegate::eventFilter(object, event);
+}
+
+void TrainItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, CurrentCellFrame::withoutStyleFrame(option), index);
+    CurrentCellFrame::paint(painter, option);
 }

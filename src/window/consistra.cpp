@@ -2,23 +2,26 @@
 
 #include "aboutdialog.h"
 #include "afterfirstpaint.h"
+#include "cataloguechooser.h"
 #include "csvexporter.h"
 #include "csvimporter.h"
 #include "dbaccess.h"
 #include "findbar.h"
 #include "followcontroller.h"
 #include "printcommands.h"
+#include "recentfiles.h"
 #include "selectiondelete.h"
+#include "sortmenu.h"
 #include "tablefocus.h"
 #include "trainitemdelegate.h"
 #include "traintablemodel.h"
 #include "ui_consistra.h"
 #include "undocommands.h"
 #include "windowkeys.h"
+#include "windowmemory.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -71,6 +74,10 @@ Consistra::Consistra(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     follower = new FollowController(ui->trainTable, ui->statusBar, this);
     printing = new PrintCommands(this, ui->actionPrint, ui->actionExport_PDF, ui->trainTable,
                                  [this] { return db ? db->keptTotals() : Totals(); });
+    memory = new WindowMemory(this, ui->trainTable, findBar);
+    recent = new RecentFiles(ui->menuRecent, ui->statusBar,
+                             [this](const QString &fileName) { openDatabase(fileName, false); });
+    new SortMenu(ui->menuBar, ui->menuAbout->menuAction(), findBar);
 }
 
 Consistra::~Consistra()
@@ -83,6 +90,7 @@ Consistra::~Consistra()
 
 void Consistra::on_actionExit_triggered()
 {
+    memory->keepWindow();
     closeDatabase();
     std::exit(0);
 }
@@ -94,7 +102,7 @@ void Consistra::on_actionClose_triggered()
 
 void Consistra::on_actionOpen_Database_triggered()
 {
-    const QString fileName = QFileDialog::getOpenFileName(this, "Open database", ".");
+    const QString fileName = CatalogueChooser(this).toOpen();
     if (!fileName.isEmpty())
         openDatabase(fileName, false);
 }
@@ -111,7 +119,7 @@ void Consistra::openAtStart(const QByteArray &path)
 
 void Consistra::on_actionNew_Database_triggered()
 {
-    const QString fileName = QFileDialog::getSaveFileName(this, "Choose File");
+    const QString fileName = CatalogueChooser(this).toCreate();
     if (!fileName.isEmpty())
         openDatabase(fileName, true);
 }
@@ -188,11 +196,13 @@ void Consistra::openDatabase(const QString &fileName, const QByteArray &path, bo
     }
     setWindowTitle(QFileInfo(fileName).fileName() + " - Consistra");
     printing->setCatalogue(fileName);
+    recent->add(fileName);
     db_opened();
 }
 
 void Consistra::closeDatabase()
 {
+    memory->keepTable();
     undoCommands->setCatalogue(nullptr);
     setWindowTitle("Consistra");
     follower->setModel(nullptr);
@@ -220,8 +230,7 @@ void Consistra::db_opened()
     follower->setModel(model.get());
     connect(model.get(), &TrainTableModel::writeFailed, this, &Consistra::showWriteFailed,
             Qt::QueuedConnection);
-    ui->trainTable->setColumnWidth(0, 120);
-    ui->trainTable->setColumnWidth(4, 400);
+    memory->restoreTable();
     undoCommands->setCatalogue(db.get());
     TableFocus(ui->trainTable).toTable();
 }

@@ -9,10 +9,12 @@ class DBAccess;
 class FindBar;
 class FollowController;
 class PrintCommands;
+class RecentFiles;
 class Totals;
 class TrainItemDelegate;
 class TrainTableModel;
 class UndoCommands;
+class WindowMemory;
 
 namespace Ui {
 class Consistra;
@@ -68,6 +70,8 @@ private:
     FollowController *follower = nullptr;
     PrintCommands *printing = nullptr;
     UndoCommands *undoCommands = nullptr;
+    WindowMemory *memory = nullptr;
+    RecentFiles *recent = nullptr;
     bool waitCursorShown = false;
 };
 

@@ -82,12 +82,20 @@ void FindBar::sortByColumn(int column)
         return;
     // Up, down, then the list's own order again.
     if (column != proxy.sortColumn())
-        proxy.sort(column, Qt::AscendingOrder);
+        sortBy(column, Qt::AscendingOrder);
     else if (proxy.sortOrder() == Qt::AscendingOrder)
-        proxy.sort(column, Qt::DescendingOrder);
+        sortBy(column, Qt::DescendingOrder);
     else
-        proxy.sort(-1);
+        sortBy(-1, Qt::AscendingOrder);
+}
+
+void FindBar::sortBy(int column, Qt::SortOrder order)
+{
+    if (!model)
+        return;
+    proxy.sort(column, order);
     showSortIndicator();
+    emit sortChanged(proxy.sortColumn(), proxy.sortOrder());
 }
 
 void FindBar::showSortIndicator()
