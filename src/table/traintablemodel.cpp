@@ -53,7 +53,8 @@ QVariant TrainTableModel::data(const QModelIndex &index, int role) const
     // Figures line up by their last digit, as in the printed inventory.
     if (role == Qt::TextAlignmentRole) {
         const bool figure = index.column() == RoadNumberColumn || index.column() == CostColumn;
-        return QVariant::fromValue(Qt::AlignVCenter | (figure ? Qt::AlignRight : Qt::AlignLeft));
+        // As an int: the views read it with toInt().
+        return static_cast<int>(Qt::AlignVCenter | (figure ? Qt::AlignRight : Qt::AlignLeft));
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
