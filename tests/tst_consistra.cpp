@@ -16,10 +16,10 @@
 #include <QMenuBar>
 #include <QMetaMethod>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
 #include <QWindow>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <cstdlib>

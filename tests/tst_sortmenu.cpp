@@ -43,8 +43,8 @@ void checkAccessKeys(const QString &where, const QList<QAction *> &entries, QStr
         if (key.isNull())
             *faults << where + ": \"" + entry->text() + "\" has no access key";
         else if (taken.contains(key))
-            *faults << where + ": \"" + entry->text() + "\" and \"" + taken.value(key)
-                    + "\" share " + key;
+            *faults << where + ": \"" + entry->text() + "\" and \"" + taken.value(key) + "\" share "
+                    + key;
         taken.insert(key, entry->text());
         if (entry->menu())
             checkAccessKeys(where + " > " + entry->text(), entry->menu()->actions(), faults);
@@ -93,8 +93,8 @@ void TestSortMenu::sortFromKeyboard_data()
                                << QStringList({"65535", "300", "300", "20", "20", "0"})
                                << "actionSort_Cost_Descending";
     QTest::newRow("type up") << QList<int>({Qt::Key_T, Qt::Key_A}) << 3
-                             << QStringList({"Boxcar", "boxcar", "Boxcar", "Hopper", "Reefer",
-                                             "Tank"})
+                             << QStringList(
+                                    {"Boxcar", "boxcar", "Boxcar", "Hopper", "Reefer", "Tank"})
                              << "actionSort_Type_Ascending";
 }
 

@@ -31,11 +31,10 @@ void TestTableLook::numbersRightAligned()
 {
     WindowDriver driver;
     QVERIFY(driver.open(three));
-    const Qt::Alignment expected[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight,
-                                      Qt::AlignLeft, Qt::AlignLeft};
+    const Qt::Alignment expected[]
+        = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignLeft, Qt::AlignLeft};
     for (int column = 0; column < 5; ++column) {
-        const QVariant alignment
-            = driver.model()->index(0, column).data(Qt::TextAlignmentRole);
+        const QVariant alignment = driver.model()->index(0, column).data(Qt::TextAlignmentRole);
         QVERIFY(alignment.isValid());
         QCOMPARE(Qt::Alignment(alignment.toInt()) & Qt::AlignHorizontal_Mask, expected[column]);
         QCOMPARE(Qt::Alignment(alignment.toInt()) & Qt::AlignVertical_Mask, Qt::AlignVCenter);
@@ -60,8 +59,8 @@ void TestTableLook::currentCellFramed()
     table->setFocus();
     QTRY_VERIFY(table->hasFocus());
     const QModelIndex cell = driver.model()->index(1, 3);
-    table->selectionModel()->setCurrentIndex(cell, selected ? QItemSelectionModel::ClearAndSelect
-                                                            : QItemSelectionModel::Clear);
+    table->selectionModel()->setCurrentIndex(
+        cell, selected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Clear);
     const QRect rect = table->visualRect(cell);
     const QPalette palette = table->palette();
     const QRgb highlight = palette.color(QPalette::Active, QPalette::Highlight).rgb();

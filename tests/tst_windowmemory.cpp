@@ -34,8 +34,8 @@ std::function<void(QWidget *)> typeName(const QString &folder, const QString &na
         auto *dialog = qobject_cast<QFileDialog *>(window);
         auto *field = dialog ? dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
         if (!field)
-            return ModalScript::stepFailed(window, "expected Qt's file dialog, saw "
-                                                       + ModalScript::describe(window));
+            return ModalScript::stepFailed(
+                window, "expected Qt's file dialog, saw " + ModalScript::describe(window));
         dialog->setDirectory(folder);
         field->setText(name);
         ModalScript asked;

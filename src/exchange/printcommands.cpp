@@ -69,8 +69,8 @@ void PrintCommands::printInventory()
         return;
     QPrinter printer(QPrinter::HighResolution);
     // The locale's paper, as the PDF's, across, with its margins; the dialog may change it.
-    printer.setPageLayout(QPageLayout(usualPaper(), QPageLayout::Landscape,
-                                      pageMargins, QPageLayout::Millimeter));
+    printer.setPageLayout(
+        QPageLayout(usualPaper(), QPageLayout::Landscape, pageMargins, QPageLayout::Millimeter));
     printer.setDocName(QFileInfo(catalogue).fileName());
     QPrintPreviewDialog preview(&printer, window);
     preview.setObjectName("printPreview");

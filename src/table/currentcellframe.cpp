@@ -24,8 +24,7 @@ void CurrentCellFrame::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->fillRect(QRect(cell.left(), cell.bottom() - width + 1, cell.width(), width),
                       highlight);
     painter->fillRect(QRect(cell.left(), cell.top(), width, cell.height()), highlight);
-    painter->fillRect(QRect(cell.right() - width + 1, cell.top(), width, cell.height()),
-                      highlight);
+    painter->fillRect(QRect(cell.right() - width + 1, cell.top(), width, cell.height()), highlight);
     if (option.state & QStyle::State_Selected) {
         painter->setPen(QPen(option.palette.color(QPalette::HighlightedText), 1));
         painter->drawRect(cell.adjusted(width, width, -width - 1, -width - 1));

@@ -12,7 +12,7 @@ class QWidget;
 class CatalogueChooser
 {
 public:
-    explicit CatalogueChooser(QWidget *window) : window(window) {}
+    explicit CatalogueChooser(QWidget *window) : window(window) { }
 
     // The chosen name, or empty when the user cancelled.
     QString toOpen() const;

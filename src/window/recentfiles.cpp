@@ -20,8 +20,7 @@ QString keyOf(const QString &fileName)
 
 } // namespace
 
-RecentFiles::RecentFiles(QMenu *menu, QStatusBar *status,
-                         std::function<void(const QString &)> open)
+RecentFiles::RecentFiles(QMenu *menu, QStatusBar *status, std::function<void(const QString &)> open)
     : QObject(menu), menu(menu), status(status), open(std::move(open))
 {
     const QVariant stored = UserSettings::open()->value(filesKey);

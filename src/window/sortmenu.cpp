@@ -46,8 +46,8 @@ SortMenu::SortMenu(QMenuBar *bar, QAction *before, FindBar *findBar)
         byColumn->setObjectName(QString("menuSort_%1").arg(heading.name));
         entry(byColumn, "&Ascending", nameOf(heading.column, Qt::AscendingOrder), heading.column,
               Qt::AscendingOrder);
-        entry(byColumn, "&Descending", nameOf(heading.column, Qt::DescendingOrder),
-              heading.column, Qt::DescendingOrder);
+        entry(byColumn, "&Descending", nameOf(heading.column, Qt::DescendingOrder), heading.column,
+              Qt::DescendingOrder);
     }
     menu->addSeparator();
     entry(menu, "&List Order", nameOf(-1, Qt::AscendingOrder), -1, Qt::AscendingOrder)

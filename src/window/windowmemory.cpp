@@ -28,7 +28,7 @@ WindowMemory::WindowMemory(QMainWindow *window, QTableView *table, FindBar *find
     if (known && column >= -1)
         sortColumn = column;
     sortOrder = settings->value(sortOrderKey).toInt() == Qt::DescendingOrder ? Qt::DescendingOrder
-                                                                              : Qt::AscendingOrder;
+                                                                             : Qt::AscendingOrder;
     table->horizontalHeader()->setStretchLastSection(true);
     window->installEventFilter(this);
 }
