@@ -218,7 +218,7 @@ SectionEnd
 
 ; The uninstaller runs as a copy of itself in a folder of its own in Temp (~nsu*.tmp), which
 ; cannot go while that copy runs. A hidden command interpreter takes the folder away once the
-; copy has ended, trying for up to a minute. Run in the installation folder (_?=) there is none.
+; copy has ended. Run in the installation folder (_?=) there is none.
 Var tempCopyHandled
 
 Function un.RemoveTempCopy
@@ -229,7 +229,10 @@ Function un.RemoveTempCopy
   StrCmp $1 "~nsu" 0 done
   StrCpy $1 $0 4 -4
   StrCmp $1 ".tmp" 0 done
-  ExecShell "" "$SYSDIR\cmd.exe" '/d /c for /l %i in (1,1,60) do @(rmdir /s /q "$EXEDIR" 2>nul & if not exist "$EXEDIR" exit /b 0) & ping -n 2 127.0.0.1 >nul' SW_HIDE
+  ; About 2 s, then again after 2 s and 5 s more while the folder is still there.
+  StrCpy $1 'rmdir /s /q "$EXEDIR" 2>nul'
+  StrCpy $2 'ping -n 3 127.0.0.1 >nul'
+  ExecShell "" "$SYSDIR\cmd.exe" '/d /c $2 & $1 & if exist "$EXEDIR" ($2 & $1) & if exist "$EXEDIR" (ping -n 6 127.0.0.1 >nul & $1)' SW_HIDE
   done:
 FunctionEnd
 

@@ -29,6 +29,8 @@ WindowMemory::WindowMemory(QMainWindow *window, QTableView *table, FindBar *find
         sortColumn = column;
     sortOrder = settings->value(sortOrderKey).toInt() == Qt::DescendingOrder ? Qt::DescendingOrder
                                                                              : Qt::AscendingOrder;
+    // The user may drag the columns into an order of their own, which is kept with them.
+    table->horizontalHeader()->setSectionsMovable(true);
     table->horizontalHeader()->setStretchLastSection(true);
     window->installEventFilter(this);
 }
