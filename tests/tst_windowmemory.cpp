@@ -263,6 +263,7 @@ void TestWindowMemory::geometryAndColumnsKept()
     QCOMPARE(header->sectionSize(1), 177);
     QCOMPARE(header->visualIndex(3), 0);
     QCOMPARE(header->logicalIndex(header->count() - 1), 4);
+    QVERIFY(header->sectionsMovable());
     QVERIFY(header->stretchLastSection());
     QVERIFY(header->isSortIndicatorShown());
     QCOMPARE(header->sortIndicatorSection(), 2);
