@@ -1,8 +1,11 @@
+#include "headerstyle.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
 #include "windowdriver.h"
 
 #include <QLineEdit>
+#include <QStyleFactory>
+#include <QStyleOptionHeader>
 #include <QtTest>
 
 class TestTableLook : public QObject
@@ -14,6 +17,8 @@ private slots:
     void numbersRightAligned();
     void currentCellFramed_data();
     void currentCellFramed();
+    void sortIndicatorClearOfHeading_data();
+    void sortIndicatorClearOfHeading();
 
 private:
     std::unique_ptr<QTemporaryDir> folder;
@@ -91,6 +96,54 @@ void TestTableLook::currentCellFramed()
     else
         QVERIFY(unfocused.pixelColor(rect.left() + 2, middleY)
                 != palette.color(QPalette::Active, QPalette::HighlightedText));
+}
+
+void TestTableLook::sortIndicatorClearOfHeading_data()
+{
+    QTest::addColumn<QString>("style");
+    for (const QString &key : QStyleFactory::keys())
+        QTest::newRow(qPrintable(key)) << key;
+}
+
+void TestTableLook::sortIndicatorClearOfHeading()
+{
+    QFETCH(QString, style);
+
+    WindowDriver driver;
+    QVERIFY(driver.open(three));
+    driver.trigger("actionSort_Cost_Ascending");
+    QHeaderView *header = driver.table()->horizontalHeader();
+    QVERIFY(qobject_cast<HeaderStyle *>(header->style()));
+    // The same on each style this platform has, the window's own among them.
+    HeaderStyle headerStyle(QStyleFactory::create(style));
+    for (int section = 0; section < header->count(); ++section) {
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.rect = QRect(header->sectionViewportPosition(section), 0,
+                            header->sectionSize(section), header->height());
+        option.section = section;
+        option.orientation = Qt::Horizontal;
+        option.state |= QStyle::State_Horizontal | QStyle::State_Raised;
+        option.text = driver.model()->headerData(section, Qt::Horizontal).toString();
+        option.textAlignment = header->defaultAlignment();
+        option.sortIndicator = QStyleOptionHeader::SortDown;
+        const QRect arrow = headerStyle.arrowRect(option, header);
+        const QRect label = headerStyle.labelRect(option, header);
+        // Cut short to the label's width, as the header does.
+        const QString shown
+            = header->fontMetrics().elidedText(option.text, Qt::ElideRight, label.width());
+        QVERIFY(!shown.isEmpty());
+        const QRect text = QStyle::alignedRect(Qt::LeftToRight, option.textAlignment,
+                                               header->fontMetrics().size(0, shown), label);
+        QVERIFY2(!arrow.intersects(text),
+                 qPrintable(QString("%1: the indicator at %2,%3 %4x%5 covers the heading")
+                                .arg(option.text)
+                                .arg(arrow.x())
+                                .arg(arrow.y())
+                                .arg(arrow.width())
+                                .arg(arrow.height())));
+        QVERIFY(option.rect.contains(arrow));
+    }
 }
 
 QTEST_MAIN(TestTableLook)

@@ -1,5 +1,6 @@
 #include "findbar.h"
 
+#include "headerstyle.h"
 #include "traintablemodel.h"
 
 #include <QAction>
@@ -28,6 +29,10 @@ FindBar::FindBar(QLineEdit *field, QLabel *count, QTableView *table, QWidget *wi
     QHeaderView *header = table->horizontalHeader();
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
+    // The header's own: the widget does not own its style.
+    auto *style = new HeaderStyle;
+    style->setParent(header);
+    header->setStyle(style);
     // A click sorts instead of selecting the column, as in a table sorted by Qt itself.
     disconnect(header, SIGNAL(sectionPressed(int)), table, SLOT(selectColumn(int)));
     disconnect(header, SIGNAL(sectionEntered(int)), table, SLOT(_q_selectColumn(int)));
