@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds Consistra for 32-bit Windows: consistra.exe (one static file, no DLLs beside it),
 # the tests, and in build-windows/ the two packages: consistra-<version>-win32.zip (the program
-# and a README.txt for Windows users) and the installer consistra-<version>-win32-setup.exe
+# with a README.txt for Windows users and LICENSE.txt) and the installer consistra-<version>-win32-setup.exe
 # (NSIS, packaging/windows/consistra.nsi).
 #
 # Installs the Debian 12 packages it needs (only those missing; through sudo when not root) with
@@ -209,6 +209,11 @@ done
 readme="$build/README.txt"
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$root/docs/README-windows.txt" > "$readme"
 
+# The licence, LICENSE.txt, with Windows line ends too: the installer shows it on a page of
+# its own and installs it, and the zip holds it.
+license="$build/LICENSE.txt"
+sed -e 's/$/\r/' "$root/LICENSE" > "$license"
+
 zip="$build/consistra-$version-win32.zip"
 rm -f "$zip"
 stage=$(mktemp -d)
@@ -216,13 +221,15 @@ trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/consistra-$version"
 cp "$exe" "$stage/consistra-$version/consistra.exe"
 cp "$readme" "$stage/consistra-$version/README.txt"
+cp "$license" "$stage/consistra-$version/LICENSE.txt"
 (cd "$stage" && zip -q -r -X "$zip" "consistra-$version")
 
 setup="$build/consistra-$version-win32-setup.exe"
 rm -f "$setup"
 copyright=$(sed -n '/name="label_2"/,/<\/widget>/s/.*<string>\(.*\)<\/string>.*/\1/p' \
     "$root/src/window/aboutdialog.ui")
-makensis -V2 -NOCD -DVERSION="$version" -DEXE="$exe" -DREADME="$readme" -DCOPYRIGHT="$copyright" \
+makensis -V2 -NOCD -DVERSION="$version" -DEXE="$exe" -DREADME="$readme" -DLICENSE="$license" \
+    -DCOPYRIGHT="$copyright" \
     -DICON="$root/src/icons/consistra.ico" -DOUTFILE="$setup" \
     "$root/packaging/windows/consistra.nsi" > "$build/makensis.log" 2>&1 \
     || { cat "$build/makensis.log" >&2; exit 1; }

@@ -9,7 +9,9 @@
 #     Xvfb display of its own with a catalogue, as "Open with" starts it, shows its window and
 #     opens that file;
 #   - a catalogue file, named .db or .sqlite, is of a type that the desktop entry lists, as
-#     shared-mime-info tells it by its content.
+#     shared-mime-info tells it by its content;
+#   - lintian (its default profile, no overrides) finds no error and no warning, and
+#     appstreamcli validates the AppStream entry, which names the desktop entry.
 #   scripts/check-deb.sh [build dir]      (default: build-deb/; CONSISTRA_JOBS: parallel jobs)
 # Installs what is missing first (scripts/install-deps.sh).
 set -euo pipefail
@@ -19,7 +21,7 @@ build=${1:-$root/build-deb}
 
 # shellcheck source-path=SCRIPTDIR source=../tests/e2e/xdriver.sh
 source "$root/tests/e2e/xdriver.sh"
-xdriver_require Xvfb xdotool xprop sqlite3 dpkg-deb dpkg-shlibdeps gio
+xdriver_require Xvfb xdotool xprop sqlite3 dpkg-deb dpkg-shlibdeps gio lintian appstreamcli
 
 version=$(sed -n 's/^project(Consistra VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "no project version in CMakeLists.txt" >&2; exit 1; }
@@ -129,6 +131,23 @@ owners=$(dpkg-deb -c "$deb" | awk '$2 != "root/root"')
 modes=$(dpkg-deb -c "$deb" | awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--)$/ && $6 != "./usr/bin/consistra"')
 [ -z "$modes" ] || fail "files with other modes than 755 folders and 644 files: $modes"
 ! readelf -S "$app" | grep -qF .symtab || fail "the program is not stripped"
+
+step "lintian"
+# Errors and warnings fail; its informational tags are shown but do not.
+lintian --no-cfg --no-override --fail-on error,warning --display-info "$deb" \
+    || fail "lintian has errors or warnings on $(basename "$deb")"
+
+step "the AppStream entry"
+metainfo=$(find "$unpacked/usr/share/metainfo" -name '*.metainfo.xml' 2>/dev/null)
+[ "$(wc -w <<<"$metainfo")" -eq 1 ] || fail "not one AppStream entry in usr/share/metainfo: $metainfo"
+# The screenshot's address is not fetched: the check needs no network.
+appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli refuses $metainfo"
+grep -qF '<launchable type="desktop-id">consistra.desktop</launchable>' "$metainfo" \
+    || fail "the AppStream entry does not name the desktop entry consistra.desktop"
+grep -qF "<release version=\"$version\"" "$metainfo" \
+    || fail "the AppStream entry has no release $version"
+grep -q '<screenshot' "$metainfo" || fail "the AppStream entry has no screenshot"
+grep -q '<description>' "$metainfo" || fail "the AppStream entry has no description"
 
 step "the file type of a catalogue"
 entry=$unpacked/usr/share/applications/consistra.desktop

@@ -52,6 +52,11 @@ done
 svg=share/icons/hicolor/scalable/apps/consistra.svg
 grep -q '<svg' "$prefix/$svg" 2>/dev/null || fail "no SVG drawing $svg in the install"
 expected+=$'\n'./$svg
+for file in share/doc/consistra/copyright share/doc/consistra/changelog.gz \
+    share/man/man1/consistra.1.gz share/metainfo/org.example.consistra.metainfo.xml; do
+    [ -s "$prefix/$file" ] || fail "no $file in the install"
+    expected+=$'\n'./$file
+done
 installed=$(cd "$prefix" && find . -type f | sort)
 [ "$installed" = "$(sort <<<"$expected")" ] || fail "the install holds other files: $installed"
 echo "install layout, desktop entry and icons OK"

@@ -24,8 +24,9 @@ packages=(
   poppler-utils
   # benchmarks
   libbenchmark-dev strace
-  # the Debian package: dpkg-shlibdeps, and the file type of a catalogue as desktops see it
-  dpkg-dev shared-mime-info libglib2.0-bin
+  # the Debian package: dpkg-shlibdeps, the file type of a catalogue as desktops see it, and
+  # Debian's and AppStream's own checks of the package
+  dpkg-dev shared-mime-info libglib2.0-bin lintian appstream
 )
 foreign=''
 case "${1:-}" in

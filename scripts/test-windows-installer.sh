@@ -152,8 +152,9 @@ run "$setup" /S
 # The files: the program and the README as built, the uninstaller, nothing else.
 [ -d "$install_dir" ] || fail "nothing installed in $install_dir_win"
 listing=$(if cd "$install_dir" 2>/dev/null; then find . -mindepth 1 | sort | tr '\n' ' '; fi)
-[ "$listing" = "./README.txt ./consistra.exe ./uninstall.exe " ] \
+[ "$listing" = "./LICENSE.txt ./README.txt ./consistra.exe ./uninstall.exe " ] \
     || fail "$install_dir_win holds: $listing"
+cmp -s "$install_dir/LICENSE.txt" "$build/LICENSE.txt" || fail "LICENSE.txt is not the one built"
 cmp -s "$install_dir/consistra.exe" "$build/src/consistra.exe" || fail "consistra.exe is not the one built"
 cmp -s "$install_dir/README.txt" "$build/README.txt" || fail "README.txt is not the one built"
 # The shortcut: a shell link (its header's first bytes) to the installed program.
@@ -327,6 +328,8 @@ step "install while Consistra runs, as a user: asked to close it; Retry once it 
 if start_installed; then
     wine "$setup" </dev/null >>"$out/wine.log" 2>&1 &
     installer=$!
+    # The licence on a page of its own first.
+    wait_for_text "$setup_title" "License Agreement" && press "$setup_title" "I Agree"
     wait_for_text "$setup_title" "Choose Install Location" && press "$setup_title" Install
     if wait_for_text "$setup_title" "$running_text"; then
         unchanged "the installer asking to close Consistra"
@@ -395,6 +398,11 @@ expect "$db" "$classes\\.db\\OpenWithProgids" Other.Database ""
 ! value "$db" "$classes\\.db\\OpenWithProgids" Consistra.Catalogue >/dev/null \
     || fail ".db still offers Consistra.Catalogue"
 [ ! -e "$programs" ] || fail "$programs_win, which the installer made, is still there"
+# The uninstaller's copy of itself and its folder in Temp are gone too.
+temp=$(winepath -u "$(wine cmd /c echo %TEMP% </dev/null 2>/dev/null | tr -d '\r')" 2>/dev/null)
+wineserver -w
+left=$(find "$temp" -maxdepth 1 -name '~nsu*' 2>/dev/null || true)
+[ -z "$left" ] || fail "the uninstaller left in Temp: $left"
 
 step "install and uninstall when $programs_win was there before"
 # Empty, as another program's uninstaller may leave it: it is not the installer's to remove.

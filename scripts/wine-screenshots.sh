@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the Windows build under wine at Windows' 100 % and 150 % (LogPixels 96 and
 # 144): the main window with a small catalogue open, named on the command line, and the About
-# dialog over it. They go to docs/wine-<dpi>.png and docs/wine-about-<dpi>.png.
+# dialog over it, and the table sorted by Cost. They go to docs/wine-<dpi>.png,
+# docs/wine-about-<dpi>.png and docs/wine-sorted-<dpi>.png.
 #   scripts/wine-screenshots.sh [build dir]     (default: build-windows/, from build-windows.sh)
 # Needs what build-windows.sh installs (wine, Xvfb, xdotool, sqlite3, fonts-liberation2) and
 # import (imagemagick).
@@ -55,6 +56,13 @@ for dpi in 96 144; do
     sleep 3
     import -window root -strip "$root/docs/wine-$dpi.png"
     xdotool windowfocus "$main" 2>/dev/null || true
+    # Sorted by Cost from the keyboard (Sort > Cost > Ascending): the sort indicator beside
+    # the headings; then back to the list's order.
+    xdotool key alt+s c a
+    sleep 1
+    import -window root -strip "$root/docs/wine-sorted-$dpi.png"
+    xdotool key alt+s l
+    sleep 1
     xdotool key alt+a
     sleep 1
     xdotool key Return
@@ -69,5 +77,5 @@ for dpi in 96 144; do
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
     wineserver -p
-    echo "Wrote docs/wine-$dpi.png and docs/wine-about-$dpi.png"
+    echo "Wrote docs/wine-$dpi.png, docs/wine-sorted-$dpi.png and docs/wine-about-$dpi.png"
 done

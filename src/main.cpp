@@ -1,7 +1,7 @@
 #include "consistra.h"
 #include "screenscale.h"
 #include "startarguments.h"
-#include "windowplacement.h"
+#include "windowmemory.h"
 
 #include <QApplication>
 
@@ -26,7 +26,7 @@ int main(int argc, char *argv[])
         return arguments.answer();
 
     Consistra window(nullptr);
-    placeOnScreen(&window);
+    WindowMemory::place(&window);
     window.show();
     window.openAtStart(arguments.fileName());
     return application.exec();

@@ -219,8 +219,8 @@ void TestAboutDialog::widgets_data()
                            << "QLabel" << QRect(90, 20, 211, 21)
                            << QString("Consistra V") + CONSISTRA_VERSION;
     QTest::newRow("label_2") << "label_2"
-                             << "QLabel" << QRect(80, 50, 221, 21)
-                             << "(C) 2026 the Consistra authors";
+                             << "QLabel" << QRect(40, 50, 320, 21)
+                             << "(C) 2026 the Consistra authors, GPL-3.0-or-later";
     QTest::newRow("label_3") << "label_3"
                              << "QLabel" << QRect(80, 80, 121, 21) << "SQLite version:";
     QTest::newRow("sqliteversion") << "sqliteversion"

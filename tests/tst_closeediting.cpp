@@ -262,7 +262,7 @@ void TestCloseEditing::rowDeletedWhileTyping()
 
     // One step takes it back.
     auto *undo = driver.find<QAction>("actionUndo");
-    QCOMPARE(undo->text(), QString("Undo New Record"));
+    QCOMPARE(undo->text(), QString("&Undo New Record"));
     undo->trigger();
     QCOMPARE(storedTrains(path), afterDelete);
     QVERIFY(!undo->isEnabled());

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMetaMethod>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
 #include <QWindow>
@@ -172,19 +173,19 @@ void TestConsistra::formObjects_data()
     {
         const char *name, *className, *parent, *text;
     } objects[] = {
-        {"actionOpen_Database", "QAction", "Consistra", "Open Database"},
-        {"actionExit", "QAction", "Consistra", "Exit"},
-        {"actionAbout_This_Program", "QAction", "Consistra", "About This Program"},
-        {"actionNew_Database", "QAction", "Consistra", "New Database"},
-        {"actionClose", "QAction", "Consistra", "Close"},
-        {"actionImport_CSV", "QAction", "Consistra", "Import CSV…"},
-        {"actionExport_CSV", "QAction", "Consistra", "Export CSV…"},
-        {"actionPrint", "QAction", "Consistra", "Print…"},
-        {"actionExport_PDF", "QAction", "Consistra", "Export PDF…"},
-        {"actionUndo", "QAction", "Consistra", "Undo"},
-        {"actionRedo", "QAction", "Consistra", "Redo"},
-        {"actionCopy_Cells", "QAction", "Consistra", "Copy"},
-        {"actionPaste_Cells", "QAction", "Consistra", "Paste"},
+        {"actionOpen_Database", "QAction", "Consistra", "&Open Database"},
+        {"actionExit", "QAction", "Consistra", "E&xit"},
+        {"actionAbout_This_Program", "QAction", "Consistra", "&About This Program"},
+        {"actionNew_Database", "QAction", "Consistra", "&New Database"},
+        {"actionClose", "QAction", "Consistra", "&Close"},
+        {"actionImport_CSV", "QAction", "Consistra", "&Import CSV…"},
+        {"actionExport_CSV", "QAction", "Consistra", "&Export CSV…"},
+        {"actionPrint", "QAction", "Consistra", "&Print…"},
+        {"actionExport_PDF", "QAction", "Consistra", "Export P&DF…"},
+        {"actionUndo", "QAction", "Consistra", "&Undo"},
+        {"actionRedo", "QAction", "Consistra", "&Redo"},
+        {"actionCopy_Cells", "QAction", "Consistra", "&Copy"},
+        {"actionPaste_Cells", "QAction", "Consistra", "&Paste"},
         {"centralWidget", "QWidget", "Consistra", ""},
         {"gridLayout_2", "QGridLayout", "centralWidget", ""},
         {"findLayout", "QHBoxLayout", "gridLayout_2", ""},
@@ -201,7 +202,9 @@ void TestConsistra::formObjects_data()
         {"deleteButton", "QPushButton", "statsWidget", "&Delete Selected"},
         {"menuBar", "QMenuBar", "Consistra", ""},
         {"menuConsistra", "QMenu", "menuBar", "&File"},
+        {"menuRecent", "QMenu", "menuConsistra", "Open &Recent"},
         {"menuEdit", "QMenu", "menuBar", "&Edit"},
+        {"menuSort", "QMenu", "menuBar", "&Sort"},
         {"menuAbout", "QMenu", "menuBar", "&About"},
         {"statusBar", "QStatusBar", "Consistra", ""},
     };
@@ -294,29 +297,34 @@ void TestConsistra::menus()
     WindowDriver driver;
     auto *file = driver.find<QMenu>("menuConsistra");
     auto *edit = driver.find<QMenu>("menuEdit");
+    auto *sort = driver.find<QMenu>("menuSort");
     auto *about = driver.find<QMenu>("menuAbout");
     QCOMPARE(driver.window.menuBar()->actions(),
-             QList<QAction *>({file->menuAction(), edit->menuAction(), about->menuAction()}));
+             QList<QAction *>({file->menuAction(), edit->menuAction(), sort->menuAction(),
+                               about->menuAction()}));
 
     QStringList fileEntries;
     for (const QAction *action : file->actions())
-        fileEntries << (action->isSeparator() ? "separator"
-                                              : action->objectName() + " " + action->text());
+        fileEntries << (action->isSeparator()
+                            ? "separator"
+                            : (action->menu() ? action->menu()->objectName() : action->objectName())
+                                + " " + action->text());
     QCOMPARE(fileEntries,
-             QStringList({"actionOpen_Database Open Database", "actionNew_Database New Database",
-                          "actionClose Close", "separator", "actionImport_CSV Import CSV…",
-                          "actionExport_CSV Export CSV…", "separator", "actionPrint Print…",
-                          "actionExport_PDF Export PDF…", "separator", "actionExit Exit"}));
+             QStringList({"actionOpen_Database &Open Database", "menuRecent Open &Recent",
+                          "actionNew_Database &New Database", "actionClose &Close", "separator",
+                          "actionImport_CSV &Import CSV…", "actionExport_CSV &Export CSV…",
+                          "separator", "actionPrint &Print…", "actionExport_PDF Export P&DF…",
+                          "separator", "actionExit E&xit"}));
     QStringList editEntries;
     for (const QAction *action : edit->actions())
         editEntries << (action->isSeparator() ? "separator"
                                               : action->objectName() + " " + action->text());
     QCOMPARE(editEntries,
-             QStringList({"actionUndo Undo", "actionRedo Redo", "separator",
-                          "actionCopy_Cells Copy", "actionPaste_Cells Paste"}));
+             QStringList({"actionUndo &Undo", "actionRedo &Redo", "separator",
+                          "actionCopy_Cells &Copy", "actionPaste_Cells &Paste"}));
     QCOMPARE(about->actions(),
              QList<QAction *>({driver.find<QAction>("actionAbout_This_Program")}));
-    QCOMPARE(about->actions().first()->text(), QString("About This Program"));
+    QCOMPARE(about->actions().first()->text(), QString("&About This Program"));
 }
 
 void TestConsistra::slotsInOrder()
@@ -625,7 +633,7 @@ void TestConsistra::fileDialogs()
     script.then([&dialog](QWidget *window) {
         if (auto *fileDialog = qobject_cast<QFileDialog *>(window))
             dialog = {fileDialog->windowTitle(), fileDialog->acceptMode(),
-                      fileDialog->directory().absolutePath()};
+                      fileDialog->directory().absolutePath(), fileDialog->nameFilters()};
         window->close();
     });
     driver.trigger(qPrintable(action));
@@ -634,8 +642,13 @@ void TestConsistra::fileDialogs()
     QCOMPARE(script.seen().first().className, QString("QFileDialog"));
     QCOMPARE(dialog.title, title);
     QCOMPARE(int(dialog.mode), mode);
-    // "." and the toolkit's default both start in the process's own folder.
-    QCOMPARE(dialog.directory, QDir::currentPath());
+    QCOMPARE(dialog.filters,
+             QStringList({"Catalogues (*.db *.sqlite *.sqlite3)", "All Files (*)"}));
+    // The first time (no folder kept yet): the user's Documents, or home where there is none;
+    // never the program's own folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(dialog.directory,
+             QFileInfo(documents).isDir() ? QDir(documents).absolutePath() : QDir::homePath());
 }
 
 void TestConsistra::newDatabaseCreatesCatalogue_data()

@@ -226,7 +226,7 @@ void TestPaste::pastedBlockIsOneUndoStep()
     agrees("X1");
 
     auto *undo = driver.find<QAction>("actionUndo");
-    QCOMPARE(undo->text(), QString("Undo Paste of 4 Cells"));
+    QCOMPARE(undo->text(), QString("&Undo Paste of 4 Cells"));
     undo->trigger();
     QCOMPARE(storedTrains(path), before);
     QVERIFY(!undo->isEnabled());
@@ -261,7 +261,7 @@ void TestPaste::pastePastLastRowAddsRecords()
     }
     QCOMPARE(driver.model()->rowCount(), 5);
     driver.checkMatchesFile(path);
-    QCOMPARE(driver.find<QAction>("actionUndo")->text(), QString("Undo Paste of 6 Cells"));
+    QCOMPARE(driver.find<QAction>("actionUndo")->text(), QString("&Undo Paste of 6 Cells"));
     driver.trigger("actionUndo");
     QCOMPARE(storedTrains(path), before);
     QCOMPARE(driver.model()->rowCount(), 3);

@@ -91,25 +91,33 @@ void TestRecordCommands::columnWidthsAfterEveryOpen()
     WindowDriver driver;
     QVERIFY(driver.open(three));
     QHeaderView *header = driver.table()->horizontalHeader();
-    const QVector<int> fresh = {120, header->defaultSectionSize(), header->defaultSectionSize(),
-                                header->defaultSectionSize(), 400};
     auto widths = [&] {
         QVector<int> all;
-        for (int column = 0; column < 5; ++column)
+        for (int column = 0; column < 4; ++column)
             all << driver.table()->columnWidth(column);
         return all;
     };
-    QCOMPARE(widths(), fresh);
+    // The last column reaches the table's right edge, whatever the others' widths.
+    auto lastFills = [&] {
+        return header->sectionViewportPosition(4) + header->sectionSize(4)
+            == driver.table()->viewport()->width();
+    };
+    const int usual = header->defaultSectionSize();
+    QCOMPARE(widths(), QVector<int>({120, usual, usual, usual}));
+    QVERIFY(header->stretchLastSection());
+    QTRY_VERIFY(lastFills());
+    QVERIFY(header->sectionSize(4) >= 400);
 
-    // The user drags the columns to other widths; no narrower than the style lets them.
+    // The user drags the columns to other widths; no narrower than the style lets them. A
+    // catalogue opened next shows them as the user left them.
     const int narrow = qMax(47, header->minimumSectionSize());
     header->resizeSection(0, narrow);
     header->resizeSection(2, 210);
-    header->resizeSection(4, 90);
-    QCOMPARE(widths(), QVector<int>({narrow, fresh[1], 210, fresh[3], 90}));
+    QCOMPARE(widths(), QVector<int>({narrow, usual, 210, usual}));
 
     QVERIFY(create ? driver.create(second) : driver.open(second));
-    QCOMPARE(widths(), fresh);
+    QCOMPARE(widths(), QVector<int>({narrow, usual, 210, usual}));
+    QTRY_VERIFY(lastFills());
 }
 
 void TestRecordCommands::reopeningKeepsOneSelectionModel()

@@ -38,7 +38,13 @@ QStringList shownRows(const WindowDriver &driver)
 QString actionText(const WindowDriver &driver, const char *action)
 {
     const auto *found = driver.find<QAction>(action);
-    return found->isEnabled() ? found->text() : "(disabled) " + found->text();
+    // Its first letter is the entry's access key.
+    QString text = found->text();
+    if (text.startsWith('&'))
+        text.remove(0, 1);
+    else
+        text.prepend("(no access key) ");
+    return found->isEnabled() ? text : "(disabled) " + text;
 }
 
 // Selects the cells, presses Delete Selected and answers Yes; the question asked.

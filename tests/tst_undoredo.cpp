@@ -101,14 +101,14 @@ void TestUndoRedo::newStepDropsUndoneOne()
     QVERIFY(driver.open(path));
     QVERIFY(driver.editCell(0, NotesColumn, "blue"));
     driver.trigger("actionUndo");
-    QCOMPARE(actionText(driver, "actionRedo"), QString("Redo Edit of Notes"));
+    QCOMPARE(actionText(driver, "actionRedo"), QString("&Redo Edit of Notes"));
     QVERIFY(driver.newRecord().isEmpty());
-    QCOMPARE(actionText(driver, "actionUndo"), QString("Undo New Record"));
+    QCOMPARE(actionText(driver, "actionUndo"), QString("&Undo New Record"));
     QVERIFY(actionText(driver, "actionRedo").startsWith("(disabled)"));
     driver.trigger("actionUndo");
     QVERIFY2(actionText(driver, "actionUndo").startsWith("(disabled)"),
              qPrintable(actionText(driver, "actionUndo")));
-    QCOMPARE(actionText(driver, "actionRedo"), QString("Redo New Record"));
+    QCOMPARE(actionText(driver, "actionRedo"), QString("&Redo New Record"));
     QCOMPARE(SqliteFile(path).value("SELECT Notes FROM Trains WHERE train_id = 1").toByteArray(),
              QByteArray("first"));
     QCOMPARE(idsOf(path).size(), 5);
@@ -127,7 +127,7 @@ void TestUndoRedo::ctrlShiftZRedoes()
     QTest::keyClick(driver.table(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(SqliteFile(path).value("SELECT Notes FROM Trains WHERE train_id = 1").toByteArray(),
              QByteArray("blue"));
-    QCOMPARE(actionText(driver, "actionUndo"), QString("Undo Edit of Notes"));
+    QCOMPARE(actionText(driver, "actionUndo"), QString("&Undo Edit of Notes"));
 }
 
 // train_id an INTEGER column of no key: nothing but the check before the insert keeps a
@@ -164,7 +164,7 @@ void TestUndoRedo::undoOfDeleteRefusedWithoutKey()
     QCOMPARE(box.title, QString("Can't Undo"));
     QVERIFY2(box.text.contains("train_id 2"), qPrintable(box.text));
     QCOMPARE(trainsAsStored(loose), theirs);
-    QCOMPARE(actionText(driver, "actionUndo"), QString("Undo Delete of 1 Record"));
+    QCOMPARE(actionText(driver, "actionUndo"), QString("&Undo Delete of 1 Record"));
 }
 
 QTEST_MAIN(TestUndoRedo)

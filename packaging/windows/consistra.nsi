@@ -1,6 +1,6 @@
 ; The Windows installer: Consistra for the current user, no administrator rights asked.
 ; scripts/build-windows.sh runs it as
-;   makensis -DVERSION=1.1 -DEXE=consistra.exe -DREADME=README.txt -DICON=consistra.ico
+;   makensis -DVERSION=1.1 -DEXE=consistra.exe -DREADME=README.txt -DLICENSE=LICENSE.txt -DICON=consistra.ico
 ;            "-DCOPYRIGHT=(the About dialog's line)" -DOUTFILE=consistra-1.1-win32-setup.exe consistra.nsi
 ; It installs into %LOCALAPPDATA%\Programs\Consistra (the per-user programs folder), adds a Start
 ; menu shortcut, lists the uninstaller under the user's installed programs and offers Consistra
@@ -49,6 +49,7 @@ VIAddVersionKey "LegalCopyright" "${COPYRIGHT}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\consistra.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Start Consistra"
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -137,6 +138,7 @@ Section "Consistra"
   SetOutPath "$INSTDIR"
   File "/oname=consistra.exe" "${EXE}"
   File "/oname=README.txt" "${README}"
+  File "/oname=LICENSE.txt" "${LICENSE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Consistra.lnk" "$INSTDIR\consistra.exe" "" \
     "$INSTDIR\consistra.exe" 0 SW_SHOWNORMAL "" "Keep a catalogue of model-railway rolling stock"
@@ -183,6 +185,7 @@ Section "Uninstall"
   deleted:
   Delete "$SMPROGRAMS\Consistra.lnk"
   Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   ; Only when empty: files the user put there stay.
   RMDir "$INSTDIR"
@@ -212,3 +215,35 @@ Section "Uninstall"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
+
+; The uninstaller runs as a copy of itself in a folder of its own in Temp (~nsu*.tmp), which
+; cannot go while that copy runs. A hidden command interpreter takes the folder away once the
+; copy has ended. Run in the installation folder (_?=) there is none.
+Var tempCopyHandled
+
+Function un.RemoveTempCopy
+  StrCmp $tempCopyHandled "1" done
+  StrCpy $tempCopyHandled "1"
+  ${GetFileName} "$EXEDIR" $0
+  StrCpy $1 $0 4
+  StrCmp $1 "~nsu" 0 done
+  StrCpy $1 $0 4 -4
+  StrCmp $1 ".tmp" 0 done
+  ; About 2 s, then again after 2 s and 5 s more while the folder is still there.
+  StrCpy $1 'rmdir /s /q "$EXEDIR" 2>nul'
+  StrCpy $2 'ping -n 3 127.0.0.1 >nul'
+  ExecShell "" "$SYSDIR\cmd.exe" '/d /c $2 & $1 & if exist "$EXEDIR" ($2 & $1) & if exist "$EXEDIR" (ping -n 6 127.0.0.1 >nul & $1)' SW_HIDE
+  done:
+FunctionEnd
+
+Function un.onUninstSuccess
+  Call un.RemoveTempCopy
+FunctionEnd
+
+Function un.onUninstFailed
+  Call un.RemoveTempCopy
+FunctionEnd
+
+Function un.onGUIEnd
+  Call un.RemoveTempCopy
+FunctionEnd

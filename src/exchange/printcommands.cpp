@@ -22,6 +22,8 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Long enough to get work done, short enough that the window answers at once.
@@ -29,10 +31,18 @@ constexpr int stepMilliseconds = 25;
 
 const QMarginsF pageMargins(15, 15, 15, 15);
 
+// The paper the locale's country uses: Letter in the Americas' Letter countries and where
+// US units are used, A4 everywhere else.
 QPageSize usualPaper()
 {
-    return QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize(QPageSize::Letter)
-                                                                      : QPageSize(QPageSize::A4);
+    const QLocale locale;
+    static const QLocale::Country letter[]
+        = {QLocale::UnitedStates, QLocale::Canada,   QLocale::Mexico,    QLocale::Philippines,
+           QLocale::Chile,        QLocale::Colombia, QLocale::Venezuela, QLocale::Guatemala,
+           QLocale::CostaRica,    QLocale::Panama,   QLocale::PuertoRico};
+    const bool usesLetter = locale.measurementSystem() == QLocale::ImperialUSSystem
+        || std::find(std::begin(letter), std::end(letter), locale.country()) != std::end(letter);
+    return QPageSize(usesLetter ? QPageSize::Letter : QPageSize::A4);
 }
 
 QString figure(bool known, const QString &value)
@@ -61,9 +71,9 @@ void PrintCommands::printInventory()
     if (!table->model())
         return;
     QPrinter printer(QPrinter::HighResolution);
-    // The printer's own paper, across, with the PDF's margins.
-    printer.setPageLayout(QPageLayout(printer.pageLayout().pageSize(), QPageLayout::Landscape,
-                                      pageMargins, QPageLayout::Millimeter));
+    // The locale's paper, as the PDF's, across, with its margins; the dialog may change it.
+    printer.setPageLayout(
+        QPageLayout(usualPaper(), QPageLayout::Landscape, pageMargins, QPageLayout::Millimeter));
     printer.setDocName(QFileInfo(catalogue).fileName());
     QPrintPreviewDialog preview(&printer, window);
     preview.setObjectName("printPreview");

@@ -1,5 +1,7 @@
 #include "trainitemdelegate.h"
 
+#include "currentcellframe.h"
+
 #include "celltext.h"
 #include "editorpaste.h"
 #include "longtexteditor.h"
@@ -279,4 +281,11 @@ bool TrainItemDelegate::eventFilter(QObject *object, QEvent *event)
         }
     }
     return QStyledItemDelegate::eventFilter(object, event);
+}
+
+void TrainItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, CurrentCellFrame::withoutStyleFrame(option), index);
+    CurrentCellFrame::paint(painter, option);
 }

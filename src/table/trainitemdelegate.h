@@ -26,6 +26,9 @@ public:
                       const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
+    // The cell, and the current one of a focused table framed (CurrentCellFrame).
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     // Numbers as plain digits, the way the editors take them, in every locale.
     QString displayText(const QVariant &value, const QLocale &locale) const override;
 

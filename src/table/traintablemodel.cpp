@@ -50,6 +50,12 @@ int TrainTableModel::columnCount(const QModelIndex &) const
 
 QVariant TrainTableModel::data(const QModelIndex &index, int role) const
 {
+    // Figures line up by their last digit, as in the printed inventory.
+    if (role == Qt::TextAlignmentRole) {
+        const bool figure = index.column() == RoadNumberColumn || index.column() == CostColumn;
+        // As an int: the views read it with toInt().
+        return static_cast<int>(Qt::AlignVCenter | (figure ? Qt::AlignRight : Qt::AlignLeft));
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
     const TrainRecord *record = db->getRecord(index.row());

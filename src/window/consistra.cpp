@@ -2,6 +2,7 @@
 
 #include "aboutdialog.h"
 #include "afterfirstpaint.h"
+#include "cataloguechooser.h"
 #include "csvexporter.h"
 #include "csvimporter.h"
 #include "dbaccess.h"
@@ -12,8 +13,10 @@
 #include "openprogress.h"
 #include "pastecommand.h"
 #include "printcommands.h"
+#include "recentfiles.h"
 #include "selectiondelete.h"
 #include "startarguments.h"
+#include "sortmenu.h"
 #include "tablefocus.h"
 #include "trainitemdelegate.h"
 #include "traintablemodel.h"
@@ -21,10 +24,10 @@
 #include "undocommands.h"
 #include "windowkeys.h"
 #include "writefailure.h"
+#include "windowmemory.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QStatusBar>
@@ -80,6 +83,10 @@ Consistra::Consistra(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     follower = new FollowController(ui->trainTable, ui->statusBar, this);
     printing = new PrintCommands(this, ui->actionPrint, ui->actionExport_PDF, ui->trainTable,
                                  [this] { return db ? db->keptTotals() : Totals(); });
+    memory = new WindowMemory(this, ui->trainTable, findBar);
+    recent = new RecentFiles(ui->menuRecent, ui->statusBar,
+                             [this](const QString &fileName) { openDatabase(fileName, false); });
+    new SortMenu(ui->menuBar, ui->menuAbout->menuAction(), findBar);
 }
 
 Consistra::~Consistra()
@@ -94,6 +101,7 @@ void Consistra::on_actionExit_triggered()
 {
     if (!editorCommit->commit())
         return;
+    memory->keepWindow();
     closeDatabase();
     std::exit(0);
 }
@@ -108,7 +116,7 @@ void Consistra::on_actionOpen_Database_triggered()
 {
     if (!editorCommit->commit())
         return;
-    const QString fileName = QFileDialog::getOpenFileName(this, "Open database", ".");
+    const QString fileName = CatalogueChooser(this).toOpen();
     if (!fileName.isEmpty())
         openDatabase(fileName, false);
 }
@@ -127,7 +135,7 @@ void Consistra::on_actionNew_Database_triggered()
 {
     if (!editorCommit->commit())
         return;
-    const QString fileName = QFileDialog::getSaveFileName(this, "Choose File");
+    const QString fileName = CatalogueChooser(this).toCreate();
     if (!fileName.isEmpty())
         openDatabase(fileName, true);
 }
@@ -214,11 +222,13 @@ void Consistra::openDatabase(const QString &fileName, const QByteArray &path, bo
     progress.close();
     setWindowTitle(QFileInfo(fileName).fileName() + " - Consistra");
     printing->setCatalogue(fileName);
+    recent->add(fileName);
     db_opened();
 }
 
 void Consistra::closeDatabase()
 {
+    memory->keepTable();
     undoCommands->setCatalogue(nullptr);
     setWindowTitle("Consistra");
     follower->setModel(nullptr);
@@ -246,8 +256,7 @@ void Consistra::db_opened()
     follower->setModel(model.get());
     connect(model.get(), &TrainTableModel::writeFailed, this, &Consistra::showWriteFailed,
             Qt::QueuedConnection);
-    ui->trainTable->setColumnWidth(0, 120);
-    ui->trainTable->setColumnWidth(4, 400);
+    memory->restoreTable();
     undoCommands->setCatalogue(db.get());
     TableFocus(ui->trainTable).toTable();
 }

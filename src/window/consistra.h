@@ -10,11 +10,13 @@ class EditorCommit;
 class FindBar;
 class FollowController;
 class PrintCommands;
+class RecentFiles;
 class Totals;
 class TrainItemDelegate;
 class TrainTableModel;
 class UndoCommands;
 class WriteFailure;
+class WindowMemory;
 
 namespace Ui {
 class Consistra;
@@ -72,6 +74,8 @@ private:
     PrintCommands *printing = nullptr;
     UndoCommands *undoCommands = nullptr;
     std::unique_ptr<WriteFailure> writeFailure;
+    WindowMemory *memory = nullptr;
+    RecentFiles *recent = nullptr;
     bool waitCursorShown = false;
 };
 

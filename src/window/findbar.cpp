@@ -17,6 +17,7 @@ FindBar::FindBar(QLineEdit *field, QLabel *count, QTableView *table, QWidget *wi
       header(std::make_unique<SortHeader>(table, proxy))
 {
     connect(this->field.get(), &FindField::findChanged, this->count.get(), &FindCount::show);
+    connect(header.get(), &SortHeader::sortChanged, this, &FindBar::sortChanged);
 }
 
 FindBar::~FindBar()
@@ -53,4 +54,10 @@ void FindBar::showRecord(int modelRow)
     const QModelIndex shown = proxy.mapFromSource(model->index(modelRow, 0));
     table->setCurrentIndex(shown);
     table->scrollTo(shown);
+}
+
+void FindBar::sortBy(int column, Qt::SortOrder order)
+{
+    if (model)
+        header->sortBy(column, order);
 }

@@ -38,6 +38,12 @@ public:
     void showRecord(int modelRow);
 
     const FindSortProxy &rows() const { return proxy; }
+    // Sorts the table as a click on the header does; a column of -1 is the list's own order.
+    // Nothing happens while no model is shown.
+    void sortBy(int column, Qt::SortOrder order);
+
+signals:
+    void sortChanged(int column, Qt::SortOrder order);
 
 private:
     QPointer<QTableView> table;

@@ -1,6 +1,7 @@
 #include "sortheader.h"
 
 #include "findsortproxy.h"
+#include "headerstyle.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>
@@ -9,6 +10,10 @@
 SortHeader::SortHeader(QTableView *table, FindSortProxy &proxy)
     : table(table), header(table->horizontalHeader()), proxy(proxy)
 {
+    // The header's own: the widget does not own its style.
+    auto *style = new HeaderStyle;
+    style->setParent(header);
+    header->setStyle(style);
     // Before the view's own connection, so that a third click is seen before the view sorts.
     connect(header, &QHeaderView::sortIndicatorChanged, this, &SortHeader::indicatorChanged);
     // The view sorts its model by the header's indicator, which a click moves; a click no
@@ -28,6 +33,17 @@ void SortHeader::showSort()
         header->setSortIndicator(column, order);
     }
     header->setSortIndicatorShown(column >= 0);
+    emit sortChanged(column, order);
+}
+
+void SortHeader::sortBy(int wanted, Qt::SortOrder direction)
+{
+    if (wanted == proxy.sortColumn() && (wanted < 0 || direction == proxy.sortOrder()))
+        return;
+    choosing = true;
+    // The view sorts the proxy when the indicator moves.
+    table->sortByColumn(wanted, direction);
+    choosing = false;
 }
 
 void SortHeader::indicatorChanged(int clicked, Qt::SortOrder now)
@@ -36,7 +52,7 @@ void SortHeader::indicatorChanged(int clicked, Qt::SortOrder now)
     // The view is not to sort up once more first: with sorting off it is not told of this
     // change, and turned on again it sorts by the indicator, now no column. Its connection,
     // made anew, is not called for the change under way.
-    if (clicked >= 0 && clicked == column && order == Qt::DescendingOrder
+    if (!choosing && clicked >= 0 && clicked == column && order == Qt::DescendingOrder
         && now == Qt::AscendingOrder) {
         table->setSortingEnabled(false);
         {
@@ -50,4 +66,5 @@ void SortHeader::indicatorChanged(int clicked, Qt::SortOrder now)
     column = clicked;
     order = now;
     header->setSortIndicatorShown(column >= 0);
+    emit sortChanged(column, order);
 }

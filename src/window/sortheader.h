@@ -18,6 +18,11 @@ public:
 
     // The arrow as the proxy is sorted, after the proxy has a new model.
     void showSort();
+    // Sorts as clicks on the header would; a column of -1 is the list's own order.
+    void sortBy(int column, Qt::SortOrder order);
+
+signals:
+    void sortChanged(int column, Qt::SortOrder order);
 
 private:
     void indicatorChanged(int column, Qt::SortOrder order);
@@ -28,6 +33,8 @@ private:
     // The order the header showed before its last change.
     int column = -1;
     Qt::SortOrder order = Qt::AscendingOrder;
+    // Set while sortBy moves the indicator, which is then no click.
+    bool choosing = false;
 };
 
 #endif // SORTHEADER_H

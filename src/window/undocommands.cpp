@@ -83,8 +83,8 @@ void UndoCommands::showActions()
     const bool open = db != nullptr;
     undoAction->setEnabled(open && steps.canUndo());
     redoAction->setEnabled(open && steps.canRedo());
-    undoAction->setText(steps.canUndo() ? "Undo " + steps.undoName() : QString("Undo"));
-    redoAction->setText(steps.canRedo() ? "Redo " + steps.redoName() : QString("Redo"));
+    undoAction->setText(steps.canUndo() ? "&Undo " + steps.undoName() : QString("&Undo"));
+    redoAction->setText(steps.canRedo() ? "&Redo " + steps.redoName() : QString("&Redo"));
 }
 
 void UndoCommands::showPlace(const StepPlace &place)

@@ -76,8 +76,8 @@ ModalScript &ModalScript::chooseFile(const QString &path, FileDialogSeen *dialog
         if (!dialog)
             return fail(window, choosing + "expected a file dialog, saw " + describe(window));
         if (dialogSeen)
-            *dialogSeen
-                = {dialog->windowTitle(), dialog->acceptMode(), dialog->directory().absolutePath()};
+            *dialogSeen = {dialog->windowTitle(), dialog->acceptMode(),
+                           dialog->directory().absolutePath(), dialog->nameFilters()};
         // selectFile() leaves the name field as it is while the field has focus (it keeps what
         // a user is typing), and whether it has focus yet depends on timing. So the field is
         // filled here directly, in the file's own folder, whatever has focus.

@@ -28,6 +28,7 @@ struct FileDialogSeen
     QString title;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
     QString directory;
+    QStringList filters;
 };
 
 // A ModalScript step that notes the message box and clicks answer on it; the step fails on

@@ -15,7 +15,11 @@ void fail(const QString &what)
 
 } // namespace
 
-WindowDriver::WindowDriver() : window(nullptr)
+WindowDriver::WindowDriver()
+    : settings(SettingsFolder::held()
+                   ? nullptr
+                   : std::make_unique<SettingsFolder>(SettingsFolder::Kind::ForOneWindow)),
+      window(nullptr)
 {
     window.show();
     activate();

@@ -3,6 +3,7 @@
 
 #include "consistra.h"
 #include "modalscript.h"
+#include "settingsfolder.h"
 #include "traintablemodel.h"
 
 #include <QAbstractItemModel>
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 // The real main window, shown, worked the way a user works it: menus, buttons, cells, and
 // the modal windows answered by a ModalScript. Widgets are found by object name.
@@ -92,6 +94,11 @@ public:
     // programs committed, and the file is sound; fails the test otherwise.
     void checkMatchesFile(const QString &path) const;
 
+private:
+    // Before the window: it reads its settings as it is made.
+    std::unique_ptr<SettingsFolder> settings;
+
+public:
     Consistra window;
 
 private:
