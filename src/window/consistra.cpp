@@ -15,16 +15,16 @@
 #include "printcommands.h"
 #include "recentfiles.h"
 #include "selectiondelete.h"
-#include "startarguments.h"
 #include "sortmenu.h"
+#include "startarguments.h"
 #include "tablefocus.h"
 #include "trainitemdelegate.h"
 #include "traintablemodel.h"
 #include "ui_consistra.h"
 #include "undocommands.h"
 #include "windowkeys.h"
-#include "writefailure.h"
 #include "windowmemory.h"
+#include "writefailure.h"
 
 #include <QApplication>
 #include <QFile>
