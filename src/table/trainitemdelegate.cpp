@@ -23,14 +23,9 @@ const char readProperty[] = "consistraReadText";
 // The largest value of a number column's record field; none for the text columns.
 std::optional<quint64> largestNumber(int column)
 {
-    switch (column) {
-    case RoadNumberColumn:
-        return std::numeric_limits<uint32_t>::max();
-    case CostColumn:
-        return std::numeric_limits<uint16_t>::max();
-    default:
+    if (column < 0 || column >= TrainColumnCount || isTextField(fieldOfColumn(column)))
         return std::nullopt;
-    }
+    return largestTyped(fieldOfColumn(column));
 }
 
 // Text that the editor will not commit is shown in red while it stays in the editor.
@@ -116,9 +111,9 @@ void TrainItemDelegate::setEditorData(QWidget *widget, const QModelIndex &index)
         editor->setProperty(readProperty, QVariant());
     else
         value = index.data(Qt::EditRole);
-    const QString text = largestNumber(index.column())
-        ? (value.isValid() ? QString::number(value.toULongLong()) : QString())
-        : value.toString();
+    // A number as the cell shows it, also one that another tool stored and the editor would
+    // not take: unchanged, it is not written.
+    const QString text = value.toString();
     editor->setProperty(shownProperty, text);
     if (unwritten.isValid() && unwritten == index) {
         setTextOf(editor, unwrittenText);
@@ -183,7 +178,10 @@ QString TrainItemDelegate::displayText(const QVariant &value, const QLocale &loc
     switch (value.userType()) {
     case QMetaType::Int:
     case QMetaType::UInt:
+    case QMetaType::LongLong:
         return QString::number(value.toLongLong());
+    case QMetaType::ULongLong:
+        return QString::number(value.toULongLong());
     default:
         return QStyledItemDelegate::displayText(value, locale);
     }

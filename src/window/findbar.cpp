@@ -108,7 +108,7 @@ void FindBar::showCount()
     count->setText(QString("%1 of %2 records, $%3")
                        .arg(proxy.rowCount())
                        .arg(model->rowCount())
-                       .arg(proxy.shownCost()));
+                       .arg(QString::fromStdString(proxy.shownCost().text())));
 }
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event)

@@ -23,8 +23,8 @@ QString wholeText(const QVariant &stored)
 QVariantList shown(const QVariantList &row)
 {
     return {wholeText(row[1]),
-            QVariant(static_cast<uint>(static_cast<int32_t>(row[2].toLongLong()))),
-            QVariant(static_cast<int>(static_cast<uint16_t>(row[4].toLongLong()))),
+            shownNumber(row[2]),
+            shownNumber(row[4]),
             wholeText(row[3]), wholeText(row[5])};
 }
 
