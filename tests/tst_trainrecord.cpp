@@ -81,8 +81,8 @@ void TestTrainRecord::numbersKeptAsStored()
     QVERIFY(moved.getCost() == copy.getCost());
     moved.setCost(0);
     QCOMPARE(storedNumber(moved.getCost()), QVariant(0LL));
-    QCOMPARE(moved.getCost() == copy.getCost(), kind == int(StoredNumber::Kind::Integer)
-                                                    && value.toLongLong() == 0);
+    QCOMPARE(moved.getCost() == copy.getCost(),
+             kind == int(StoredNumber::Kind::Integer) && value.toLongLong() == 0);
     moved.setCost(copy.getCost());
     QCOMPARE(storedNumber(moved.getCost()), value);
     QCOMPARE(storedNumber(moved.getRoadNumber()), value);

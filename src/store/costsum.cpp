@@ -105,10 +105,7 @@ CostTerm CostTerm::of(const StoredNumber &cost)
     return {};
 }
 
-CostSum::CostSum(int64_t whole)
-    : low(static_cast<uint64_t>(whole)), high(whole < 0 ? -1 : 0)
-{
-}
+CostSum::CostSum(int64_t whole) : low(static_cast<uint64_t>(whole)), high(whole < 0 ? -1 : 0) { }
 
 CostSum CostSum::real(double value)
 {

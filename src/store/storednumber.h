@@ -51,7 +51,8 @@ private:
     static StoredNumber withBytes(Kind kind, std::string_view bytes);
     void swap(StoredNumber &other) noexcept;
 
-    union {
+    union
+    {
         int64_t whole;
         double fraction;
         char *chars;

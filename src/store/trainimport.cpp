@@ -113,8 +113,8 @@ void TrainImport::add(ImportedTrain train)
     };
     added.push_back(std::make_unique<TrainRecord>(
         static_cast<int32_t>(id), std::move(train.reportingMark).value_or(std::string()),
-        number(train.roadNumber), std::move(train.type).value_or(std::string()),
-        number(train.cost), std::move(train.notes).value_or(std::string())));
+        number(train.roadNumber), std::move(train.type).value_or(std::string()), number(train.cost),
+        std::move(train.notes).value_or(std::string())));
 }
 
 void TrainImport::reserve(size_t rows)

@@ -10,8 +10,9 @@ class StoredNumber;
 class TrainTableModel;
 
 // Orders the rows of a train model by one column: Road Number and Cost by their stored values
-// (numbers, NULL as 0, then texts, then blobs), the texts in TextOrder's order. Equal values keep the list's order in both directions, so that the
-// order of any two rows is fixed and a row can be placed among sorted ones by a search.
+// (numbers, NULL as 0, then texts, then blobs), the texts in TextOrder's order. Equal values keep
+// the list's order in both directions, so that the order of any two rows is fixed and a row can be
+// placed among sorted ones by a search.
 class RowSorter
 {
 public:

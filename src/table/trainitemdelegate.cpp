@@ -228,6 +228,17 @@ bool TrainItemDelegate::eventFilter(QObject *object, QEvent *event)
 {
     // Enter writes a long text as it writes any cell, and Shift+Enter starts a new line in
     // it; a plain-text editor would take both for new lines.
+    // A number that another tool stored and no one may type shows as it is; Enter closes its
+    // editor, untouched, rather than being refused.
+    auto *line = qobject_cast<QLineEdit *>(object);
+    if (line && event->type() == QEvent::KeyPress && !line->hasAcceptableInput()
+        && !changedSinceShown(line)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            emit closeEditor(line, QAbstractItemDelegate::NoHint);
+            return true;
+        }
+    }
     auto *editor = qobject_cast<LongTextEditor *>(object);
     if (editor && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);

@@ -96,8 +96,7 @@ void TestFaultsRandom::longRandomUse()
     for (int id = 1; id <= 6; ++id) {
         const QByteArray mark = "M" + QByteArray::number(id);
         rows << TrainRow {id, mark, id * 7, "T", id * 3, "N"};
-        file.insert(id,
-                    Record {id, mark, id * 7, "T", id * 3, "N", 0x1f});
+        file.insert(id, Record {id, mark, id * 7, "T", id * 3, "N", 0x1f});
         list << id;
     }
     makeCatalogue(path, rows);
@@ -164,8 +163,7 @@ void TestFaultsRandom::longRandomUse()
                                        .arg(QString(word))
                                        .arg(road)
                                        .arg(cost)));
-                file.insert(newId,
-                            Record {newId, word, road, "T" + word, cost, "N" + word, 0x1f});
+                file.insert(newId, Record {newId, word, road, "T" + word, cost, "N" + word, 0x1f});
             } else if (kind == 1) {
                 QVERIFY(other.exec(QString("DELETE FROM Trains WHERE train_id = %1").arg(id)));
                 file.remove(id);

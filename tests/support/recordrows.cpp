@@ -23,11 +23,7 @@ QVariantList image(const TrainRecord &record)
 
 QVariantList asLoaded(const QVariantList &row)
 {
-    return {row[0].toLongLong(),
-            row[1].toByteArray(),
-            row[2],
-            row[3].toByteArray(),
-            row[4],
+    return {row[0].toLongLong(), row[1].toByteArray(), row[2], row[3].toByteArray(), row[4],
             row[5].toByteArray()};
 }
 
