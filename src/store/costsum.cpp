@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -85,19 +86,52 @@ double prefixOf(std::string_view text)
 
 } // namespace
 
+static_assert(sizeof(CostTerm) == 10, "the find keeps one for every row");
+
+CostTerm CostTerm::whole(int64_t value)
+{
+    CostTerm term;
+    std::memcpy(term.parts, &value, sizeof value);
+    return term;
+}
+
+CostTerm CostTerm::real(double value)
+{
+    CostTerm term;
+    std::memcpy(term.parts, &value, sizeof value);
+    term.realTerm = true;
+    return term;
+}
+
+int64_t CostTerm::wholeValue() const
+{
+    int64_t value = 0;
+    if (!realTerm)
+        std::memcpy(&value, parts, sizeof value);
+    return value;
+}
+
+double CostTerm::realValue() const
+{
+    double value = 0;
+    if (realTerm)
+        std::memcpy(&value, parts, sizeof value);
+    return value;
+}
+
 CostTerm CostTerm::of(const StoredNumber &cost)
 {
     switch (cost.type()) {
     case StoredNumber::Kind::Integer:
-        return {cost.integer(), 0, false};
+        return whole(cost.integer());
     case StoredNumber::Kind::Real:
-        return {0, cost.realValue(), true};
+        return real(cost.realValue());
     case StoredNumber::Kind::Text:
     case StoredNumber::Kind::Blob: {
-        int64_t whole = 0;
-        if (wholeOf(cost.bytes(), whole))
-            return {whole, 0, false};
-        return {0, prefixOf(cost.bytes()), true};
+        int64_t value = 0;
+        if (wholeOf(cost.bytes(), value))
+            return whole(value);
+        return real(prefixOf(cost.bytes()));
     }
     case StoredNumber::Kind::Null:
         break;
@@ -117,30 +151,32 @@ CostSum CostSum::real(double value)
 
 void CostSum::add(const CostTerm &term)
 {
-    if (term.isReal) {
-        realPart += term.real;
+    if (term.isReal()) {
+        realPart += term.realValue();
         ++reals;
         return;
     }
-    const auto bits = static_cast<uint64_t>(term.whole);
+    const int64_t whole = term.wholeValue();
+    const auto bits = static_cast<uint64_t>(whole);
     const uint64_t before = low;
     low += bits;
-    high += (term.whole < 0 ? -1 : 0) + (low < before ? 1 : 0);
+    high += (whole < 0 ? -1 : 0) + (low < before ? 1 : 0);
 }
 
 void CostSum::subtract(const CostTerm &term)
 {
-    if (term.isReal) {
-        realPart -= term.real;
+    if (term.isReal()) {
+        realPart -= term.realValue();
         // What the real terms left behind is rounding: exact again without them.
         if (--reals == 0)
             realPart = 0;
         return;
     }
-    const auto bits = static_cast<uint64_t>(term.whole);
+    const int64_t whole = term.wholeValue();
+    const auto bits = static_cast<uint64_t>(whole);
     const uint64_t before = low;
     low -= bits;
-    high -= (term.whole < 0 ? -1 : 0) + (before < bits ? 1 : 0);
+    high -= (whole < 0 ? -1 : 0) + (before < bits ? 1 : 0);
 }
 
 bool CostSum::fitsInt64() const

@@ -7,14 +7,26 @@
 class StoredNumber;
 
 // What one stored Cost adds to SQL's SUM: an integer exactly, or a real number (a real, or a
-// text or a blob read as a number the way SQLite reads it), which makes the sum a real.
-struct CostTerm
+// text or a blob read as a number the way SQLite reads it), which makes the sum a real. Ten
+// bytes, as the find keeps one for every row.
+class CostTerm
 {
-    int64_t whole = 0;
-    double real = 0;
-    bool isReal = false;
-
+public:
+    CostTerm() = default;
+    static CostTerm whole(int64_t value);
+    static CostTerm real(double value);
     static CostTerm of(const StoredNumber &cost);
+
+    bool isReal() const { return realTerm; }
+    // The integer; 0 for a real term.
+    int64_t wholeValue() const;
+    // The real; 0 for an integer term.
+    double realValue() const;
+
+private:
+    // The integer or the real's bits, in 16-bit parts.
+    uint16_t parts[4] = {};
+    bool realTerm = false;
 };
 
 // A sum of Costs as SQL's SUM gives it: exact while every term is an integer (wider than 64

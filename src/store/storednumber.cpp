@@ -9,21 +9,66 @@
 #include <cstring>
 #include <utility>
 
+static_assert(sizeof(StoredNumber) == 10, "two numbers and an id fill 24 bytes of a record");
+
+StoredNumber::StoredNumber(int64_t value) noexcept : kind(Kind::Integer)
+{
+    setBits(static_cast<uint64_t>(value));
+}
+
 StoredNumber StoredNumber::real(double value) noexcept
 {
     StoredNumber number;
-    number.fraction = value;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    number.setBits(bits);
     number.kind = Kind::Real;
     return number;
 }
 
+uint64_t StoredNumber::bits() const
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, parts, sizeof bits);
+    return bits;
+}
+
+void StoredNumber::setBits(uint64_t bits)
+{
+    std::memcpy(parts, &bits, sizeof bits);
+}
+
+char *StoredNumber::buffer() const
+{
+    char *buffer = nullptr;
+    std::memcpy(&buffer, parts, sizeof buffer);
+    return buffer;
+}
+
+int64_t StoredNumber::integer() const
+{
+    return kind == Kind::Integer ? static_cast<int64_t>(bits()) : 0;
+}
+
+double StoredNumber::realValue() const
+{
+    if (kind != Kind::Real)
+        return 0;
+    const uint64_t stored = bits();
+    double value = 0;
+    std::memcpy(&value, &stored, sizeof value);
+    return value;
+}
+
 StoredNumber StoredNumber::withBytes(Kind kind, std::string_view bytes)
 {
+    const auto length = static_cast<uint32_t>(bytes.size());
+    char *buffer = new char[sizeof length + bytes.size() + 1];
+    std::memcpy(buffer, &length, sizeof length);
+    std::memcpy(buffer + sizeof length, bytes.data(), bytes.size());
+    buffer[sizeof length + bytes.size()] = 0;
     StoredNumber number;
-    number.chars = new char[bytes.size() + 1];
-    std::memcpy(number.chars, bytes.data(), bytes.size());
-    number.chars[bytes.size()] = 0;
-    number.length = static_cast<uint32_t>(bytes.size());
+    std::memcpy(number.parts, &buffer, sizeof buffer);
     number.kind = kind;
     return number;
 }
@@ -54,56 +99,54 @@ StoredNumber StoredNumber::column(const Statement &row, int column)
     }
 }
 
-StoredNumber::StoredNumber(const StoredNumber &other) : whole(other.whole)
+StoredNumber::StoredNumber(const StoredNumber &other)
 {
-    if (other.kind == Kind::Text || other.kind == Kind::Blob)
+    if (other.hasBytes()) {
         *this = withBytes(other.kind, other.bytes());
-    else
+    } else {
+        std::memcpy(parts, other.parts, sizeof parts);
         kind = other.kind;
+    }
 }
 
-StoredNumber::StoredNumber(StoredNumber &&other) noexcept : whole(other.whole)
+StoredNumber::StoredNumber(StoredNumber &&other) noexcept : kind(other.kind)
 {
-    length = other.length;
-    kind = other.kind;
+    std::memcpy(parts, other.parts, sizeof parts);
     other.kind = Kind::Null;
-    other.length = 0;
-    other.whole = 0;
+    other.setBits(0);
 }
 
 StoredNumber &StoredNumber::operator=(StoredNumber other) noexcept
 {
-    swap(other);
+    std::swap(parts, other.parts);
+    std::swap(kind, other.kind);
     return *this;
 }
 
 StoredNumber::~StoredNumber()
 {
-    if (kind == Kind::Text || kind == Kind::Blob)
-        delete[] chars;
-}
-
-void StoredNumber::swap(StoredNumber &other) noexcept
-{
-    std::swap(whole, other.whole);
-    std::swap(length, other.length);
-    std::swap(kind, other.kind);
+    if (hasBytes())
+        delete[] buffer();
 }
 
 std::string_view StoredNumber::bytes() const
 {
-    return kind == Kind::Text || kind == Kind::Blob ? std::string_view(chars, length)
-                                                    : std::string_view();
+    if (!hasBytes())
+        return std::string_view();
+    const char *stored = buffer();
+    uint32_t length = 0;
+    std::memcpy(&length, stored, sizeof length);
+    return std::string_view(stored + sizeof length, length);
 }
 
 void StoredNumber::bind(Statement &statement, int index) const
 {
     switch (kind) {
     case Kind::Integer:
-        statement.bindInt64(index, whole);
+        statement.bindInt64(index, integer());
         break;
     case Kind::Real:
-        statement.bindDouble(index, fraction);
+        statement.bindDouble(index, realValue());
         break;
     case Kind::Text:
         statement.bindStaticText(index, bytes());
@@ -124,7 +167,7 @@ bool operator==(const StoredNumber &a, const StoredNumber &b)
     switch (a.kind) {
     case StoredNumber::Kind::Integer:
     case StoredNumber::Kind::Real:
-        return a.whole == b.whole;
+        return a.bits() == b.bits();
     case StoredNumber::Kind::Text:
     case StoredNumber::Kind::Blob:
         return a.bytes() == b.bytes();

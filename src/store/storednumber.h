@@ -9,15 +9,16 @@ class Statement;
 
 // A Road Number or a Cost exactly as the file stores it: NULL, a 64-bit integer, a real, or
 // (stored by another tool) a text or a blob. Held so that showing it, sorting by it and
-// writing its row back never change it. Sixteen bytes, as a record holds two of them.
+// writing its row back never change it. Ten bytes, aligned to two, so that a record holds two
+// of them beside its id with no padding.
 class StoredNumber
 {
 public:
     enum class Kind : uint8_t { Null, Integer, Real, Text, Blob };
 
-    StoredNumber() noexcept : whole(0) { }
+    StoredNumber() noexcept = default;
     // An integer, the kind that the program itself writes.
-    StoredNumber(int64_t value) noexcept : whole(value), kind(Kind::Integer) { }
+    StoredNumber(int64_t value) noexcept;
     static StoredNumber real(double value) noexcept;
     static StoredNumber text(std::string_view bytes);
     static StoredNumber blob(std::string_view bytes);
@@ -34,9 +35,9 @@ public:
     // NULL and an integer, which sort, find and add up as whole numbers (NULL as 0).
     bool isWhole() const { return kind == Kind::Null || kind == Kind::Integer; }
     // The integer; 0 for NULL and for the other kinds.
-    int64_t integer() const { return kind == Kind::Integer ? whole : 0; }
+    int64_t integer() const;
     // The real; 0 for the other kinds.
-    double realValue() const { return kind == Kind::Real ? fraction : 0; }
+    double realValue() const;
     // A text's or a blob's bytes; empty for the other kinds.
     std::string_view bytes() const;
 
@@ -49,15 +50,14 @@ public:
 
 private:
     static StoredNumber withBytes(Kind kind, std::string_view bytes);
-    void swap(StoredNumber &other) noexcept;
+    bool hasBytes() const { return kind == Kind::Text || kind == Kind::Blob; }
+    uint64_t bits() const;
+    void setBits(uint64_t bits);
+    // A text's or a blob's length and then its bytes, on the heap.
+    char *buffer() const;
 
-    union
-    {
-        int64_t whole;
-        double fraction;
-        char *chars;
-    };
-    uint32_t length = 0;
+    // The integer, the real's bits or the pointer to the buffer, in 16-bit parts.
+    uint16_t parts[4] = {};
     Kind kind = Kind::Null;
 };
 

@@ -40,9 +40,9 @@ void Totals::addCost(StoredCost cost, bool subtract)
 {
     // Past 64 bits SQL's SUM fails: the file must be asked again.
     if (subtract)
-        sum.subtract({cost.value, 0, false});
+        sum.subtract(CostTerm::whole(cost.value));
     else
-        sum.add({cost.value, 0, false});
+        sum.add(CostTerm::whole(cost.value));
     if (!cost.exact || !sum.fitsInt64())
         hasCost = false;
 }

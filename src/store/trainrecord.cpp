@@ -14,10 +14,10 @@ std::string textOrEmpty(const char *text)
 TrainRecord::TrainRecord(int32_t id, const char *reportingMark, StoredNumber roadNumber,
                          const char *type, StoredNumber cost, const char *notes)
     : reportingMark(textOrEmpty(reportingMark)),
-      roadNumber(std::move(roadNumber)),
       type(textOrEmpty(type)),
-      cost(std::move(cost)),
       notes(textOrEmpty(notes)),
+      roadNumber(std::move(roadNumber)),
+      cost(std::move(cost)),
       id(id)
 {
 }
@@ -25,10 +25,10 @@ TrainRecord::TrainRecord(int32_t id, const char *reportingMark, StoredNumber roa
 TrainRecord::TrainRecord(int32_t id, std::string reportingMark, StoredNumber roadNumber,
                          std::string type, StoredNumber cost, std::string notes)
     : reportingMark(std::move(reportingMark)),
-      roadNumber(std::move(roadNumber)),
       type(std::move(type)),
-      cost(std::move(cost)),
       notes(std::move(notes)),
+      roadNumber(std::move(roadNumber)),
+      cost(std::move(cost)),
       id(id)
 {
 }

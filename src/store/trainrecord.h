@@ -39,11 +39,12 @@ public:
     void setNotes(std::string value);
 
 private:
+    // The texts first: the numbers and the id then fill one 24-byte stretch, with no padding.
     std::string reportingMark;
-    StoredNumber roadNumber;
     std::string type;
-    StoredNumber cost;
     std::string notes;
+    StoredNumber roadNumber;
+    StoredNumber cost;
     int32_t id;
 };
 
