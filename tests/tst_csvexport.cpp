@@ -105,6 +105,8 @@ private slots:
     void init();
 
     void fileValuesWritten();
+    void numbersExportedAsShown_data();
+    void numbersExportedAsShown();
     void shownOrderAndColumns();
     void rowsChangedElsewhere_data();
     void rowsChangedElsewhere();
@@ -146,8 +148,8 @@ QStringList TestCsvExport::exportTo(WindowDriver &driver, const QString &path)
 void TestCsvExport::fileValuesWritten()
 {
     const QString path = folder->filePath("trains.db");
-    // Values the cells show otherwise: a cost beyond 16 bits, a road number stored as its
-    // negative 32-bit twin, a real and a text where numbers go, NULL.
+    // Values as stored: a cost beyond 16 bits, a negative road number, a real and a text where
+    // numbers go, NULL.
     makeCatalogue(path,
                   {{1, "UP", -1, "Hopper", 70000, "a"},
                    {2, "SP", 5000000000LL, QVariant(), -3, QVariant()},
@@ -157,10 +159,42 @@ void TestCsvExport::fileValuesWritten()
     QCOMPARE(exportTo(driver, csv), QStringList());
     QCOMPARE(contents(csv),
              byteOrderMark + head
-                 + "UP,4294967295,70000,Hopper,a\r\n"
+                 + "UP,-1,70000,Hopper,a\r\n"
                    "SP,5000000000,-3,,\r\n"
                    ",12x,1.5,Box,\"\"\r\n");
     QCOMPARE(driver.window.statusBar()->currentMessage(), QString("Exported 3 records."));
+}
+
+void TestCsvExport::numbersExportedAsShown_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("2147483648") << QVariant(2147483648LL) << "2147483648";
+    QTest::newRow("-1") << QVariant(-1LL) << "-1";
+    QTest::newRow("-2147483648") << QVariant(-2147483648LL) << "-2147483648";
+    QTest::newRow("5000000000") << QVariant(5000000000LL) << "5000000000";
+    QTest::newRow("1.5") << QVariant(1.5) << "1.5";
+    // Beyond 64 bits: INTEGER affinity keeps it a real.
+    QTest::newRow("1e+20") << QVariant(1e20) << "1e+20";
+    QTest::newRow("0.1") << QVariant(0.1) << "0.1";
+    QTest::newRow("abc") << QVariant("abc") << "abc";
+}
+
+void TestCsvExport::numbersExportedAsShown()
+{
+    // A number another program stored is written as the table shows it, in both number
+    // columns.
+    QFETCH(QVariant, stored);
+    QFETCH(QString, shown);
+    const QString path = folder->filePath("stored.db");
+    makeCatalogue(path, {{1, "UP", stored, "Hopper", stored, "a"}});
+    WindowDriver driver;
+    QVERIFY(driver.open(path));
+    QCOMPARE(driver.row(0).mid(1, 2), QStringList({shown, shown}));
+    QCOMPARE(exportTo(driver, csv), QStringList());
+    QCOMPARE(contents(csv),
+             byteOrderMark + head + "UP," + shown.toUtf8() + "," + shown.toUtf8()
+                 + ",Hopper,a\r\n");
 }
 
 void TestCsvExport::shownOrderAndColumns()
@@ -184,7 +218,7 @@ void TestCsvExport::shownOrderAndColumns()
     QCOMPARE(contents(csv),
              byteOrderMark
                  + "Notes,Reporting Mark,Road Number,Cost\r\n"
-                   "gr\xC3\xBCn,UP,4294967295,65535\r\n"
+                   "gr\xC3\xBCn,UP,-1,65535\r\n"
                    "red,ATSF,1234,50\r\n");
     QCOMPARE(driver.window.statusBar()->currentMessage(), QString("Exported 2 records."));
 }

@@ -2,6 +2,7 @@
 #include "debugcapture.h"
 #include "failureof.h"
 #include "openfiles.h"
+#include "recordrows.h"
 #include "sqlitefile.h"
 
 #include <QtTest>
@@ -203,9 +204,10 @@ void TestDBAccess::nullColumnsLoadEmpty()
     QVERIFY(record);
     QCOMPARE(record->getId(), 5);
     QCOMPARE(record->getReportingMark(), std::string());
-    QCOMPARE(record->getRoadNumber(), 0u);
+    // NULL numbers stay NULL, to be written back as they are.
+    QVERIFY(record->getRoadNumber().isNull());
     QCOMPARE(record->getType(), std::string());
-    QCOMPARE(int(record->getCost()), 0);
+    QVERIFY(record->getCost().isNull());
     QCOMPARE(record->getNotes(), std::string());
     QCOMPARE(db.getRecordCount(), 1);
     QCOMPARE(db.getTotalCost(), int64_t(0));
@@ -213,36 +215,43 @@ void TestDBAccess::nullColumnsLoadEmpty()
 
 void TestDBAccess::storedNumbersAsLoaded_data()
 {
-    QTest::addColumn<qlonglong>("storedRoad");
-    QTest::addColumn<qlonglong>("storedCost");
-    QTest::addColumn<uint>("road");
-    QTest::addColumn<int>("cost");
+    QTest::addColumn<QVariant>("storedRoad");
+    QTest::addColumn<QVariant>("storedCost");
 
-    QTest::newRow("cost 65535") << qlonglong(7) << qlonglong(65535) << 7u << 65535;
-    QTest::newRow("cost 65536") << qlonglong(7) << qlonglong(65536) << 7u << 0;
-    QTest::newRow("cost 65537") << qlonglong(7) << qlonglong(65537) << 7u << 1;
-    QTest::newRow("cost -1") << qlonglong(7) << qlonglong(-1) << 7u << 65535;
-    QTest::newRow("road -1") << qlonglong(-1) << qlonglong(3) << 4294967295u << 3;
-    QTest::newRow("road 2147483648") << qlonglong(2147483648LL) << qlonglong(3) << 2147483648u << 3;
-    QTest::newRow("road 4294967295") << qlonglong(4294967295LL) << qlonglong(3) << 4294967295u << 3;
+    const QVariant seven(7LL);
+    QTest::newRow("cost 65535") << seven << QVariant(65535LL);
+    QTest::newRow("cost 65536") << seven << QVariant(65536LL);
+    QTest::newRow("cost 70000") << seven << QVariant(70000LL);
+    QTest::newRow("cost -1") << seven << QVariant(-1LL);
+    QTest::newRow("cost -5") << seven << QVariant(-5LL);
+    QTest::newRow("cost 5000000000") << seven << QVariant(5000000000LL);
+    QTest::newRow("cost 1.5") << seven << QVariant(1.5);
+    QTest::newRow("cost abc") << seven << QVariant(QByteArray("abc"));
+    QTest::newRow("cost NULL") << seven << QVariant();
+    QTest::newRow("road -1") << QVariant(-1LL) << QVariant(3LL);
+    QTest::newRow("road 2147483648") << QVariant(2147483648LL) << QVariant(3LL);
+    QTest::newRow("road 4294967295") << QVariant(4294967295LL) << QVariant(3LL);
+    QTest::newRow("road 5000000000") << QVariant(5000000000LL) << QVariant(3LL);
+    QTest::newRow("road 2.5") << QVariant(2.5) << QVariant(3LL);
+    QTest::newRow("road abc") << QVariant(QByteArray("abc")) << QVariant(3LL);
 }
 
 void TestDBAccess::storedNumbersAsLoaded()
 {
-    QFETCH(qlonglong, storedRoad);
-    QFETCH(qlonglong, storedCost);
-    QFETCH(uint, road);
-    QFETCH(int, cost);
+    QFETCH(QVariant, storedRoad);
+    QFETCH(QVariant, storedCost);
 
     const QString file = path();
     makeCatalogue(file, {{1, "ATSF", storedRoad, "Boxcar", storedCost, "n"}});
     DBAccess db(file.toUtf8().constData(), false);
     const TrainRecord *record = db.getRecord(0);
     QVERIFY(record);
-    QCOMPARE(record->getRoadNumber(), road);
-    QCOMPARE(int(record->getCost()), cost);
-    // The total adds what the file holds, not the 16-bit costs of the records.
-    QCOMPARE(db.getTotalCost(), int64_t(storedCost));
+    // The record holds what the file holds, of any type and size.
+    QCOMPARE(storedTrains(file).at(0).at(2), storedRoad);
+    QCOMPARE(storedNumber(record->getRoadNumber()), storedRoad);
+    QCOMPARE(storedNumber(record->getCost()), storedCost);
+    // The total is SQL's sum of what the file holds.
+    QCOMPARE(db.getTotalCost(), sumOf(SqliteFile(file).value("SELECT SUM(Cost) FROM Trains")));
 }
 
 void TestDBAccess::trainIdRange_data()

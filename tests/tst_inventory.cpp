@@ -147,7 +147,7 @@ void TestInventory::threeTrains()
              << "50"
              << "red"
              << "UP"
-             << "4294967295"
+             << "-1"
              << "Hopper"
              << "65535"
              << "grün"

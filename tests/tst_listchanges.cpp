@@ -20,9 +20,9 @@ struct Values
 {
     int32_t id;
     std::string mark;
-    int32_t road;
+    StoredNumber road;
     std::string type;
-    uint16_t cost;
+    StoredNumber cost;
     std::string notes;
 
     RowImage image() const { return {id, mark, road, type, cost, notes}; }
@@ -30,7 +30,7 @@ struct Values
 
 Values plain(int32_t id)
 {
-    return {id, "M" + std::to_string(id), id * 10, "T", uint16_t(id), "n" + std::to_string(id)};
+    return {id, "M" + std::to_string(id), id * 10, "T", id, "n" + std::to_string(id)};
 }
 
 Values parse(const QString &word)
@@ -73,7 +73,7 @@ QString wordOf(const TrainRecord &record)
     QString word = QString::number(record.getId());
     if (record.getReportingMark() != expected.mark)
         word += "=" + QString::fromStdString(record.getReportingMark());
-    if (record.getRoadNumber() != uint32_t(expected.road) || record.getType() != expected.type
+    if (record.getRoadNumber() != expected.road || record.getType() != expected.type
         || record.getCost() != expected.cost || record.getNotes() != expected.notes)
         word += "(other values)";
     return word;
@@ -250,8 +250,11 @@ void TestListChanges::everyFieldCounts_data()
     QTest::newRow("Notes") << 4 << true;
     QTest::newRow("text differing after a zero byte") << 5 << true;
     QTest::newRow("text ending in a zero byte") << 6 << true;
-    // The record keeps road numbers unsigned: -1 is what it holds as 4294967295.
-    QTest::newRow("road number -1 against 4294967295") << 7 << false;
+    // Numbers are compared as stored, of any size and type.
+    QTest::newRow("road number -1 against 4294967295") << 7 << true;
+    QTest::newRow("cost 3 against the real 3.0") << 8 << true;
+    QTest::newRow("cost 3 against the text '3'") << 9 << true;
+    QTest::newRow("the same real cost") << 10 << false;
 }
 
 void TestListChanges::everyFieldCounts()
@@ -287,8 +290,18 @@ void TestListChanges::everyFieldCounts()
     case 6:
         row.notes = std::string("ab", 2);
         break;
+    case 7:
+        row.road = 4294967295LL;
+        break;
+    case 8:
+        row.cost = StoredNumber::real(3.0);
+        break;
+    case 9:
+        row.cost = StoredNumber::text("3");
+        break;
     default:
-        row.road = int32_t(4294967295u);
+        list.front()->setCost(StoredNumber::real(2.5));
+        row.cost = StoredNumber::real(2.5);
         break;
     }
 
@@ -305,9 +318,9 @@ void TestListChanges::everyFieldCounts()
     QCOMPARE(changes.changed().front().first, 0);
     QCOMPARE(record.getId(), 3);
     QCOMPARE(record.getReportingMark(), row.mark);
-    QCOMPARE(record.getRoadNumber(), uint32_t(row.road));
+    QVERIFY(record.getRoadNumber() == row.road);
     QCOMPARE(record.getType(), row.type);
-    QCOMPARE(int(record.getCost()), int(row.cost));
+    QVERIFY(record.getCost() == row.cost);
     QCOMPARE(record.getNotes(), row.notes);
 }
 

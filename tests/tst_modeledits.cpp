@@ -76,26 +76,32 @@ void TestModelEdits::edit_data()
     const int edit = Qt::EditRole;
     const QString zurich = QString("Z") + QChar(0x00fc) + QString("rich");
     // Row 2's notes keep their zero byte through the write of the whole record.
-    QTest::newRow("cost 65536") << 2 << 2 << edit << QVariant(65536) << true << QVariant(0)
-                                << QVariant(0LL) << true;
-    QTest::newRow("cost -1") << 0 << 2 << edit << QVariant(-1) << true << QVariant(65535)
-                             << QVariant(65535LL) << true;
+    // A number the cell's editor would refuse is not written, and not cut to one it takes.
+    QTest::newRow("cost 65536") << 2 << 2 << edit << QVariant(65536) << false << QVariant()
+                                << QVariant() << false;
+    QTest::newRow("cost -1") << 0 << 2 << edit << QVariant(-1) << false << QVariant() << QVariant()
+                             << false;
+    QTest::newRow("cost 70000 as text")
+        << 0 << 2 << edit << QVariant("70000") << false << QVariant() << QVariant() << false;
+    QTest::newRow("cost 1.5") << 0 << 2 << edit << QVariant(1.5) << false << QVariant()
+                              << QVariant() << false;
     QTest::newRow("cost typed as text")
-        << 0 << 2 << edit << QVariant("300") << true << QVariant(300) << QVariant(300LL) << true;
+        << 0 << 2 << edit << QVariant("300") << true << QVariant(300LL) << QVariant(300LL) << true;
     QTest::newRow("road number not a number")
-        << 0 << 1 << edit << QVariant("twelve") << true << QVariant(0u) << QVariant(0LL) << true;
+        << 0 << 1 << edit << QVariant("twelve") << false << QVariant() << QVariant() << false;
     QTest::newRow("road number 4294967295")
-        << 0 << 1 << edit << QVariant(4294967295u) << true << QVariant(4294967295u)
+        << 0 << 1 << edit << QVariant(4294967295u) << true << QVariant(4294967295LL)
         << QVariant(4294967295LL) << true;
+    QTest::newRow("road number 4294967296")
+        << 0 << 1 << edit << QVariant(4294967296LL) << false << QVariant() << QVariant() << false;
     QTest::newRow("road number 4000000000")
-        << 0 << 1 << edit << QVariant(4000000000u) << true << QVariant(4000000000u)
+        << 0 << 1 << edit << QVariant(4000000000u) << true << QVariant(4000000000LL)
         << QVariant(4000000000LL) << true;
     QTest::newRow("road number 4000000000 as text")
-        << 0 << 1 << edit << QVariant("4000000000") << true << QVariant(4000000000u)
+        << 0 << 1 << edit << QVariant("4000000000") << true << QVariant(4000000000LL)
         << QVariant(4000000000LL) << true;
     QTest::newRow("road number -1 as text")
-        << 0 << 1 << edit << QVariant("-1") << true << QVariant(4294967295u)
-        << QVariant(4294967295LL) << true;
+        << 0 << 1 << edit << QVariant("-1") << false << QVariant() << QVariant() << false;
     QTest::newRow("reporting mark in UTF-8")
         << 1 << 0 << edit << QVariant(zurich) << true << QVariant(zurich)
         << QVariant(QByteArray("Z\xc3\xbcrich")) << true;
@@ -106,9 +112,9 @@ void TestModelEdits::edit_data()
     QTest::newRow("empty notes") << 0 << 4 << edit << QVariant(QString()) << true
                                  << QVariant(QString()) << QVariant(QByteArray("")) << true;
     QTest::newRow("same value again")
-        << 0 << 2 << edit << QVariant(50) << true << QVariant(50) << QVariant(50LL) << true;
+        << 0 << 2 << edit << QVariant(50) << true << QVariant(50LL) << QVariant(50LL) << true;
     QTest::newRow("display role") << 0 << 2 << int(Qt::DisplayRole) << QVariant(999) << true
-                                  << QVariant(50) << QVariant() << false;
+                                  << QVariant(50LL) << QVariant() << false;
     QTest::newRow("invalid index")
         << -1 << 2 << edit << QVariant(999) << false << QVariant() << QVariant() << false;
     // No record, nothing to announce: a dataChanged for the invalid index would be one that no

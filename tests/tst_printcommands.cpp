@@ -140,7 +140,7 @@ void TestPrintCommands::exportPdf()
     const QString text = pages.first();
     for (const char *expected :
          {"trains.db", "Reporting Mark", "Road Number", "Cost", "Type", "Notes", "ATSF", "Boxcar",
-          "4294967295", "Hopper", "grün", "BN", "Page 1 of 1"})
+          "-1", "Hopper", "grün", "BN", "Page 1 of 1"})
         QVERIFY2(text.contains(expected), qPrintable(expected + (" not in:\n" + text)));
     // The totals as the window shows them.
     QVERIFY(text.contains("Total Number of Trains: " + driver.count()));

@@ -78,21 +78,24 @@ void TestRecordChanges::updateWritesEveryColumn()
 
 void TestRecordChanges::numbersWritten_data()
 {
-    QTest::addColumn<uint>("road");
+    QTest::addColumn<qlonglong>("road");
     QTest::addColumn<int>("cost");
     QTest::addColumn<qlonglong>("storedRoad");
 
-    QTest::newRow("cost 65535") << 0u << 65535 << qlonglong(0);
-    QTest::newRow("cost 0, road 2147483647") << 2147483647u << 0 << qlonglong(2147483647);
+    QTest::newRow("cost 65535") << 0ll << 65535 << qlonglong(0);
+    QTest::newRow("cost 70000") << 0ll << 70000 << qlonglong(0);
+    QTest::newRow("cost -5") << 0ll << -5 << qlonglong(0);
+    QTest::newRow("road 5000000000") << 5000000000ll << 1 << qlonglong(5000000000LL);
+    QTest::newRow("cost 0, road 2147483647") << 2147483647ll << 0 << qlonglong(2147483647);
     // Stored as the value, so that other programs and ORDER BY see no negative number.
-    QTest::newRow("road 2147483648") << 2147483648u << 1 << qlonglong(2147483648LL);
-    QTest::newRow("road 4000000001") << 4000000001u << 1 << qlonglong(4000000001LL);
-    QTest::newRow("road 4294967295") << 4294967295u << 2 << qlonglong(4294967295LL);
+    QTest::newRow("road 2147483648") << 2147483648ll << 1 << qlonglong(2147483648LL);
+    QTest::newRow("road 4000000001") << 4000000001ll << 1 << qlonglong(4000000001LL);
+    QTest::newRow("road 4294967295") << 4294967295ll << 2 << qlonglong(4294967295LL);
 }
 
 void TestRecordChanges::numbersWritten()
 {
-    QFETCH(uint, road);
+    QFETCH(qlonglong, road);
     QFETCH(int, cost);
     QFETCH(qlonglong, storedRoad);
 
@@ -101,16 +104,16 @@ void TestRecordChanges::numbersWritten()
     {
         DBAccess db(file.toUtf8().constData(), false);
         TrainRecord *record = db.getRecord(0);
-        record->setRoadNumber(static_cast<int32_t>(road));
-        record->setCost(static_cast<uint16_t>(cost));
+        record->setRoadNumber(road);
+        record->setCost(cost);
         db.updateRecord(record);
     }
     SqliteFile check(file);
     QCOMPARE(check.rows("SELECT Road_Num, Cost FROM Trains WHERE train_id = 7"),
              QVector<QVariantList>({{storedRoad, qlonglong(cost)}}));
     DBAccess reopened(file.toUtf8().constData(), false);
-    QCOMPARE(reopened.getRecord(0)->getRoadNumber(), road);
-    QCOMPARE(int(reopened.getRecord(0)->getCost()), cost);
+    QVERIFY(reopened.getRecord(0)->getRoadNumber() == StoredNumber(road));
+    QVERIFY(reopened.getRecord(0)->getCost() == StoredNumber(cost));
 }
 
 void TestRecordChanges::textsRoundTrip_data()
@@ -211,9 +214,9 @@ void TestRecordChanges::newRecordOnEmptyFile()
     QVERIFY(record);
     QCOMPARE(record->getId(), 1);
     QCOMPARE(record->getReportingMark(), std::string("NEW"));
-    QCOMPARE(record->getRoadNumber(), 0u);
+    QVERIFY(record->getRoadNumber().isNull());
     QCOMPARE(record->getType(), std::string());
-    QCOMPARE(int(record->getCost()), 0);
+    QVERIFY(record->getCost().isNull());
     QCOMPARE(record->getNotes(), std::string());
     QCOMPARE(db.getRecord(0), record);
     EXPECT_FILE(db, file, {newRow(1)});

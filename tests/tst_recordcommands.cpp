@@ -490,8 +490,7 @@ void TestRecordCommands::costEditUpdatesTotal()
     QVERIFY(nothingShownBy([&] { QVERIFY(driver.editCell(1, 2, "75")); }));
     QCOMPARE(driver.cost(), QString("$125"));
     QCOMPARE(driver.count(), QString("3"));
-    QCOMPARE(driver.row(1),
-             QStringList({"UP", "4294967295", "75", "Hopper", QString::fromUtf8("grün")}));
+    QCOMPARE(driver.row(1), QStringList({"UP", "-1", "75", "Hopper", QString::fromUtf8("grün")}));
     QCOMPARE(SqliteFile(three).value("SELECT Cost FROM Trains WHERE train_id = 9").toLongLong(),
              75);
 
@@ -546,7 +545,7 @@ void TestRecordCommands::lockedFileShowsError()
     QCOMPARE(storedTrains(three), before);
     QCOMPARE(driver.model()->rowCount(), 3);
     QCOMPARE(driver.row(1),
-             QStringList({"UP", "4294967295", "65535", "Hopper", QString::fromUtf8("grün")}));
+             QStringList({"UP", "-1", "65535", "Hopper", QString::fromUtf8("grün")}));
     QCOMPARE(driver.count(), QString("3"));
     QCOMPARE(driver.cost(), QString("$65585"));
 }

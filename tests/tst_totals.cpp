@@ -1,5 +1,6 @@
 #include "dbaccess.h"
 #include "failureof.h"
+#include "recordrows.h"
 #include "sqlitefile.h"
 
 #include <QtTest>
@@ -27,12 +28,11 @@ void expectTotalsFollow(DBAccess &db, SqliteFile &other, const std::vector<Step>
         if (QTest::currentTestFailed())
             return;
         const qlonglong count = other.value("SELECT COUNT(*) FROM Trains").toLongLong();
-        const qlonglong cost
-            = other.value("SELECT CAST(COALESCE(SUM(Cost), 0) AS INTEGER) FROM Trains")
-                  .toLongLong();
+        // SQL's sum as it is, a real where a cost is not an integer.
+        const CostSum cost = sumOf(other.value("SELECT SUM(Cost) FROM Trains"));
         for (int ask = 0; ask < 2; ++ask) {
             qlonglong gotCount = 0;
-            qlonglong gotCost = 0;
+            CostSum gotCost;
             if (countFirst) {
                 gotCount = db.getRecordCount();
                 gotCost = db.getTotalCost();
@@ -45,9 +45,9 @@ void expectTotalsFollow(DBAccess &db, SqliteFile &other, const std::vector<Step>
                                         "costing %5")
                                     .arg(step.what)
                                     .arg(gotCount)
-                                    .arg(gotCost)
+                                    .arg(QString::fromStdString(gotCost.text()))
                                     .arg(count)
-                                    .arg(cost)));
+                                    .arg(QString::fromStdString(cost.text()))));
         }
         countFirst = !countFirst;
     }
@@ -122,7 +122,7 @@ void TestTotals::totalsFollowEveryCommit()
         TrainRecord *record = recordWithId(db, id);
         if (!record)
             return;
-        record->setCost(static_cast<uint16_t>(cost));
+        record->setCost(cost);
         db.updateRecord(record);
     };
     auto remove = [&](int id) {
@@ -214,11 +214,11 @@ void TestTotals::totalsBeyond32Bits()
             {"loading", [] {}},
             {"other adds 3000000000",
              [&] { other.exec("INSERT INTO Trains (train_id, Cost) VALUES (4, 3000000000)"); }},
-            // The record holds only the low 16 bits, which replace the stored cost.
+            // The record holds the stored cost, which its write leaves as it was.
             {"store writes a wide cost back",
              [&] {
                  TrainRecord *record = recordWithId(db, 1);
-                 QCOMPARE(int(record->getCost()), 2000000000 % 65536);
+                 QVERIFY(record->getCost() == StoredNumber(2000000000));
                  db.updateRecord(record);
              }},
             {"store deletes a wide cost", [&] { db.deleteRecord(recordWithId(db, 2)); }},
@@ -253,8 +253,8 @@ void TestTotals::totalsCountTheNewRowsDefaultCost()
                            {"store adds",
                             [&] {
                                 const TrainRecord *record = db.newRecord();
-                                QCOMPARE(int(record->getCost()), 25);
-                                QCOMPARE(record->getRoadNumber(), 9u);
+                                QVERIFY(record->getCost() == StoredNumber(25));
+                                QVERIFY(record->getRoadNumber() == StoredNumber(9));
                             }},
                            {"store adds again", [&] { db.newRecord(); }},
                        });

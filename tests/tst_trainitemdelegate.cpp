@@ -151,9 +151,23 @@ void TestTrainItemDelegate::storedValues_data()
     QTest::newRow("road 4294967295")
         << int(RoadNumberColumn) << QVariant(4294967295LL) << "4294967295"
         << "0" << QVariant(0LL);
-    QTest::newRow("road 4294967295 stored as -1")
-        << int(RoadNumberColumn) << QVariant(-1LL) << "4294967295"
-        << "3000000000" << QVariant(3000000000LL);
+    // Values another program stored that no one may type: shown as stored, and written only
+    // when the user types a number over them.
+    QTest::newRow("road -1") << int(RoadNumberColumn) << QVariant(-1LL) << "-1"
+                             << "3000000000" << QVariant(3000000000LL);
+    QTest::newRow("road 5000000000")
+        << int(RoadNumberColumn) << QVariant(5000000000LL) << "5000000000"
+        << "7" << QVariant(7LL);
+    QTest::newRow("road 2.5") << int(RoadNumberColumn) << QVariant(2.5) << "2.5"
+                              << "25" << QVariant(25LL);
+    QTest::newRow("cost 70000") << int(CostColumn) << QVariant(70000LL) << "70000"
+                                << "7000" << QVariant(7000LL);
+    QTest::newRow("cost -5") << int(CostColumn) << QVariant(-5LL) << "-5"
+                             << "5" << QVariant(5LL);
+    QTest::newRow("cost 1.5") << int(CostColumn) << QVariant(1.5) << "1.5"
+                              << "15" << QVariant(15LL);
+    QTest::newRow("cost abc") << int(CostColumn) << QVariant("abc") << "abc"
+                              << "12" << QVariant(12LL);
     QTest::newRow("cost 0") << int(CostColumn) << QVariant(0LL) << "0"
                             << "65535" << QVariant(65535LL);
     QTest::newRow("cost 65535") << int(CostColumn) << QVariant(65535LL) << "65535"
@@ -196,9 +210,15 @@ void TestTrainItemDelegate::storedValues()
     QWidget *editor = driver.openEditor(1, column);
     QVERIFY(editor);
     QCOMPARE(editorText(editor), whole);
-    // What the editor starts from is acceptable: not in the red of a refused text.
+    // What the editor starts from is acceptable: not in the red of a refused text, unless it
+    // is a number no one may type.
+    const bool number = column == RoadNumberColumn || column == CostColumn;
+    bool digits = false;
+    const bool typeable = !number
+        || (shown.toULongLong(&digits) <= largestTyped(fieldOfColumn(column)) && digits
+            && !shown.startsWith('-') && !shown.startsWith('+'));
     const QColor normal = textColour(editor);
-    QVERIFY(normal != QColor(Qt::red));
+    QCOMPARE(normal != QColor(Qt::red), typeable);
     QVERIFY(driver.pressEnter(1, column));
     QCOMPARE(storedTrains(path), before);
     QCOMPARE(driver.row(1).at(column), shown);
@@ -220,7 +240,10 @@ void TestTrainItemDelegate::storedValues()
         toEnd(editor);
         QTest::keyClicks(editor, typed);
     }
-    QCOMPARE(textColour(editor), normal);
+    if (typeable)
+        QCOMPARE(textColour(editor), normal);
+    else
+        QVERIFY(textColour(editor) != QColor(Qt::red));
     QVERIFY(driver.pressEnter(1, column));
     const QString shownNow = column == RoadNumberColumn || column == CostColumn
         ? typed

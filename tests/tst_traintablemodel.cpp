@@ -142,16 +142,16 @@ void TestTrainTableModel::cellValues_data()
     QTest::addColumn<QVariant>("expected");
 
     QTest::newRow("reporting mark") << 0 << 0 << QVariant(QString("ATSF"));
-    QTest::newRow("road number") << 0 << 1 << QVariant(1234u);
-    QTest::newRow("cost") << 0 << 2 << QVariant(50);
+    QTest::newRow("road number") << 0 << 1 << QVariant(1234LL);
+    QTest::newRow("cost") << 0 << 2 << QVariant(50LL);
     QTest::newRow("type") << 0 << 3 << QVariant(QString("Boxcar"));
     QTest::newRow("notes") << 0 << 4 << QVariant(QString("red"));
-    QTest::newRow("road number stored as -1") << 1 << 1 << QVariant(4294967295u);
-    QTest::newRow("cost 65535") << 1 << 2 << QVariant(65535);
+    QTest::newRow("road number stored as -1") << 1 << 1 << QVariant(-1LL);
+    QTest::newRow("cost 65535") << 1 << 2 << QVariant(65535LL);
     QTest::newRow("UTF-8 notes") << 1 << 4
                                  << QVariant(QString("gr") + QChar(0x00fc) + QString("n"));
-    QTest::newRow("road number 0") << 2 << 1 << QVariant(0u);
-    QTest::newRow("cost 0") << 2 << 2 << QVariant(0);
+    QTest::newRow("road number 0") << 2 << 1 << QVariant(0LL);
+    QTest::newRow("cost 0") << 2 << 2 << QVariant(0LL);
     QTest::newRow("NULL type") << 2 << 3 << QVariant(QString());
     QTest::newRow("notes with a zero byte") << 2 << 4 << QVariant(QString("ab") + QChar(0) + "cd");
 }

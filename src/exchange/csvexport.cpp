@@ -1,5 +1,6 @@
 #include "csvexport.h"
 
+#include "celltext.h"
 #include "csvwriter.h"
 #include "dbaccess.h"
 #include "statement.h"
@@ -25,18 +26,13 @@ void appendValue(std::string &out, const Statement &row, TrainField field)
     switch (row.columnType(column)) {
     case SQLITE_NULL:
         return;
-    case SQLITE_INTEGER: {
-        int64_t number = row.columnInt64(column);
-        // A road number beyond 2147483647 was stored as the negative number with the same
-        // 32 bits; the table shows it, and an import takes it back, as what it stands for.
-        if (field == TrainField::RoadNumber && number < 0 && number >= INT32_MIN)
-            number += int64_t(1) << 32;
-        CsvWriter::appendNumber(out, number);
+    case SQLITE_INTEGER:
+        // As stored and as the table shows it, whatever its size or sign.
+        CsvWriter::appendNumber(out, row.columnInt64(column));
         return;
-    }
     case SQLITE_FLOAT:
-        // SQLite's own rendering; a number, so never guarded as a formula.
-        out.append(row.columnTextView(column));
+        // As the table shows it; a number, so never guarded as a formula.
+        out.append(numberText(StoredNumber::real(row.columnDouble(column))));
         return;
     default:
         CsvWriter::appendText(out, row.columnTextView(column));

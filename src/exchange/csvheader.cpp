@@ -76,17 +76,5 @@ std::optional<TrainField> CsvHeader::match(const QString &name)
 
 QString CsvHeader::heading(TrainField field)
 {
-    switch (field) {
-    case TrainField::ReportingMark:
-        return QStringLiteral("Reporting Mark");
-    case TrainField::RoadNumber:
-        return QStringLiteral("Road Number");
-    case TrainField::Type:
-        return QStringLiteral("Type");
-    case TrainField::Cost:
-        return QStringLiteral("Cost");
-    case TrainField::Notes:
-        return QStringLiteral("Notes");
-    }
-    return QString();
+    return QLatin1String(fieldName(field));
 }

@@ -184,7 +184,7 @@ std::unique_ptr<InventoryJob> PrintCommands::newJob(QPagedPaintDevice *device) c
             + figure(figures.countKnown(), QString::number(figures.count()))
                    << "Total Cost: "
             + figure(figures.costKnown(),
-                     QString("$%1").arg(static_cast<qlonglong>(figures.cost())));
+                     QString("$%1").arg(QString::fromStdString(figures.cost().text())));
     heading.records = figures.countKnown() ? figures.count() : -1;
     return std::make_unique<InventoryJob>(table->model(), columns, weights, heading, device);
 }

@@ -125,7 +125,7 @@ int DBAccess::getRecordCount()
     return totals.count();
 }
 
-int64_t DBAccess::getTotalCost()
+CostSum DBAccess::getTotalCost()
 {
     Command command(locks);
     return totals.cost();
@@ -237,7 +237,7 @@ void DBAccess::updateRecord(TrainRecord *record)
 
     write([&]() -> int64_t {
         if (totals.kept().costKnown())
-            totals.adjust().changeCost(rows.storedCost(id), {values.getCost(), true});
+            totals.adjust().changeCost(rows.storedCost(id), costOf(values.getCost()));
         return rows.writeAll(id, values);
     });
     const int row = records.rowOf(record);

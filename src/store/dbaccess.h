@@ -62,7 +62,7 @@ public:
     // The file's own figures, kept between calls and asked again only when another
     // connection has committed since.
     int getRecordCount();
-    int64_t getTotalCost();
+    CostSum getTotalCost();
     // Both figures. Without waitForLocks a lock held elsewhere fails them at once, as for
     // anything that is not the user's command.
     Totals getTotals(bool waitForLocks = true);

@@ -5,16 +5,15 @@
 
 std::unique_ptr<TrainRecord> RowImage::record() const
 {
-    return std::make_unique<TrainRecord>(id, std::string(reportingMark),
-                                         static_cast<uint32_t>(roadNumber), std::string(type), cost,
-                                         std::string(notes));
+    return std::make_unique<TrainRecord>(id, std::string(reportingMark), roadNumber,
+                                         std::string(type), cost, std::string(notes));
 }
 
 bool ListChanges::holds(const TrainRecord &record, const RowImage &row)
 {
-    return record.roadNumber == static_cast<uint32_t>(row.roadNumber) && record.cost == row.cost
-        && record.reportingMark == row.reportingMark && record.type == row.type
-        && record.notes == row.notes;
+    return record.getRoadNumber() == row.roadNumber && record.getCost() == row.cost
+        && record.getReportingMark() == row.reportingMark && record.getType() == row.type
+        && record.getNotes() == row.notes;
 }
 
 ListChanges::ListChanges(const List &list) : list(list), seen(list.size(), false)

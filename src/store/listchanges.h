@@ -14,9 +14,9 @@ struct RowImage
 {
     int32_t id;
     std::string_view reportingMark;
-    int32_t roadNumber;
+    StoredNumber roadNumber;
     std::string_view type;
-    uint16_t cost;
+    StoredNumber cost;
     std::string_view notes;
 
     // A record of its own, with copies of the texts.

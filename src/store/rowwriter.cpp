@@ -41,9 +41,10 @@ int64_t RowWriter::writeAll(int32_t id, const TrainRecord &values) const
            [&](Statement &s) { s.bindText(1, values.getReportingMark()); });
     if (changes == 0)
         throw rowGone(id);
-    update(TrainField::RoadNumber, [&](Statement &s) { s.bindInt64(1, values.getRoadNumber()); });
+    // The numbers go back with their own type, so that a value another tool stored stays.
+    update(TrainField::RoadNumber, [&](Statement &s) { values.getRoadNumber().bind(s, 1); });
     update(TrainField::Type, [&](Statement &s) { s.bindText(1, values.getType()); });
-    update(TrainField::Cost, [&](Statement &s) { s.bindInt64(1, values.getCost()); });
+    update(TrainField::Cost, [&](Statement &s) { values.getCost().bind(s, 1); });
     update(TrainField::Notes, [&](Statement &s) { s.bindText(1, values.getNotes()); });
     return changes;
 }

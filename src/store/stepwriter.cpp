@@ -11,32 +11,15 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
 const char executeFailed[] = "Can't execute prepared statement: %1";
 
-std::string fieldName(TrainField field)
-{
-    switch (field) {
-    case TrainField::ReportingMark:
-        return "Reporting Mark";
-    case TrainField::RoadNumber:
-        return "Road Number";
-    case TrainField::Type:
-        return "Type";
-    case TrainField::Cost:
-        return "Cost";
-    case TrainField::Notes:
-        break;
-    }
-    return "Notes";
-}
-
 StoredCost costOf(const StoredValues &values, size_t value)
 {
-    const int type = values.type(value);
-    return {values.integer(value), type == SQLITE_INTEGER || type == SQLITE_NULL};
+    return costOf(values.number(value));
 }
 
 size_t firstOf(size_t row)
@@ -284,7 +267,7 @@ std::unique_ptr<TrainRecord> StepWriter::restoreCell(int32_t id, TrainField fiel
     if (rows > 1)
         throw notUnique(id);
     if (!same)
-        throw StepRefused("Another program has since changed the " + fieldName(field)
+        throw StepRefused("Another program has since changed the " + std::string(fieldName(field))
                           + " of this record." + unchanged());
     Statement update = table.update(field);
     values.bind(update, 1, to);
@@ -302,30 +285,25 @@ std::unique_ptr<TrainRecord> StepWriter::restoreCell(int32_t id, TrainField fiel
 std::unique_ptr<TrainRecord> StepWriter::recordOf(Statement &decode, const StoredValues &rows,
                                                   size_t row, StoredCost *cost) const
 {
-    // Texts and NULLs in the text columns, integers and NULLs in the numbers: the record is
-    // read off the values as a load would read the row.
+    // Texts and NULLs in the text columns, and numbers of any type: the record is read off
+    // the values as a load would read the row.
     const size_t first = firstOf(row);
     auto column = [&](TrainField field) { return first + selectIndex(field); };
     auto textual = [&](TrainField field) {
         const int type = rows.type(column(field));
         return type == SQLITE_TEXT || type == SQLITE_NULL;
     };
-    auto whole = [&](TrainField field) {
-        const int type = rows.type(column(field));
-        return type == SQLITE_INTEGER || type == SQLITE_NULL;
-    };
     const int64_t id = rows.integer(first);
     if (rows.type(first) == SQLITE_INTEGER && id >= std::numeric_limits<int32_t>::min()
         && id <= std::numeric_limits<int32_t>::max() && textual(TrainField::ReportingMark)
-        && textual(TrainField::Type) && textual(TrainField::Notes) && whole(TrainField::RoadNumber)
-        && whole(TrainField::Cost)) {
-        const int64_t storedCost = rows.integer(column(TrainField::Cost));
-        *cost = {storedCost, true};
+        && textual(TrainField::Type) && textual(TrainField::Notes)) {
+        StoredNumber storedCost = rows.number(column(TrainField::Cost));
+        *cost = costOf(storedCost);
         return RowImage {static_cast<int32_t>(id),
                          rows.bytes(column(TrainField::ReportingMark)),
-                         static_cast<int32_t>(rows.integer(column(TrainField::RoadNumber))),
+                         rows.number(column(TrainField::RoadNumber)),
                          rows.bytes(column(TrainField::Type)),
-                         static_cast<uint16_t>(storedCost),
+                         std::move(storedCost),
                          rows.bytes(column(TrainField::Notes))}
             .record();
     }

@@ -147,3 +147,20 @@ std::string_view StoredValues::bytes(size_t value) const
     return cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB ? bytesOf(cell)
                                                                 : std::string_view();
 }
+
+StoredNumber StoredValues::number(size_t value) const
+{
+    const Cell &cell = cells[value];
+    switch (cell.type) {
+    case SQLITE_INTEGER:
+        return StoredNumber(cell.number);
+    case SQLITE_FLOAT:
+        return StoredNumber::real(realOf(cell.number));
+    case SQLITE_TEXT:
+        return StoredNumber::text(bytesOf(cell));
+    case SQLITE_BLOB:
+        return StoredNumber::blob(bytesOf(cell));
+    default:
+        return StoredNumber();
+    }
+}

@@ -1,6 +1,8 @@
 #ifndef STOREDVALUES_H
 #define STOREDVALUES_H
 
+#include "storednumber.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,6 +42,8 @@ public:
     int64_t integer(size_t value) const;
     // A text's or a blob's bytes; empty for the other types.
     std::string_view bytes(size_t value) const;
+    // The value as a record's number holds it.
+    StoredNumber number(size_t value) const;
 
 private:
     struct Cell

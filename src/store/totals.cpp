@@ -24,7 +24,7 @@ void Totals::setCount(int count)
     hasCount = true;
 }
 
-void Totals::setCost(int64_t cost)
+void Totals::setCost(const CostSum &cost)
 {
     sum = cost;
     hasCost = true;
@@ -39,8 +39,10 @@ void Totals::forget()
 void Totals::addCost(StoredCost cost, bool subtract)
 {
     // Past 64 bits SQL's SUM fails: the file must be asked again.
-    const bool overflow = subtract ? __builtin_sub_overflow(sum, cost.value, &sum)
-                                   : __builtin_add_overflow(sum, cost.value, &sum);
-    if (!cost.exact || overflow)
+    if (subtract)
+        sum.subtract(CostTerm::whole(cost.value));
+    else
+        sum.add(CostTerm::whole(cost.value));
+    if (!cost.exact || !sum.fitsInt64())
         hasCost = false;
 }

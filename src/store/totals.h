@@ -1,6 +1,8 @@
 #ifndef TOTALS_H
 #define TOTALS_H
 
+#include "costsum.h"
+
 #include <cstdint>
 
 // One row's Cost as the file stores it. Only an integer or NULL adds up exactly: a real or a
@@ -21,14 +23,14 @@ public:
     void changeCost(StoredCost from, StoredCost to);
     // A row count asked of the file, with no sum known yet.
     void setCount(int rows);
-    void setCost(int64_t sum);
+    void setCost(const CostSum &sum);
     // Nothing known: the file has to be asked.
     void forget();
 
     bool countKnown() const { return hasCount; }
     bool costKnown() const { return hasCost; }
     int count() const { return rows; }
-    int64_t cost() const { return sum; }
+    const CostSum &cost() const { return sum; }
 
 private:
     void addCost(StoredCost cost, bool subtract);
@@ -36,7 +38,7 @@ private:
     bool hasCount = true;
     bool hasCost = true;
     int rows = 0;
-    int64_t sum = 0;
+    CostSum sum;
 };
 
 #endif // TOTALS_H

@@ -57,7 +57,7 @@ int TotalsCache::count()
     return figures.countKnown() ? figures.count() : countRows();
 }
 
-int64_t TotalsCache::cost()
+CostSum TotalsCache::cost()
 {
     check();
     return figures.costKnown() ? figures.cost() : sumCosts();
@@ -74,14 +74,18 @@ int TotalsCache::countRows()
     return result;
 }
 
-int64_t TotalsCache::sumCosts()
+CostSum TotalsCache::sumCosts()
 {
     Statement query(connection.handle(), "SELECT SUM( Cost ) FROM Trains");
     // Past 64 bits SQLite's SUM fails: no figure rather than a wrong one.
     if (query.step() != SQLITE_ROW)
         throw DBException("No cost", sqlite3_extended_errcode(connection.handle()));
-    const StoredCost sum = TrainsTable::storedCost(query, 0);
-    if (version >= 0 && sum.exact)
-        figures.setCost(sum.value);
-    return sum.value;
+    // A real, a text or a blob among the costs makes the sum a real, which no running total
+    // can follow: it is asked again each time.
+    if (query.columnType(0) == SQLITE_FLOAT)
+        return CostSum::real(query.columnDouble(0));
+    const CostSum sum(query.columnInt64(0));
+    if (version >= 0)
+        figures.setCost(sum);
+    return sum;
 }

@@ -27,11 +27,11 @@ public:
     // The figures, each unknown one asked of the file ("No records", "No cost").
     Totals asked();
     int count();
-    int64_t cost();
+    CostSum cost();
 
 private:
     int countRows();
-    int64_t sumCosts();
+    CostSum sumCosts();
 
     Connection &connection;
     Totals figures;

@@ -1,6 +1,8 @@
 #ifndef TRAINCOLUMNS_H
 #define TRAINCOLUMNS_H
 
+#include <cstdint>
+
 // The data columns of a Trains row, in the file's order.
 enum class TrainField { ReportingMark, RoadNumber, Type, Cost, Notes };
 
@@ -41,6 +43,33 @@ constexpr bool isTextField(TrainField field)
 {
     return field == TrainField::ReportingMark || field == TrainField::Type
         || field == TrainField::Notes;
+}
+
+// The field's name in the table's header, the CSV heading and every message.
+constexpr const char *fieldName(TrainField field)
+{
+    switch (field) {
+    case TrainField::ReportingMark:
+        return "Reporting Mark";
+    case TrainField::RoadNumber:
+        return "Road Number";
+    case TrainField::Type:
+        return "Type";
+    case TrainField::Cost:
+        return "Cost";
+    case TrainField::Notes:
+        break;
+    }
+    return "Notes";
+}
+
+// The largest number that a user may type into a number field, from 0 up; 0 for a text
+// field. A value that another tool stored may lie beyond it, and is kept as it is.
+constexpr uint64_t largestTyped(TrainField field)
+{
+    return field == TrainField::RoadNumber ? UINT32_MAX
+        : field == TrainField::Cost        ? UINT16_MAX
+                                           : 0;
 }
 
 #endif // TRAINCOLUMNS_H

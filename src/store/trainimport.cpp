@@ -107,10 +107,14 @@ void TrainImport::add(ImportedTrain train)
     db.totals.adjust().addRow({train.cost.value_or(0), true});
     if (db.recorder)
         keep(id, train);
+    // An empty number is NULL in the file, and so in the record.
+    auto number = [](const auto &value) {
+        return value ? StoredNumber(static_cast<int64_t>(*value)) : StoredNumber();
+    };
     added.push_back(std::make_unique<TrainRecord>(
         static_cast<int32_t>(id), std::move(train.reportingMark).value_or(std::string()),
-        train.roadNumber.value_or(0), std::move(train.type).value_or(std::string()),
-        train.cost.value_or(0), std::move(train.notes).value_or(std::string())));
+        number(train.roadNumber), std::move(train.type).value_or(std::string()), number(train.cost),
+        std::move(train.notes).value_or(std::string())));
 }
 
 void TrainImport::reserve(size_t rows)

@@ -11,24 +11,24 @@ std::string textOrEmpty(const char *text)
 
 } // namespace
 
-TrainRecord::TrainRecord(int32_t id, const char *reportingMark, int32_t roadNumber,
-                         const char *type, uint16_t cost, const char *notes)
+TrainRecord::TrainRecord(int32_t id, const char *reportingMark, StoredNumber roadNumber,
+                         const char *type, StoredNumber cost, const char *notes)
     : reportingMark(textOrEmpty(reportingMark)),
-      roadNumber(static_cast<uint32_t>(roadNumber)),
       type(textOrEmpty(type)),
-      cost(cost),
       notes(textOrEmpty(notes)),
+      roadNumber(std::move(roadNumber)),
+      cost(std::move(cost)),
       id(id)
 {
 }
 
-TrainRecord::TrainRecord(int32_t id, std::string reportingMark, uint32_t roadNumber,
-                         std::string type, uint16_t cost, std::string notes)
+TrainRecord::TrainRecord(int32_t id, std::string reportingMark, StoredNumber roadNumber,
+                         std::string type, StoredNumber cost, std::string notes)
     : reportingMark(std::move(reportingMark)),
-      roadNumber(roadNumber),
       type(std::move(type)),
-      cost(cost),
       notes(std::move(notes)),
+      roadNumber(std::move(roadNumber)),
+      cost(std::move(cost)),
       id(id)
 {
 }
@@ -38,29 +38,14 @@ int32_t TrainRecord::getId() const
     return id;
 }
 
-std::string TrainRecord::getReportingMark() const
-{
-    return reportingMark;
-}
-
 void TrainRecord::setReportingMark(std::string value)
 {
     reportingMark = std::move(value);
 }
 
-uint32_t TrainRecord::getRoadNumber() const
+void TrainRecord::setRoadNumber(StoredNumber value)
 {
-    return roadNumber;
-}
-
-void TrainRecord::setRoadNumber(int32_t value)
-{
-    roadNumber = static_cast<uint32_t>(value);
-}
-
-std::string TrainRecord::getType() const
-{
-    return type;
+    roadNumber = std::move(value);
 }
 
 void TrainRecord::setType(std::string value)
@@ -68,19 +53,9 @@ void TrainRecord::setType(std::string value)
     type = std::move(value);
 }
 
-uint16_t TrainRecord::getCost() const
+void TrainRecord::setCost(StoredNumber value)
 {
-    return cost;
-}
-
-void TrainRecord::setCost(uint16_t value)
-{
-    cost = value;
-}
-
-std::string TrainRecord::getNotes() const
-{
-    return notes;
+    cost = std::move(value);
 }
 
 void TrainRecord::setNotes(std::string value)

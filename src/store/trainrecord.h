@@ -1,52 +1,50 @@
 #ifndef TRAINRECORD_H
 #define TRAINRECORD_H
 
+#include "storednumber.h"
+
 #include <cstdint>
 #include <string>
 
-// One piece of rolling stock: the in-memory image of one row of Trains.
-// A plain value holder; only DBAccess writes it back to the file.
+// One piece of rolling stock: the in-memory image of one row of Trains, its numbers as the
+// file stores them. A plain value holder; only DBAccess writes it back to the file.
 class TrainRecord
 {
 public:
     // Null texts are held as empty texts.
-    TrainRecord(int32_t id, const char *reportingMark, int32_t roadNumber, const char *type,
-                uint16_t cost, const char *notes);
+    TrainRecord(int32_t id, const char *reportingMark, StoredNumber roadNumber, const char *type,
+                StoredNumber cost, const char *notes);
     // The texts are moved in, for records built from a row that was just read.
-    TrainRecord(int32_t id, std::string reportingMark, uint32_t roadNumber, std::string type,
-                uint16_t cost, std::string notes);
+    TrainRecord(int32_t id, std::string reportingMark, StoredNumber roadNumber, std::string type,
+                StoredNumber cost, std::string notes);
 
     int32_t getId() const;
 
-    // Texts come out as copies: the data store may update a record in place (when another
-    // program changed its row) while a caller still holds what it read.
-    std::string getReportingMark() const;
+    // Read in place: valid until the record is changed or destroyed. The data store may
+    // update a record in place (when another program changed its row), so a caller that keeps
+    // a value copies it.
+    const std::string &getReportingMark() const { return reportingMark; }
     void setReportingMark(std::string value);
 
-    uint32_t getRoadNumber() const;
-    void setRoadNumber(int32_t value);
+    const StoredNumber &getRoadNumber() const { return roadNumber; }
+    void setRoadNumber(StoredNumber value);
 
-    std::string getType() const;
+    const std::string &getType() const { return type; }
     void setType(std::string value);
 
-    uint16_t getCost() const;
-    void setCost(uint16_t value);
+    const StoredNumber &getCost() const { return cost; }
+    void setCost(StoredNumber value);
 
-    std::string getNotes() const;
+    const std::string &getNotes() const { return notes; }
     void setNotes(std::string value);
 
 private:
-    // Compares a whole table of records with the file's rows, where a copy of every text
-    // would cost more than the reading itself.
-    friend class ListChanges;
-    // Searches every record's texts at each keystroke of a find, in place.
-    friend class FoldedTexts;
-
+    // The texts first: the numbers and the id then fill one 24-byte stretch, with no padding.
     std::string reportingMark;
-    uint32_t roadNumber;
     std::string type;
-    uint16_t cost;
     std::string notes;
+    StoredNumber roadNumber;
+    StoredNumber cost;
     int32_t id;
 };
 

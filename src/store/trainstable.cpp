@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 const char TrainsTable::createSql[]
@@ -285,6 +286,11 @@ StoredCost TrainsTable::storedCost(const Statement &row, int column)
     return {row.columnInt64(column), type == SQLITE_INTEGER || type == SQLITE_NULL};
 }
 
+StoredCost costOf(const StoredNumber &cost)
+{
+    return {cost.integer(), cost.isWhole()};
+}
+
 RowImage TrainsTable::decode(const Statement &row, StoredCost *cost)
 {
     // Texts keep every byte, zero bytes included, so that writing the record back never
@@ -293,18 +299,15 @@ RowImage TrainsTable::decode(const Statement &row, StoredCost *cost)
     const int64_t id = row.columnInt64(0);
     if (!fitsInt32(id))
         throw tooWide("Can't read from database: %1", id);
-    const int costColumn = selectIndex(TrainField::Cost);
-    // An integer cost is read once for both the record and the totals.
-    const int costType = row.columnType(costColumn);
-    const int64_t stored = costType == SQLITE_INTEGER ? row.columnInt64(costColumn)
-        : costType == SQLITE_NULL                     ? 0
-                                                      : row.columnInt(costColumn);
+    // The numbers as stored, whatever their type: read once for both the record and the
+    // totals.
+    StoredNumber stored = StoredNumber::column(row, selectIndex(TrainField::Cost));
     if (cost)
-        *cost = {stored, costType == SQLITE_INTEGER || costType == SQLITE_NULL};
+        *cost = costOf(stored);
     return {static_cast<int32_t>(id),
             row.columnTextView(selectIndex(TrainField::ReportingMark)),
-            row.columnInt(selectIndex(TrainField::RoadNumber)),
+            StoredNumber::column(row, selectIndex(TrainField::RoadNumber)),
             row.columnTextView(selectIndex(TrainField::Type)),
-            static_cast<uint16_t>(stored),
+            std::move(stored),
             row.columnTextView(selectIndex(TrainField::Notes))};
 }

@@ -60,6 +60,9 @@ private:
     TrainsShape kind = TrainsShape::OtherRowid;
 };
 
+// A Cost as the running totals take it.
+StoredCost costOf(const StoredNumber &cost);
+
 // The refusal of a change that would reach several rows of one train_id.
 DBException notUnique(int32_t id);
 

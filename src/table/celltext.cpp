@@ -1,8 +1,10 @@
 #include "celltext.h"
 
+#include "storednumber.h"
+
 #include <algorithm>
 
-QString cellText(const std::string &utf8)
+QString cellText(std::string_view utf8)
 {
     // A character takes at most 4 bytes; a cut inside one loses at most that character, which
     // the limit below drops in any case.
@@ -16,4 +18,19 @@ QString cellText(const std::string &utf8)
         text.truncate(length);
     }
     return text;
+}
+
+std::string numberText(const StoredNumber &number)
+{
+    switch (number.type()) {
+    case StoredNumber::Kind::Real:
+        return realText(number.realValue());
+    case StoredNumber::Kind::Text:
+    case StoredNumber::Kind::Blob:
+        return std::string(number.bytes());
+    case StoredNumber::Kind::Integer:
+    case StoredNumber::Kind::Null:
+        break;
+    }
+    return std::to_string(number.integer());
 }

@@ -74,14 +74,14 @@ void FindSortProxy::rebuild()
         sorted->clear();
     costs.clear();
     proxyOf.clear();
-    cost = 0;
+    cost = CostSum();
     if (!train)
         return;
     const int rows = train->rowCount();
     costs.resize(static_cast<size_t>(rows));
     for (int row = 0; row < rows; ++row) {
         const TrainRecord *record = train->record(row);
-        costs[static_cast<size_t>(row)] = record ? record->getCost() : 0;
+        costs[static_cast<size_t>(row)] = record ? CostTerm::of(record->getCost()) : CostTerm();
     }
     finder->texts().clear();
     sorted->sortBy(sorted->column(), sorted->direction());
@@ -283,11 +283,11 @@ void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int
     sorted->inserted(first, last);
     own.inserted(first, last);
     proxyOf.insert(proxyOf.begin() + first, static_cast<size_t>(count), -1);
-    std::vector<uint16_t> added;
+    std::vector<CostTerm> added;
     std::vector<int> rows;
     for (int row = first; row <= last; ++row) {
         const TrainRecord *record = train->record(row);
-        added.push_back(record ? record->getCost() : 0);
+        added.push_back(record ? CostTerm::of(record->getCost()) : CostTerm());
         rows.push_back(row);
     }
     costs.insert(costs.begin() + first, added.begin(), added.end());
@@ -305,10 +305,12 @@ void FindSortProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIn
     std::vector<int> rows;
     for (int row = first; row <= last; ++row) {
         const TrainRecord *record = train->record(row);
-        const uint16_t now = record ? record->getCost() : 0;
-        uint16_t &was = costs[static_cast<size_t>(row)];
-        if (proxyOf[static_cast<size_t>(row)] >= 0)
-            cost += qint64 {now} - was;
+        const CostTerm now = record ? CostTerm::of(record->getCost()) : CostTerm();
+        CostTerm &was = costs[static_cast<size_t>(row)];
+        if (proxyOf[static_cast<size_t>(row)] >= 0) {
+            cost.subtract(was);
+            cost.add(now);
+        }
         was = now;
         rows.push_back(row);
     }

@@ -1,6 +1,7 @@
 #include "foldedtexts.h"
 
 #include "bytewords.h"
+#include "celltext.h"
 #include "textfold.h"
 #include "trainrecord.h"
 #include "traintablemodel.h"
@@ -61,17 +62,11 @@ bool holdsFolded(std::string_view text, std::string_view needle)
     return false;
 }
 
-void appendNumber(uint32_t value, std::string &out)
+// A whole number as the cell shows it (NULL as 0), searched in place.
+bool numberHolds(const StoredNumber &number, std::string_view needle)
 {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
-}
-
-bool numberHolds(uint32_t value, std::string_view needle)
-{
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number.integer()).ptr;
     return std::string_view(digits, static_cast<size_t>(end - digits)).find(needle)
         != std::string_view::npos;
 }
@@ -84,8 +79,9 @@ void FoldedTexts::setNeedle(std::string folded)
 {
     needle = std::move(folded);
     needleAscii = holdsAscii(needle);
-    needleDigits = !needle.empty()
-        && std::all_of(needle.begin(), needle.end(), [](char c) { return c >= '0' && c <= '9'; });
+    needleDigits = !needle.empty() && std::all_of(needle.begin(), needle.end(), [](char c) {
+        return (c >= '0' && c <= '9') || c == '-';
+    });
 }
 
 bool FoldedTexts::holdsAscii(std::string_view text) const
@@ -96,7 +92,10 @@ bool FoldedTexts::holdsAscii(std::string_view text) const
 
 bool FoldedTexts::holdsInPlace(const TrainRecord &record) const
 {
-    return holdsAscii(record.reportingMark) && holdsAscii(record.type) && holdsAscii(record.notes);
+    // A number stored as a real or a text is searched in its folded copy, as the cell shows it.
+    return record.getRoadNumber().isWhole() && record.getCost().isWhole()
+        && holdsAscii(record.getReportingMark()) && holdsAscii(record.getType())
+        && holdsAscii(record.getNotes());
 }
 
 bool FoldedTexts::contains(int row) const
@@ -109,10 +108,11 @@ bool FoldedTexts::contains(int row) const
     const TrainRecord *record = model.record(row);
     if (!record || !needleAscii)
         return false;
-    return holdsFolded(record->reportingMark, needle) || holdsFolded(record->type, needle)
-        || holdsFolded(record->notes, needle)
+    return holdsFolded(record->getReportingMark(), needle) || holdsFolded(record->getType(), needle)
+        || holdsFolded(record->getNotes(), needle)
         || (needleDigits
-            && (numberHolds(record->roadNumber, needle) || numberHolds(record->cost, needle)));
+            && (numberHolds(record->getRoadNumber(), needle)
+                || numberHolds(record->getCost(), needle)));
 }
 
 bool FoldedTexts::foldInto(int row)
@@ -122,15 +122,15 @@ bool FoldedTexts::foldInto(int row)
     if (!record || holdsInPlace(*record))
         return false;
     // In the table's column order; the separator keeps a match within one cell.
-    TextFold::append(record->reportingMark, scratch);
+    TextFold::append(record->getReportingMark(), scratch);
     scratch += TextFold::separator;
-    appendNumber(record->roadNumber, scratch);
+    TextFold::append(numberText(record->getRoadNumber()), scratch);
     scratch += TextFold::separator;
-    appendNumber(record->cost, scratch);
+    TextFold::append(numberText(record->getCost()), scratch);
     scratch += TextFold::separator;
-    TextFold::append(record->type, scratch);
+    TextFold::append(record->getType(), scratch);
     scratch += TextFold::separator;
-    TextFold::append(record->notes, scratch);
+    TextFold::append(record->getNotes(), scratch);
     return true;
 }
 

@@ -6,8 +6,10 @@
 #include "traintablemodel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -43,6 +45,56 @@ int compareKeys(const KeyedRow &a, const KeyedRow &b, const std::string &keys,
     return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
 }
 
+// Integers and reals by value, exactly, then texts and then blobs, each by their bytes.
+int rankOf(const StoredNumber &value)
+{
+    switch (value.type()) {
+    case StoredNumber::Kind::Text:
+        return 1;
+    case StoredNumber::Kind::Blob:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+int compareWholeToReal(int64_t whole, double real)
+{
+    // Every int64 lies in [-2^63, 2^63); a real outside it is beyond them all.
+    if (real >= 9223372036854775808.0)
+        return -1;
+    if (real < -9223372036854775808.0)
+        return 1;
+    const double floor = std::floor(real);
+    const auto below = static_cast<int64_t>(floor);
+    if (whole != below)
+        return whole < below ? -1 : 1;
+    return real > floor ? -1 : 0;
+}
+
+int compareNumbers(const StoredNumber &a, const StoredNumber &b)
+{
+    const int rankA = rankOf(a), rankB = rankOf(b);
+    if (rankA != rankB)
+        return rankA < rankB ? -1 : 1;
+    if (rankA > 0) {
+        const int order = a.bytes().compare(b.bytes());
+        return order == 0 ? 0 : (order < 0 ? -1 : 1);
+    }
+    const bool realA = !a.isWhole(), realB = !b.isWhole();
+    if (!realA && !realB)
+        return a.integer() == b.integer() ? 0 : (a.integer() < b.integer() ? -1 : 1);
+    if (realA && realB) {
+        const double x = a.realValue(), y = b.realValue();
+        return x == y ? 0 : (x < y ? -1 : 1);
+    }
+    return realA ? -compareWholeToReal(b.integer(), a.realValue())
+                 : compareWholeToReal(a.integer(), b.realValue());
+}
+
+const std::string noText;
+const StoredNumber noNumber;
+
 } // namespace
 
 RowSorter::RowSorter(const TrainTableModel &model, int column, Qt::SortOrder order)
@@ -55,11 +107,11 @@ bool RowSorter::isText() const
     return column != RoadNumberColumn && column != CostColumn;
 }
 
-std::string RowSorter::text(int row) const
+const std::string &RowSorter::text(int row) const
 {
     const TrainRecord *record = model.record(row);
     if (!record)
-        return {};
+        return noText;
     switch (column) {
     case TypeColumn:
         return record->getType();
@@ -70,11 +122,11 @@ std::string RowSorter::text(int row) const
     }
 }
 
-uint32_t RowSorter::number(int row) const
+const StoredNumber &RowSorter::number(int row) const
 {
     const TrainRecord *record = model.record(row);
     if (!record)
-        return 0;
+        return noNumber;
     return column == CostColumn ? record->getCost() : record->getRoadNumber();
 }
 
@@ -84,8 +136,7 @@ bool RowSorter::before(int a, int b) const
     if (isText()) {
         order = TextOrder::compare(text(a), text(b));
     } else {
-        const uint32_t x = number(a), y = number(b);
-        order = x == y ? 0 : (x < y ? -1 : 1);
+        order = compareNumbers(number(a), number(b));
     }
     if (descending)
         order = -order;
@@ -100,16 +151,26 @@ std::vector<int> RowSorter::sorted() const
 std::vector<int> RowSorter::sortedNumbers() const
 {
     const int rows = model.rowCount();
-    // The value above the row: one integer comparison orders two rows wholly.
-    std::vector<uint64_t> packed(static_cast<size_t>(rows));
+    std::vector<int> result(static_cast<size_t>(rows));
+    // Whole numbers, nearly always all of them, sort by one key each: the value, or its
+    // complement for a descending order, and then the row.
+    std::vector<std::pair<int64_t, int>> keyed;
+    keyed.reserve(static_cast<size_t>(rows));
     for (int row = 0; row < rows; ++row) {
-        const uint32_t value = descending ? UINT32_MAX - number(row) : number(row);
-        packed[static_cast<size_t>(row)] = (uint64_t {value} << 32) | static_cast<uint32_t>(row);
+        const StoredNumber &value = number(row);
+        if (!value.isWhole())
+            break;
+        keyed.emplace_back(descending ? ~value.integer() : value.integer(), row);
     }
-    std::sort(packed.begin(), packed.end());
-    std::vector<int> result(packed.size());
-    for (size_t i = 0; i < packed.size(); ++i)
-        result[i] = static_cast<int>(packed[i] & UINT32_MAX);
+    if (keyed.size() == result.size()) {
+        std::sort(keyed.begin(), keyed.end());
+        for (size_t i = 0; i < keyed.size(); ++i)
+            result[i] = keyed[i].second;
+        return result;
+    }
+    for (int row = 0; row < rows; ++row)
+        result[static_cast<size_t>(row)] = row;
+    std::sort(result.begin(), result.end(), [this](int a, int b) { return before(a, b); });
     return result;
 }
 

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+class StoredNumber;
 class TrainTableModel;
 
-// Orders the rows of a train model by one column: Road Number and Cost as numbers, the texts
-// in TextOrder's order. Equal values keep the list's order in both directions, so that the
-// order of any two rows is fixed and a row can be placed among sorted ones by a search.
+// Orders the rows of a train model by one column: Road Number and Cost by their stored values
+// (numbers, NULL as 0, then texts, then blobs), the texts in TextOrder's order. Equal values keep
+// the list's order in both directions, so that the order of any two rows is fixed and a row can be
+// placed among sorted ones by a search.
 class RowSorter
 {
 public:
@@ -24,8 +26,8 @@ public:
 private:
     std::vector<int> sortedNumbers() const;
     std::vector<int> sortedTexts() const;
-    std::string text(int row) const;
-    uint32_t number(int row) const;
+    const std::string &text(int row) const;
+    const StoredNumber &number(int row) const;
     bool isText() const;
 
     const TrainTableModel &model;

@@ -19,7 +19,7 @@ void ShownRowsProxy::showRow(int sourceRow, size_t place)
     beginInsertRows(QModelIndex(), static_cast<int>(place), static_cast<int>(place));
     shown.insert(shown.begin() + static_cast<std::ptrdiff_t>(place), sourceRow);
     remapProxyRows(place);
-    cost += costs[static_cast<size_t>(sourceRow)];
+    cost.add(costs[static_cast<size_t>(sourceRow)]);
     endInsertRows();
 }
 
@@ -35,9 +35,9 @@ void ShownRowsProxy::moveRow(int from, int to)
 
 void ShownRowsProxy::recountCost()
 {
-    cost = 0;
+    cost = CostSum();
     for (int row : shown)
-        cost += costs[static_cast<size_t>(row)];
+        cost.add(costs[static_cast<size_t>(row)]);
 }
 
 void ShownRowsProxy::remapProxyRows(size_t from)
@@ -49,7 +49,7 @@ void ShownRowsProxy::remapProxyRows(size_t from)
 std::vector<int> ShownRowsProxy::renumberCosts(const std::vector<int> &newRowOfOld)
 {
     const auto rows = static_cast<size_t>(train->rowCount());
-    std::vector<uint16_t> moved(rows, 0);
+    std::vector<CostTerm> moved(rows);
     std::vector<char> reached(rows, 0);
     for (size_t old = 0; old < newRowOfOld.size() && old < costs.size(); ++old) {
         const int now = newRowOfOld[old];
@@ -62,7 +62,7 @@ std::vector<int> ShownRowsProxy::renumberCosts(const std::vector<int> &newRowOfO
     for (size_t row = 0; row < rows; ++row) {
         if (!reached[row]) {
             const TrainRecord *record = train->record(static_cast<int>(row));
-            moved[row] = record ? record->getCost() : 0;
+            moved[row] = record ? CostTerm::of(record->getCost()) : CostTerm();
             added.push_back(static_cast<int>(row));
         }
     }
@@ -103,7 +103,7 @@ void ShownRowsProxy::hideRow(int sourceRow)
     shown.erase(shown.begin() + row);
     proxyOf[static_cast<size_t>(sourceRow)] = -1;
     remapProxyRows(static_cast<size_t>(row));
-    cost -= costs[static_cast<size_t>(sourceRow)];
+    cost.subtract(costs[static_cast<size_t>(sourceRow)]);
     endRemoveRows();
 }
 

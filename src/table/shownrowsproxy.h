@@ -1,6 +1,8 @@
 #ifndef SHOWNROWSPROXY_H
 #define SHOWNROWSPROXY_H
 
+#include "costsum.h"
+
 #include <QAbstractProxyModel>
 
 #include <cstdint>
@@ -33,7 +35,7 @@ public:
     QModelIndex sibling(int row, int column, const QModelIndex &index) const override;
 
     // The total cost of the records shown.
-    qint64 shownCost() const { return cost; }
+    const CostSum &shownCost() const { return cost; }
 
 signals:
     // The records shown, or their cost, changed.
@@ -58,8 +60,8 @@ protected:
     std::vector<int> shown;
     std::vector<int> proxyOf;
     // Each model row's cost, for the cost of the rows shown.
-    std::vector<uint16_t> costs;
-    qint64 cost = 0;
+    std::vector<CostTerm> costs;
+    CostSum cost;
 };
 
 #endif // SHOWNROWSPROXY_H

@@ -26,14 +26,9 @@ const char readProperty[] = "consistraReadText";
 // The largest value of a number column's record field; none for the text columns.
 std::optional<quint64> largestNumber(int column)
 {
-    switch (column) {
-    case RoadNumberColumn:
-        return std::numeric_limits<uint32_t>::max();
-    case CostColumn:
-        return std::numeric_limits<uint16_t>::max();
-    default:
+    if (column < 0 || column >= TrainColumnCount || isTextField(fieldOfColumn(column)))
         return std::nullopt;
-    }
+    return largestTyped(fieldOfColumn(column));
 }
 
 // Text that the editor will not commit is shown in red while it stays in the editor.
@@ -132,9 +127,9 @@ void TrainItemDelegate::setEditorData(QWidget *widget, const QModelIndex &index)
         editor->setProperty(readProperty, QVariant());
     else
         value = index.data(Qt::EditRole);
-    const QString text = largestNumber(index.column())
-        ? (value.isValid() ? QString::number(value.toULongLong()) : QString())
-        : value.toString();
+    // A number as the cell shows it, also one that another tool stored and the editor would
+    // not take: unchanged, it is not written.
+    const QString text = value.toString();
     editor->setProperty(shownProperty, text);
     if (unwritten.isValid() && unwritten == index) {
         setTextOf(editor, unwrittenText);
@@ -217,7 +212,10 @@ QString TrainItemDelegate::displayText(const QVariant &value, const QLocale &loc
     switch (value.userType()) {
     case QMetaType::Int:
     case QMetaType::UInt:
+    case QMetaType::LongLong:
         return QString::number(value.toLongLong());
+    case QMetaType::ULongLong:
+        return QString::number(value.toULongLong());
     default:
         return QStyledItemDelegate::displayText(value, locale);
     }
@@ -270,6 +268,17 @@ bool TrainItemDelegate::eventFilter(QObject *object, QEvent *event)
     }
     // Enter writes a long text as it writes any cell, and Shift+Enter starts a new line in
     // it; a plain-text editor would take both for new lines.
+    // A number that another tool stored and no one may type shows as it is; Enter closes its
+    // editor, untouched, rather than being refused.
+    auto *line = qobject_cast<QLineEdit *>(object);
+    if (line && event->type() == QEvent::KeyPress && !line->hasAcceptableInput()
+        && !changedSinceShown(line)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            emit closeEditor(line, QAbstractItemDelegate::NoHint);
+            return true;
+        }
+    }
     auto *editor = qobject_cast<LongTextEditor *>(object);
     if (editor && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);

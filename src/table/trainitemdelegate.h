@@ -5,8 +5,9 @@
 
 #include <optional>
 
-// The cell editors of the catalogue table. Road Number and Cost take plain digits over the
-// whole range of their record field and nothing else; the texts take any length, and one
+// The cell editors of the catalogue table. Road Number and Cost take plain digits up to the
+// largest number a user may type and nothing else (a value that another tool stored opens as
+// it is, and stays so unless the user types over it); the texts take any length, and one
 // longer than a cell shows opens in a plain-text editor, where Enter writes it too and
 // Shift+Enter starts a new line. An editor
 // whose text is what it showed writes nothing, and one whose text is not acceptable is never

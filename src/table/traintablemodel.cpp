@@ -4,21 +4,45 @@
 #include "dbaccess.h"
 #include "traincolumns.h"
 #include "trainrecord.h"
+#include "wholenumbervalidator.h"
 
 #include <QDebug>
 
+#include <optional>
+#include <string_view>
+
 namespace {
 
-QString fromRecordText(const std::string &text)
+QString fromRecordText(std::string_view text)
 {
     // Whole, zero bytes included, so that an edit at its end keeps what comes after them.
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
 // A cell shows the start of a long text; the editor gets it whole.
-QString recordText(const std::string &text, int role)
+QString recordText(std::string_view text, int role)
 {
     return role == Qt::DisplayRole ? cellText(text) : fromRecordText(text);
+}
+
+// A whole number (NULL as 0) as an integer; anything else another tool stored as its text.
+QVariant recordNumber(const StoredNumber &number, int role)
+{
+    if (number.isWhole())
+        return QVariant(static_cast<qlonglong>(number.integer()));
+    return recordText(numberText(number), role);
+}
+
+// The number that the user typed, checked as the cell's editor checks it; none for a value
+// the editor would refuse.
+std::optional<int64_t> typedNumber(TrainField field, const QVariant &value)
+{
+    QString text = value.toString();
+    int position = 0;
+    const WholeNumberValidator check(largestTyped(field), nullptr);
+    if (check.validate(text, position) != QValidator::Acceptable)
+        return std::nullopt;
+    return static_cast<int64_t>(text.toULongLong());
 }
 
 } // namespace
@@ -67,9 +91,9 @@ QVariant TrainTableModel::data(const QModelIndex &index, int role) const
     case ReportingMarkColumn:
         return recordText(record->getReportingMark(), role);
     case RoadNumberColumn:
-        return QVariant(static_cast<uint>(record->getRoadNumber()));
+        return recordNumber(record->getRoadNumber(), role);
     case CostColumn:
-        return QVariant(static_cast<int>(record->getCost()));
+        return recordNumber(record->getCost(), role);
     case TypeColumn:
         return recordText(record->getType(), role);
     case NotesColumn:
@@ -89,6 +113,10 @@ bool TrainTableModel::setData(const QModelIndex &index, const QVariant &value, i
         emit dataChanged(index, index);
         return true;
     }
+    // A number the editor would refuse is not written, and not cut to one it would take.
+    const TrainField field = fieldOfColumn(index.column());
+    if (!isTextField(field) && !typedNumber(field, value))
+        return false;
     // The edit is meant for the record the user sees in that row, found by its train_id.
     // The data store announces the row as written, with what another program put in its
     // other cells meanwhile.
@@ -113,31 +141,17 @@ void TrainTableModel::writeCell(TrainRecord *record, int column, const QVariant 
     const TrainField field = fieldOfColumn(column);
     if (isTextField(field))
         db->updateText(record, field, value.toString().toStdString());
-    else if (field == TrainField::RoadNumber)
+    else if (const std::optional<int64_t> number = typedNumber(field, value))
         // Stored as its value, so that other programs and ORDER BY see no negative number.
-        db->updateNumber(record, field, static_cast<uint32_t>(value.toLongLong()));
-    else
-        db->updateNumber(record, field, static_cast<uint16_t>(value.toInt()));
+        db->updateNumber(record, field, *number);
 }
 
 QVariant TrainTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0
+        || section >= TrainColumnCount)
         return QVariant();
-    switch (section) {
-    case ReportingMarkColumn:
-        return QStringLiteral("Reporting Mark");
-    case RoadNumberColumn:
-        return QStringLiteral("Road Number");
-    case CostColumn:
-        return QStringLiteral("Cost");
-    case TypeColumn:
-        return QStringLiteral("Type");
-    case NotesColumn:
-        return QStringLiteral("Notes");
-    default:
-        return QVariant();
-    }
+    return QString::fromLatin1(fieldName(fieldOfColumn(section)));
 }
 
 Qt::ItemFlags TrainTableModel::flags(const QModelIndex &) const

@@ -23,19 +23,7 @@ CellStep::CellStep(int32_t id, TrainField field, StoredValues values)
 
 QString CellStep::name() const
 {
-    switch (field) {
-    case TrainField::ReportingMark:
-        return "Edit of Reporting Mark";
-    case TrainField::RoadNumber:
-        return "Edit of Road Number";
-    case TrainField::Type:
-        return "Edit of Type";
-    case TrainField::Cost:
-        return "Edit of Cost";
-    case TrainField::Notes:
-        break;
-    }
-    return "Edit of Notes";
+    return QStringLiteral("Edit of ") + QLatin1String(fieldName(field));
 }
 
 StepPlace CellStep::undo(DBAccess &db)

@@ -188,7 +188,7 @@ void Consistra::db_updated(const Totals &totals)
     if (totals.countKnown())
         ui->numberOfTrains->setText(QString("%1").arg(totals.count()));
     if (totals.costKnown())
-        ui->totalCost->setText(QString("$%1").arg(static_cast<qlonglong>(totals.cost())));
+        ui->totalCost->setText(QString("$%1").arg(QString::fromStdString(totals.cost().text())));
 }
 
 void Consistra::openDatabase(const QString &fileName, bool create)

@@ -21,5 +21,5 @@ void FindCount::show()
     count->setText(QString("%1 of %2 records, $%3")
                        .arg(proxy.rowCount())
                        .arg(model->rowCount())
-                       .arg(proxy.shownCost()));
+                       .arg(QString::fromStdString(proxy.shownCost().text())));
 }

@@ -251,18 +251,16 @@ void TestFaultsFiles::numbersOutOfRange()
                    {3, "BN", 12, "Tank", 40, "plain"}});
     WindowDriver window;
     QVERIFY(window.open(path));
-    // The records keep the low 32 bits of a road number and the low 16 of a cost; the total
-    // adds what the file holds.
+    // The cells show what the file holds, and the total adds it.
     const QVector<QVariantList> shown = shownRows(window.model());
-    QCOMPARE(shown[0][1].toULongLong(), 705032704ULL);
-    QCOMPARE(shown[0][2].toLongLong(), 4464LL);
-    QCOMPARE(shown[1][1].toULongLong(), 4294967291ULL);
-    QCOMPARE(shown[1][2].toLongLong(), 65535LL);
+    QCOMPARE(shown[0][1].toLongLong(), 5000000000LL);
+    QCOMPARE(shown[0][2].toLongLong(), 70000LL);
+    QCOMPARE(shown[1][1].toLongLong(), -5LL);
+    QCOMPARE(shown[1][2].toLongLong(), -1LL);
     QCOMPARE(window.cost(), QString("$70039"));
     window.checkMatchesFile(path);
 
-    // An edit writes the edited cell only: the wide values that no record can hold stay in
-    // the other columns.
+    // An edit writes the edited cell only: the wide values stay in the other columns.
     QCOMPARE(window.setCell(0, 2, 100), QStringList());
     QCOMPARE(window.setCell(1, 1, 4294967295U), QStringList());
     const QVector<QVariantList> rows = allRows(path);

@@ -4,6 +4,7 @@
 // and the file must hold.
 
 #include "dbaccess.h"
+#include "recordrows.h"
 #include "sqlitefile.h"
 #include "tablecheck.h"
 #include "trainrecord.h"
@@ -25,11 +26,11 @@ struct Record
 {
     qlonglong id;
     QByteArray mark;
-    quint32 road;
-    // Road_Num as the file stores it: our edits store the value, other programs any integer.
-    qlonglong storedRoad;
+    // As the file stores them, and so as the record holds them: our edits store a typed
+    // value, other programs any integer.
+    qlonglong road;
     QByteArray type;
-    quint16 cost;
+    qlonglong cost;
     QByteArray notes;
     // Of a new row only Reporting_Mark is stored; each edit stores its own column, and the
     // others keep NULL. Bits by table column.
@@ -38,14 +39,19 @@ struct Record
 
 QVariantList inMemory(const TrainRecord *r)
 {
-    return {QByteArray::fromStdString(r->getReportingMark()), qulonglong(r->getRoadNumber()),
-            qlonglong(r->getCost()), QByteArray::fromStdString(r->getType()),
+    return {QByteArray::fromStdString(r->getReportingMark()), storedNumber(r->getRoadNumber()),
+            storedNumber(r->getCost()), QByteArray::fromStdString(r->getType()),
             QByteArray::fromStdString(r->getNotes())};
+}
+
+QVariant ifWritten(const Record &r, int column, const QVariant &value)
+{
+    return r.written & (1u << column) ? value : QVariant();
 }
 
 QVariantList held(const Record &r)
 {
-    return {r.mark, qulonglong(r.road), qlonglong(r.cost), r.type, r.notes};
+    return {r.mark, ifWritten(r, 1, r.road), ifWritten(r, 2, r.cost), r.type, r.notes};
 }
 
 QVariantList shown(const Record &r)
@@ -53,20 +59,18 @@ QVariantList shown(const Record &r)
     auto text = [](const QByteArray &bytes) {
         return QString::fromUtf8(bytes.constData(), bytes.size());
     };
-    return {text(r.mark), qulonglong(r.road), qlonglong(r.cost), text(r.type), text(r.notes)};
+    return {text(r.mark), shownNumber(ifWritten(r, 1, r.road)),
+            shownNumber(ifWritten(r, 2, r.cost)), text(r.type), text(r.notes)};
 }
 
 QVariantList stored(const Record &r)
 {
-    auto ifWritten = [&r](int column, const QVariant &value) {
-        return r.written & (1u << column) ? value : QVariant();
-    };
     return {r.id,
             r.mark,
-            ifWritten(1, r.storedRoad),
-            ifWritten(3, r.type),
-            ifWritten(2, qlonglong(r.cost)),
-            ifWritten(4, r.notes)};
+            ifWritten(r, 1, r.road),
+            ifWritten(r, 3, r.type),
+            ifWritten(r, 2, r.cost),
+            ifWritten(r, 4, r.notes)};
 }
 
 } // namespace
@@ -92,8 +96,7 @@ void TestFaultsRandom::longRandomUse()
     for (int id = 1; id <= 6; ++id) {
         const QByteArray mark = "M" + QByteArray::number(id);
         rows << TrainRow {id, mark, id * 7, "T", id * 3, "N"};
-        file.insert(id,
-                    Record {id, mark, quint32(id * 7), id * 7, "T", quint16(id * 3), "N", 0x1f});
+        file.insert(id, Record {id, mark, id * 7, "T", id * 3, "N", 0x1f});
         list << id;
     }
     makeCatalogue(path, rows);
@@ -150,7 +153,8 @@ void TestFaultsRandom::longRandomUse()
             if (kind == 0) {
                 const qlonglong newId
                     = (file.isEmpty() ? 0 : file.lastKey()) + 1 + random.bounded(3);
-                const int cost = random.bounded(65536);
+                // Any integer, also one that no editor would take.
+                const int cost = random.bounded(-70000, 140000);
                 const int road = int(random.generate());
                 const QByteArray word = "O" + QByteArray::number(step);
                 QVERIFY(other.exec(QString("INSERT INTO Trains VALUES (%1, '%2', %3, 'T%2', "
@@ -159,9 +163,7 @@ void TestFaultsRandom::longRandomUse()
                                        .arg(QString(word))
                                        .arg(road)
                                        .arg(cost)));
-                file.insert(newId,
-                            Record {newId, word, quint32(road), road, "T" + word, quint16(cost),
-                                    "N" + word, 0x1f});
+                file.insert(newId, Record {newId, word, road, "T" + word, cost, "N" + word, 0x1f});
             } else if (kind == 1) {
                 QVERIFY(other.exec(QString("DELETE FROM Trains WHERE train_id = %1").arg(id)));
                 file.remove(id);
@@ -173,7 +175,7 @@ void TestFaultsRandom::longRandomUse()
                                        .arg(step)
                                        .arg(id)));
                 Record &r = file[id];
-                r.cost = quint16(cost);
+                r.cost = cost;
                 r.notes = "other " + QByteArray::number(step);
                 r.written |= (1u << 2) | (1u << 4);
             }
@@ -190,21 +192,23 @@ void TestFaultsRandom::longRandomUse()
             const int column = random.bounded(5);
             QVariant value;
             Record changed = file.value(id);
+            // A number the editor would refuse is not written, nor cut to one it would take.
+            bool valid = true;
             if (column == 1) {
                 value = QVariant(uint(random.generate()));
-                changed.road = quint32(value.toInt());
-                changed.storedRoad = changed.road;
+                changed.road = value.toLongLong();
             } else if (column == 2) {
                 value = random.bounded(-70000, 140000);
-                changed.cost = quint16(value.toInt());
+                changed.cost = value.toLongLong();
+                valid = changed.cost >= 0 && changed.cost <= 65535;
             } else {
                 value = anyText();
                 const QByteArray bytes = QByteArray::fromStdString(value.toString().toStdString());
                 (column == 0 ? changed.mark : column == 3 ? changed.type : changed.notes) = bytes;
             }
             const bool exists = file.contains(id);
-            QCOMPARE(model.setData(model.index(row, column), value), !locked && exists);
-            if (!locked) {
+            QCOMPARE(model.setData(model.index(row, column), value), !locked && exists && valid);
+            if (!locked && valid) {
                 if (!exists)
                     followed();
                 if (exists) {
@@ -221,7 +225,7 @@ void TestFaultsRandom::longRandomUse()
             try {
                 db.newRecord();
                 QVERIFY(!locked);
-                file.insert(id, Record {id, "NEW", 0, 0, QByteArray(), 0, QByteArray(), 1u});
+                file.insert(id, Record {id, "NEW", 0, QByteArray(), 0, QByteArray(), 1u});
                 list << id;
                 ++adds;
             } catch (const DBException &e) {

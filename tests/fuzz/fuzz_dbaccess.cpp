@@ -67,8 +67,9 @@ void checkTotals(DBAccess &db, bool soundFile)
         const int count = db.getRecordCount();
         if (freshValue("SELECT COUNT(*) FROM Trains", &fresh) && fresh != count)
             std::abort();
-        const int64_t cost = db.getTotalCost();
-        if (freshValue("SELECT SUM(Cost) FROM Trains", &fresh) && fresh != cost)
+        // An integer sum is exact; a real one is left to the tests.
+        const CostSum cost = db.getTotalCost();
+        if (freshValue("SELECT SUM(Cost) FROM Trains", &fresh) && CostSum(fresh) != cost)
             std::abort();
     } catch (const DBException &) {
     }

@@ -22,10 +22,8 @@ QString wholeText(const QVariant &stored)
 // What the five cells of a stored row show, in view order.
 QVariantList shown(const QVariantList &row)
 {
-    return {wholeText(row[1]),
-            QVariant(static_cast<uint>(static_cast<int32_t>(row[2].toLongLong()))),
-            QVariant(static_cast<int>(static_cast<uint16_t>(row[4].toLongLong()))),
-            wholeText(row[3]), wholeText(row[5])};
+    return {wholeText(row[1]), shownNumber(row[2]), shownNumber(row[4]), wholeText(row[3]),
+            wholeText(row[5])};
 }
 
 QVariantList cells(const QAbstractItemModel &model, int row)

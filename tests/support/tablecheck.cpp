@@ -1,5 +1,6 @@
 #include "tablecheck.h"
 
+#include "recordrows.h"
 #include "sqlitefile.h"
 #include "traincolumns.h"
 
@@ -21,19 +22,18 @@ QString shownText(const QVariant &stored)
     return stored.isValid() ? QString::fromUtf8(bytes.constData(), bytes.size()) : QString();
 }
 
-// The field as the data store loads it. CAST gives what sqlite3_column_int64 gives for every
-// storage class; the masks are the record's widths.
+// The field as the data store loads it: every column as stored.
 const char *loadedExpression(TrainField field)
 {
     switch (field) {
     case TrainField::ReportingMark:
         return "Reporting_Mark";
     case TrainField::RoadNumber:
-        return "CAST(Road_Num AS INTEGER) & 4294967295";
+        return "Road_Num";
     case TrainField::Type:
         return "Type";
     case TrainField::Cost:
-        return "CAST(Cost AS INTEGER) & 65535";
+        return "Cost";
     case TrainField::Notes:
         break;
     }
@@ -45,9 +45,7 @@ QVariant asShown(TrainField field, const QVariant &value, bool stored)
 {
     if (isTextField(field))
         return stored ? shownText(value) : value.toString();
-    if (field == TrainField::RoadNumber)
-        return value.toULongLong();
-    return value.toLongLong();
+    return stored ? shownNumber(value) : value;
 }
 
 } // namespace

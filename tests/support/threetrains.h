@@ -10,8 +10,8 @@
 // The small catalogue that most tests start from, for makeCatalogue: 3 records costing
 // $65585 in all, whose train_ids (7, 9, 12) are not their row numbers.
 //   row 0: ATSF, road number 1234, Boxcar, cost 50, notes "red": plain values.
-//   row 1: UP, a road number stored as -1 (shown as 4294967295), Hopper, cost 65535: the
-//          largest values the record holds; notes "grün" in UTF-8.
+//   row 1: UP, a road number stored as -1 (shown as stored), Hopper, cost 65535, the largest
+//          a user may type; notes "grün" in UTF-8.
 //   row 2: BN, road number 0, a NULL Type, cost 0, notes "ab", a zero byte, "cd", which
 //          the table shows whole.
 QVector<TrainRow> threeTrains();

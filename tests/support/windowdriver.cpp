@@ -1,5 +1,7 @@
 #include "windowdriver.h"
 
+#include "costsum.h"
+#include "recordrows.h"
 #include "sqlitefile.h"
 #include "tablecheck.h"
 
@@ -145,7 +147,7 @@ void WindowDriver::checkMatchesFile(const QString &path) const
     SqliteFile file(path);
     const QString storedCount = file.value("SELECT COUNT(*) FROM Trains").toString();
     const QString storedCost
-        = "$" + file.value("SELECT CAST(COALESCE(SUM(Cost), 0) AS INTEGER) FROM Trains").toString();
+        = "$" + QString::fromStdString(sumOf(file.value("SELECT SUM(Cost) FROM Trains")).text());
     // What other programs committed reaches the table by the window's own follow timer.
     const bool followed = QTest::qWaitFor([&] {
         return count() == storedCount && cost() == storedCost
