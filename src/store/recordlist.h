@@ -22,7 +22,10 @@ public:
     void setListener(RecordListListener *listener);
 
     int size() const { return static_cast<int>(records.size()); }
-    TrainRecord *at(int row) const { return records[static_cast<size_t>(row)].get(); }
+    const TrainRecord *at(int row) const { return records[static_cast<size_t>(row)].get(); }
+    // For a caller that changes the record itself and then has it written back, which
+    // announces it.
+    TrainRecord *toEdit(int row) { return records[static_cast<size_t>(row)].get(); }
     const List &all() const { return records; }
     // The row of a record of this list, or -1.
     int rowOf(const TrainRecord *record) const;
@@ -45,11 +48,13 @@ public:
     void renumber(const std::vector<int> &newRowOfOld, std::vector<Placed> insertions);
     // New values for the record of a row, in place, so that borrowed pointers stay valid.
     void replace(int row, TrainRecord values);
+    // The same for many rows, ascending and unique: all of them written, then announced once.
+    void replaceAll(std::vector<std::pair<int, TrainRecord>> changes);
     // Records put in at their places in train_id order, each before the first record of a
     // larger train_id; one run is announced as an insertion. Gives the first one's row.
     int insertInIdOrder(List rows);
-    // Announces rows whose records have been given new values in place.
-    void changed(int first, int last);
+    // Announces a row whose record was given new values in place.
+    void changed(int row);
 
 private:
     // The first row whose train_id is above id, where the list is in train_id order.

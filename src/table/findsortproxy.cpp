@@ -55,6 +55,7 @@ void FindSortProxy::connectSource()
         connect(train, &Model::rowsRemoved, this, &Proxy::sourceRowsRemoved),
         connect(train, &Model::rowsInserted, this, &Proxy::sourceRowsInserted),
         connect(train, &Model::dataChanged, this, &Proxy::sourceDataChanged),
+        connect(train, &Model::rowsChanged, this, &Proxy::sourceRowsChanged),
         connect(train, &Model::layoutAboutToBeChanged, this, &Proxy::sourceLayoutAboutToBeChanged),
         connect(train, &Model::rowsRenumbered, this, &Proxy::sourceRowsRenumbered),
         connect(train, &Model::layoutChanged, this, &Proxy::sourceLayoutChanged),
@@ -128,14 +129,73 @@ std::vector<int> FindSortProxy::filtered(const std::vector<int> &rows) const
 void FindSortProxy::showRows(std::vector<int> rows)
 {
     if (rows.size() <= fewRows) {
-        for (int row : rows) {
-            showRow(row, sorted->placeAmong(shown, row));
-        }
+        for (int row : rows)
+            showRow(row,
+                    sorted->placeAmong(shown, row, [this](int other) { return isOwn(other); }));
         if (!rows.empty())
             emit shownChanged();
         return;
     }
-    relayout(placed(shown, std::move(rows), [](int) { return true; }));
+    relayout(placed(shown, std::move(rows), [](int) { return true; }),
+             QAbstractItemModel::NoLayoutChangeHint);
+}
+
+std::vector<char> FindSortProxy::shownMarks() const
+{
+    std::vector<char> marks(proxyOf.size(), 0);
+    for (int row : shown)
+        marks[static_cast<size_t>(row)] = 1;
+    return marks;
+}
+
+std::vector<int> FindSortProxy::walked(const std::vector<char> &batch,
+                                       const std::vector<char> &visible) const
+{
+    // The full order is exact already: one pass over it, no sort.
+    std::vector<int> result;
+    result.reserve(shown.size());
+    const bool anyOwn = !own.empty();
+    for (int row : sorted->rows()) {
+        const auto at = static_cast<size_t>(row);
+        if (anyOwn && isOwn(row))
+            continue;
+        if (batch[at] ? matches(row) : visible[at] != 0)
+            result.push_back(row);
+    }
+    if (!anyOwn)
+        return result;
+    return own.keptIn(shown, std::move(result),
+                      [&](int row) { return batch[static_cast<size_t>(row)] == 0; });
+}
+
+void FindSortProxy::placeFew(const std::vector<int> &rows)
+{
+    std::vector<int> waiting;
+    for (int row : rows) {
+        const bool visible = matches(row);
+        if (proxyOf[static_cast<size_t>(row)] >= 0 && !visible)
+            hideRow(row);
+        else if (visible && (proxyOf[static_cast<size_t>(row)] < 0 || sorted->column() >= 0))
+            waiting.push_back(row);
+    }
+    // A row still waiting holds new values at its old place: no search may go by it.
+    const auto skipped = [&](int other) {
+        return isOwn(other) || std::find(waiting.begin(), waiting.end(), other) != waiting.end();
+    };
+    while (!waiting.empty()) {
+        const int row = waiting.back();
+        const size_t place = sorted->placeAmong(shown, row, skipped);
+        waiting.pop_back();
+        const int from = proxyOf[static_cast<size_t>(row)];
+        if (from < 0) {
+            showRow(row, place);
+            continue;
+        }
+        const int to = static_cast<int>(place) > from ? static_cast<int>(place) - 1
+                                                      : static_cast<int>(place);
+        if (to != from)
+            moveRow(from, to);
+    }
 }
 
 std::vector<int> FindSortProxy::placed(std::vector<int> staying, std::vector<int> more,
@@ -148,17 +208,6 @@ std::vector<int> FindSortProxy::placed(std::vector<int> staying, std::vector<int
     staying.erase(std::remove_if(staying.begin(), staying.end(), isOwn), staying.end());
     more.erase(std::remove_if(more.begin(), more.end(), isOwn), more.end());
     return own.keptIn(shown, sorted->merged(staying, std::move(more)), kept);
-}
-
-void FindSortProxy::moveToPlace(int sourceRow)
-{
-    const int from = proxyOf[static_cast<size_t>(sourceRow)];
-    if (from < 0 || sorted->column() < 0)
-        return;
-    const int to
-        = static_cast<int>(sorted->placeAmong(shown, sourceRow, static_cast<size_t>(from)));
-    if (to != from)
-        moveRow(from, to);
 }
 
 bool FindSortProxy::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -196,7 +245,7 @@ void FindSortProxy::setFindText(const QString &text)
     finder->setText(text);
     if (finder->isEmpty()) {
         finder->stop();
-        relayout(sorted->rows());
+        relayout(sorted->rows(), QAbstractItemModel::NoLayoutChangeHint);
         return;
     }
     finder->start();
@@ -222,7 +271,8 @@ void FindSortProxy::showFound()
             found.push_back(row);
     }
     // A find under way when the user's own row came keeps it where it is.
-    relayout(own.keptIn(shown, std::move(found), [this](int row) { return finder->found(row); }));
+    relayout(own.keptIn(shown, std::move(found), [this](int row) { return finder->found(row); }),
+             QAbstractItemModel::NoLayoutChangeHint);
 }
 
 void FindSortProxy::reveal(int sourceRow)
@@ -247,7 +297,7 @@ void FindSortProxy::sourceRowsAboutToBeRemoved(const QModelIndex &parent, int fi
         for (int row : leaving)
             hideRow(row);
     } else {
-        relayout(shownOutside(first, last));
+        relayout(shownOutside(first, last), QAbstractItemModel::NoLayoutChangeHint);
     }
     if (!leaving.empty())
         emit shownChanged();
@@ -280,72 +330,84 @@ void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int
         if (row >= first)
             row += count;
     }
+    // Placed in the full order once; the rows shown are taken from it.
     sorted->inserted(first, last);
     own.inserted(first, last);
     proxyOf.insert(proxyOf.begin() + first, static_cast<size_t>(count), -1);
     std::vector<uint16_t> added;
-    std::vector<int> rows;
+    added.reserve(static_cast<size_t>(count));
     for (int row = first; row <= last; ++row) {
         const TrainRecord *record = train->record(row);
         added.push_back(record ? record->getCost() : 0);
-        rows.push_back(row);
     }
     costs.insert(costs.begin() + first, added.begin(), added.end());
     finder->texts().inserted(first, last);
     if (finder->isRunning())
         finder->restart();
-    showRows(matching(std::move(rows)));
+    if (static_cast<size_t>(count) <= fewRows) {
+        std::vector<int> rows(static_cast<size_t>(count));
+        std::iota(rows.begin(), rows.end(), first);
+        showRows(matching(std::move(rows)));
+        return;
+    }
+    std::vector<char> batch(proxyOf.size(), 0);
+    std::fill(batch.begin() + first, batch.begin() + last + 1, 1);
+    relayout(walked(batch, shownMarks()), QAbstractItemModel::NoLayoutChangeHint);
 }
 
 void FindSortProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
 {
+    // The rows were placed when their batch came; the cells shown are read again.
     if (!topLeft.isValid() || !bottomRight.isValid())
         return;
-    const int first = topLeft.row(), last = bottomRight.row();
+    emitChanged(topLeft.row(), bottomRight.row());
+}
+
+void FindSortProxy::sourceRowsChanged(const std::vector<std::pair<int, int>> &runs)
+{
     std::vector<int> rows;
-    for (int row = first; row <= last; ++row) {
-        const TrainRecord *record = train->record(row);
-        const uint16_t now = record ? record->getCost() : 0;
-        uint16_t &was = costs[static_cast<size_t>(row)];
-        if (proxyOf[static_cast<size_t>(row)] >= 0)
-            cost += qint64 {now} - was;
-        was = now;
-        rows.push_back(row);
+    for (const auto &[first, last] : runs) {
+        for (int row = first; row <= last; ++row) {
+            const TrainRecord *record = train->record(row);
+            const uint16_t now = record ? record->getCost() : 0;
+            uint16_t &was = costs[static_cast<size_t>(row)];
+            if (proxyOf[static_cast<size_t>(row)] >= 0)
+                cost += qint64 {now} - was;
+            was = now;
+            rows.push_back(row);
+        }
+        finder->texts().changed(first, last);
     }
-    finder->texts().changed(first, last);
+    if (rows.empty())
+        return;
     // The full order stays exact for the next find, whatever the rows shown do.
-    if (sorted->column() >= topLeft.column() && sorted->column() <= bottomRight.column())
-        sorted->changed(first, last);
+    sorted->changed(rows);
     if (finder->isRunning())
         finder->restart();
     // The user's own edit stays where it is; any other change takes its place.
-    const bool ownEdit = first == editedRow && last == editedRow;
-    if (ownEdit)
+    const bool ownEdit = rows.size() == 1 && rows.front() == editedRow;
+    if (ownEdit) {
         own.add(editedRow);
-    else
-        own.drop(first, last);
-    if (!ownEdit && rows.size() <= fewRows) {
-        for (int row : rows) {
-            const bool visible = matches(row);
-            if (proxyOf[static_cast<size_t>(row)] >= 0 && !visible)
-                hideRow(row);
-            else if (proxyOf[static_cast<size_t>(row)] < 0 && visible)
-                showRows({row});
-            else
-                moveToPlace(row);
+    } else {
+        for (const auto &[first, last] : runs)
+            own.drop(first, last);
+        if (rows.size() <= fewRows) {
+            placeFew(rows);
+        } else {
+            std::vector<char> batch(proxyOf.size(), 0);
+            for (int row : rows)
+                batch[static_cast<size_t>(row)] = 1;
+            // Unchanged rows keep their place; the user's own rows stay below them.
+            relayout(walked(batch, shownMarks()), QAbstractItemModel::NoLayoutChangeHint);
         }
-    } else if (!ownEdit) {
-        // Unchanged rows keep their place; the user's own rows stay below them.
-        relayout(placed(shownOutside(first, last), matching(std::move(rows)),
-                        [&](int row) { return row < first || row > last; }));
     }
-    emitChanged(first, last);
     emit shownChanged();
 }
 
 void FindSortProxy::sourceLayoutAboutToBeChanged()
 {
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The model's renumbering is no sort; an order read again gives no hint either.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::NoLayoutChangeHint);
     heldBefore = persistentIndexList();
     heldSourceRows.clear();
     heldSourceIndexes.clear();
@@ -380,8 +442,15 @@ void FindSortProxy::sourceRowsRenumbered(const std::vector<int> &newRowOfOld)
     own.renumbered(newRowOfOld);
     if (finder->isRunning())
         finder->restart();
-    shown = placed(shown, matching(std::move(added)), [](int) { return true; });
+    // The new rows are in the full order already: the rows shown are taken from it.
+    std::vector<char> batch(rows, 0);
+    for (int row : added)
+        batch[static_cast<size_t>(row)] = 1;
     proxyOf.assign(rows, -1);
+    std::vector<char> visible(rows, 0);
+    for (int row : shown)
+        visible[static_cast<size_t>(row)] = 1;
+    shown = walked(batch, visible);
     remapProxyRows(0);
 }
 
@@ -406,7 +475,7 @@ void FindSortProxy::sourceLayoutChanged()
     heldBefore.clear();
     heldSourceIndexes.clear();
     renumbered = false;
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
     emit shownChanged();
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class SortedOrder;
@@ -66,7 +67,14 @@ private:
     // stay below the rows they are below now that keep their place (kept says which).
     std::vector<int> placed(std::vector<int> staying, std::vector<int> more,
                             const std::function<bool(int)> &kept) const;
-    void moveToPlace(int sourceRow);
+    // The model's rows in order that are to show: of those batch marks, the ones that
+    // match; of the others, those visible marks. The user's own rows as keptIn puts them.
+    std::vector<int> walked(const std::vector<char> &batch, const std::vector<char> &visible) const;
+    // Which model rows are shown now.
+    std::vector<char> shownMarks() const;
+    // A few rows placed again one by one, each searched among rows already in place.
+    void placeFew(const std::vector<int> &rows);
+    bool isOwn(int row) const { return own.contains(row); }
 
     void showFound();
 
@@ -74,6 +82,7 @@ private:
     void sourceRowsRemoved(const QModelIndex &parent, int first, int last);
     void sourceRowsInserted(const QModelIndex &parent, int first, int last);
     void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void sourceRowsChanged(const std::vector<std::pair<int, int>> &runs);
     void sourceLayoutAboutToBeChanged();
     void sourceRowsRenumbered(const std::vector<int> &newRowOfOld);
     void sourceLayoutChanged();

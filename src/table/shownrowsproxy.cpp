@@ -70,9 +70,9 @@ std::vector<int> ShownRowsProxy::renumberCosts(const std::vector<int> &newRowOfO
     return added;
 }
 
-void ShownRowsProxy::relayout(std::vector<int> rows)
+void ShownRowsProxy::relayout(std::vector<int> rows, QAbstractItemModel::LayoutChangeHint hint)
 {
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit layoutAboutToBeChanged({}, hint);
     const QModelIndexList before = persistentIndexList();
     std::vector<int> records;
     records.reserve(static_cast<size_t>(before.size()));
@@ -90,7 +90,7 @@ void ShownRowsProxy::relayout(std::vector<int> rows)
         after.append(row < 0 ? QModelIndex() : index(row, before[i].column()));
     }
     changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit layoutChanged({}, hint);
     emit shownChanged();
 }
 

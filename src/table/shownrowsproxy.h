@@ -40,8 +40,10 @@ signals:
     void shownChanged();
 
 protected:
-    // Shows exactly rows, in their order, in one layout change.
-    void relayout(std::vector<int> rows);
+    // Shows exactly rows, in their order, in one layout change; the hint says whether it is
+    // a sort.
+    void relayout(std::vector<int> rows,
+                  QAbstractItemModel::LayoutChangeHint hint = QAbstractItemModel::VerticalSortHint);
     // One row by itself: shown at place, hidden, moved from one place to another.
     void showRow(int sourceRow, size_t place);
     void hideRow(int sourceRow);
