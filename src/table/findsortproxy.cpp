@@ -9,8 +9,9 @@
 
 namespace {
 
-// Up to this many rows change by their own signals; more take one layout change.
-constexpr size_t fewRows = 64;
+// Up to this many rows change by their own signals; more take one layout change. Each one
+// by itself costs a pass over the rows shown, as the layout change does once.
+constexpr size_t fewRows = 8;
 
 } // namespace
 
