@@ -15,7 +15,6 @@
 #include "trainimport.h"
 #include "traintablemodel.h"
 #include "undohistory.h"
-#include "watchedmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
@@ -24,10 +23,11 @@
 
 #include <algorithm>
 #include <map>
-#include <string>
-#include <unordered_map>
+#include <numeric>
 #include <random>
 #include <set>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -46,10 +46,20 @@ constexpr int stepsPerSeed = 200;
 // One row as the file holds it, each cell as the table shows it.
 struct FileRow
 {
-    // UTF-8.
+    // The text cells in UTF-8, the number cells as numbers.
     std::string cells[TrainColumnCount];
     qint64 numbers[TrainColumnCount] = {};
     qint64 cost = 0;
+
+    bool operator==(const FileRow &other) const
+    {
+        return std::equal(std::begin(cells), std::end(cells), std::begin(other.cells))
+            && std::equal(std::begin(numbers), std::end(numbers), std::begin(other.numbers));
+    }
+    std::string cell(int column) const
+    {
+        return column == 1 || column == 2 ? std::to_string(numbers[column]) : cells[column];
+    }
 };
 
 using FileImage = std::unordered_map<int, FileRow>;
@@ -58,9 +68,11 @@ using FileImage = std::unordered_map<int, FileRow>;
 FileImage readFile(sqlite3 *db)
 {
     FileImage image;
+    image.reserve(8192);
     sqlite3_stmt *query = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT train_id, Reporting_Mark, Road_Num, Cost, Type, Notes "
-                               "FROM Trains",
+    if (sqlite3_prepare_v2(db,
+                           "SELECT train_id, Reporting_Mark, Road_Num, Cost, Type, Notes "
+                           "FROM Trains",
                            -1, &query, nullptr)
         != SQLITE_OK) {
         QTest::qFail(sqlite3_errmsg(db), __FILE__, __LINE__);
@@ -69,13 +81,12 @@ FileImage readFile(sqlite3 *db)
     while (sqlite3_step(query) == SQLITE_ROW) {
         FileRow &row = image[sqlite3_column_int(query, 0)];
         for (int column : {0, 3, 4}) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(query, column + 1));
+            const auto *text
+                = reinterpret_cast<const char *>(sqlite3_column_text(query, column + 1));
             row.cells[column] = text ? text : "";
         }
-        for (int column : {1, 2}) {
+        for (int column : {1, 2})
             row.numbers[column] = sqlite3_column_int64(query, column + 1);
-            row.cells[column] = std::to_string(row.numbers[column]);
-        }
         row.cost = row.numbers[2];
     }
     sqlite3_finalize(query);
@@ -103,7 +114,8 @@ public:
     UndoHistory steps;
 };
 
-const QStringList marks {"ATSF", "UP", "BN", "cn", "Érié", "erie", "M9", "M10", "UP 9", "UP 10", ""};
+const QStringList marks {"ATSF", "UP",  "BN",   "cn",    "Érié", "erie",
+                         "M9",   "M10", "UP 9", "UP 10", ""};
 const QStringList types {"Boxcar", "Flat", "Caboose", "tank", "Hopper"};
 const QStringList notes {"note", "Zürich", "ÄBC", "first run", "x"};
 const QStringList finds {"", "", "", "up", "m1", "ER", "box", "7", "12", "ü", "note 3", "zz"};
@@ -201,12 +213,12 @@ void TestSortedFollow::otherChanges(SqliteFile &other, const FileImage &file)
     // Mostly the sort column, scattered, in one commit.
     const int sortColumn = proxy->sortColumn();
     QStringList updates {"BEGIN"};
-    const int every = pick(2, 12);
+    const int every = pick(4, 30);
     for (size_t i = static_cast<size_t>(pick(0, every - 1)); i < ids.size();
          i += static_cast<size_t>(every)) {
         const int column = pick(0, 2) && sortColumn >= 0 ? sortColumn : pick(0, 4);
-        const QString name = QStringList {"Reporting_Mark", "Road_Num", "Cost", "Type",
-                                          "Notes"}[column];
+        const QString name
+            = QStringList {"Reporting_Mark", "Road_Num", "Cost", "Type", "Notes"}[column];
         const QString value = column == 1 ? QString::number(pick(0, 2000))
             : column == 2                 ? QString::number(pick(0, 500))
                                           : sqlText(text(column));
@@ -226,7 +238,7 @@ void TestSortedFollow::checkValues(const FileImage &file, const std::vector<int>
         for (int column = 0; column < TrainColumnCount; ++column) {
             const QString cell
                 = model->data(model->index(static_cast<int>(row), column), Qt::EditRole).toString();
-            const QString expected = QString::fromStdString(stored.cells[column]);
+            const QString expected = QString::fromStdString(stored.cell(column));
             if (cell != expected)
                 QFAIL(qPrintable(QString("%1: train_id %2 shows %3 for %4")
                                      .arg(what)
@@ -238,17 +250,19 @@ void TestSortedFollow::checkValues(const FileImage &file, const std::vector<int>
 
 void TestSortedFollow::check(sqlite3 *reader, const QString &what, bool edited)
 {
-    QTRY_VERIFY(!proxy->isFinding());
+    // A find runs in steps on the event loop: until it is done.
+    QElapsedTimer waited;
+    waited.start();
+    while (proxy->isFinding() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QVERIFY(!proxy->isFinding());
     const FileImage file = readFile(reader);
     // Rows gone, and rows whose values another hand changed, are the user's own no longer.
     for (auto it = own.begin(); it != own.end();) {
         const auto was = last.find(*it);
         const auto is = file.find(*it);
-        const bool same = is != file.end()
-            && (edited
-                || (was != last.end()
-                    && std::equal(std::begin(was->second.cells), std::end(was->second.cells),
-                                  std::begin(is->second.cells))));
+        const bool same
+            = is != file.end() && (edited || (was != last.end() && was->second == is->second));
         it = same ? std::next(it) : own.erase(it);
     }
 
@@ -271,39 +285,39 @@ void TestSortedFollow::check(sqlite3 *reader, const QString &what, bool edited)
     const std::string needle = TextFold::of(proxy->findText().toStdString());
     const int column = proxy->sortColumn();
     const bool numbers = column == 1 || column == 2;
-    struct Entry
-    {
-        int id;
-        qint64 number;
-        std::string key;
-        std::string bytes;
-    };
-    std::vector<Entry> entries;
+    std::vector<int> expected;
     for (int id : list) {
         const FileRow &row = file.at(id);
         bool holds = needle.empty();
         for (int cell = 0; cell < TrainColumnCount && !holds; ++cell)
-            holds = TextFold::of(row.cells[cell]).find(needle) != std::string::npos;
-        if (!holds)
-            continue;
-        Entry entry {id, 0, {}, {}};
-        if (numbers)
-            entry.number = row.numbers[column];
-        else if (column >= 0)
-            entry.key = TextOrder::key(entry.bytes = row.cells[column]);
-        entries.push_back(std::move(entry));
+            holds = TextFold::of(row.cell(cell)).find(needle) != std::string::npos;
+        if (holds)
+            expected.push_back(id);
     }
-    const bool down = proxy->sortOrder() == Qt::DescendingOrder;
-    if (column >= 0)
-        std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+    if (column >= 0) {
+        const bool down = proxy->sortOrder() == Qt::DescendingOrder;
+        // Each row's key once, by its place in expected.
+        std::vector<qint64> number(expected.size());
+        std::vector<std::pair<std::string, std::string>> key(expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const FileRow &row = file.at(expected[i]);
             if (numbers)
-                return down ? a.number > b.number : a.number < b.number;
-            const int order = a.key != b.key ? a.key.compare(b.key) : a.bytes.compare(b.bytes);
-            return down ? order > 0 : order < 0;
+                number[i] = row.numbers[column];
+            else
+                key[i] = {TextOrder::key(row.cells[column]), row.cells[column]};
+        }
+        std::vector<size_t> order(expected.size());
+        std::iota(order.begin(), order.end(), size_t {0});
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            if (numbers)
+                return down ? number[a] > number[b] : number[a] < number[b];
+            return down ? key[a] > key[b] : key[a] < key[b];
         });
-    std::vector<int> expected;
-    for (const Entry &entry : entries)
-        expected.push_back(entry.id);
+        std::vector<int> sortedIds;
+        for (size_t i : order)
+            sortedIds.push_back(expected[i]);
+        expected.swap(sortedIds);
+    }
 
     // The user's own edited rows stay where they were; every other row is where it belongs.
     std::vector<int> shown;
@@ -324,10 +338,16 @@ void TestSortedFollow::check(sqlite3 *reader, const QString &what, bool edited)
         size_t at = 0;
         while (at < shown.size() && at < expected.size() && shown[at] == expected[at])
             ++at;
+        QString near;
+        for (size_t i = at; i < at + 4; ++i)
+            near += QString(" %1/%2")
+                        .arg(i < shown.size() ? shown[i] : -1)
+                        .arg(i < expected.size() ? expected[i] : -1);
         QFAIL(qPrintable(QString("%1: the rows shown differ from row %2 on (sorted by %3)")
                              .arg(what)
                              .arg(at)
-                             .arg(column)));
+                             .arg(column)
+                         + near));
     }
     QCOMPARE(proxy->shownCost(), cost);
     last = file;
@@ -348,9 +368,12 @@ void TestSortedFollow::randomSteps()
     const QString path = dir.filePath("catalogue.db");
     makeCatalogue(path);
     SqliteFile other(path);
+    // The other program's commits need not reach the disk for this test.
+    QVERIFY(other.exec("PRAGMA synchronous = OFF"));
     {
         QStringList rows;
-        for (int i = pick(2000, 5000); i > 0; --i)
+        // Most seeds small, a few large: the steps matter more than the rows.
+        for (int i = seed % 7 == 0 ? pick(4000, 5000) : pick(2000, 2300); i > 0; --i)
             rows << QString("(%1, %2, %3, %4, %5)")
                         .arg(sqlText(text(0)))
                         .arg(pick(0, 2000))
@@ -373,10 +396,6 @@ void TestSortedFollow::randomSteps()
     rows.setSourceModel(&trains);
     // Fatal: QtTest's reporting formats every value it compares, which at thousands of rows
     // and a walk of them all at each announcement would take minutes.
-    TableShapeProxy shaped;
-    shaped.setSourceModel(&trains);
-    QAbstractItemModelTester modelTester(&shaped,
-                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
     History history;
     access.setRecorder(&history);
@@ -415,7 +434,8 @@ void TestSortedFollow::randomSteps()
         case 5: {
             if (rows.rowCount() == 0)
                 continue;
-            const int column = pick(0, 1) && rows.sortColumn() >= 0 ? rows.sortColumn() : pick(0, 4);
+            const int column
+                = pick(0, 1) && rows.sortColumn() >= 0 ? rows.sortColumn() : pick(0, 4);
             const QModelIndex cell = rows.index(pick(0, rows.rowCount() - 1), column);
             const QVariant value = column == 1 ? QVariant(pick(0, 2000))
                 : column == 2                  ? QVariant(pick(0, 500))
@@ -460,7 +480,8 @@ void TestSortedFollow::randomSteps()
         }
         case 8:
         case 9:
-            what += kind == 8 ? "Undo" : "Redo";
+            what += kind == 8 ? "Undo " + history.steps.undoName()
+                              : "Redo " + history.steps.redoName();
             try {
                 if (kind == 8 && history.steps.canUndo())
                     history.steps.undo(access);

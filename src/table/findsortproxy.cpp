@@ -176,7 +176,8 @@ void FindSortProxy::placeFew(const std::vector<int> &rows)
         const bool visible = matches(row);
         if (proxyOf[static_cast<size_t>(row)] >= 0 && !visible)
             hideRow(row);
-        else if (visible && (proxyOf[static_cast<size_t>(row)] < 0 || sorted->column() >= 0))
+        else if (visible)
+            // Unsorted too: a row that was the user's own may stand out of the list's order.
             waiting.push_back(row);
     }
     // A row still waiting holds new values at its old place: no search may go by it.
