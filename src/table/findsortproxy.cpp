@@ -186,9 +186,14 @@ void FindSortProxy::placeFew(const std::vector<int> &rows)
     };
     while (!waiting.empty()) {
         const int row = waiting.back();
+        const int from = proxyOf[static_cast<size_t>(row)];
+        // A row already in order stays, also beside the user's own rows.
+        if (from >= 0 && sorted->inPlace(shown, static_cast<size_t>(from), skipped)) {
+            waiting.pop_back();
+            continue;
+        }
         const size_t place = sorted->placeAmong(shown, row, skipped);
         waiting.pop_back();
-        const int from = proxyOf[static_cast<size_t>(row)];
         if (from < 0) {
             showRow(row, place);
             continue;

@@ -56,6 +56,27 @@ size_t SortedOrder::placeAmong(const std::vector<int> &rows, int row,
     return low;
 }
 
+bool SortedOrder::inPlace(const std::vector<int> &rows, size_t at,
+                          const std::function<bool(int)> &skipped) const
+{
+    const RowSorter by = sorter();
+    const int row = rows[at];
+    const auto before = [&](int a, int b) { return sortColumn < 0 ? a < b : by.before(a, b); };
+    for (size_t above = at; above-- > 0;) {
+        if (skipped(rows[above]))
+            continue;
+        if (!before(rows[above], row))
+            return false;
+        break;
+    }
+    for (size_t below = at + 1; below < rows.size(); ++below) {
+        if (skipped(rows[below]))
+            continue;
+        return before(row, rows[below]);
+    }
+    return true;
+}
+
 std::vector<int> SortedOrder::mergedSorted(const std::vector<int> &rows,
                                            const std::vector<int> &more) const
 {

@@ -32,6 +32,10 @@ public:
     // may be out of order).
     size_t placeAmong(const std::vector<int> &rows, int row,
                       const std::function<bool(int)> &skipped) const;
+    // Whether rows[at] stands in order between the nearest entries around it that skipped
+    // is false for.
+    bool inPlace(const std::vector<int> &rows, size_t at,
+                 const std::function<bool(int)> &skipped) const;
     // rows with more placed among them: more sorted, then each one found by a search, so
     // that k rows cost k log k + k log n comparisons and one copy of rows.
     std::vector<int> merged(const std::vector<int> &rows, std::vector<int> more) const;
