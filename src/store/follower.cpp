@@ -212,12 +212,9 @@ void Follower::apply(Read &read)
 
 size_t Follower::rowAfter(int64_t id) const
 {
-    // The rows as loaded are in train_id order; rows added since come after them.
-    const RecordList::List &records = list.all();
-    size_t row = 0;
-    while (row < records.size() && records[row]->getId() <= id)
-        ++row;
-    return row;
+    // The rows as loaded are in train_id order, and rows added since mostly keep it: a
+    // search, no walk. The row is where the read begins to look, so a guess will do.
+    return static_cast<size_t>(list.firstAbove(id));
 }
 
 void Follower::applyChanged(ListChanges &changes, const std::vector<int> &newRow,

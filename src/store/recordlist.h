@@ -32,6 +32,9 @@ public:
     int rowOfId(int32_t id) const;
     // The rows whose records have one of these train_ids, ascending.
     std::vector<int> rowsOfIds(std::vector<int32_t> ids) const;
+    // The first row whose train_id is above id, found by a binary search as if the list were
+    // in train_id order; where it is not, the row found is only a guess.
+    int firstAbove(int64_t id) const;
     // Makes room for more rows, so that adding them later cannot fail.
     void reserve(size_t rows);
 
@@ -57,9 +60,6 @@ public:
     void changed(int row);
 
 private:
-    // The first row whose train_id is above id, where the list is in train_id order.
-    int firstAbove(int64_t id) const;
-
     List records;
     RecordListListener *listener = nullptr;
 };
