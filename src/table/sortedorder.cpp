@@ -111,6 +111,12 @@ void SortedOrder::place(std::vector<int> rows)
 {
     if (sortColumn < 0 || rows.empty())
         return;
+    // Many rows (an Undo of a large Delete, an import): all of them sorted once by their
+    // packed keys, as a header click does, costs less than comparing record by record.
+    if (rows.size() >= order.size() / 4 && rows.size() > 64) {
+        order = sorter().sorted();
+        return;
+    }
     order = merged(order, std::move(rows));
 }
 
