@@ -127,18 +127,13 @@ std::vector<int> FindSortProxy::filtered(const std::vector<int> &rows) const
     return kept;
 }
 
-void FindSortProxy::showRows(std::vector<int> rows)
+void FindSortProxy::showRows(const std::vector<int> &rows)
 {
-    if (rows.size() <= fewRows) {
-        for (int row : rows)
-            showRow(row,
-                    sorted->placeAmong(shown, row, [this](int other) { return isOwn(other); }));
-        if (!rows.empty())
-            emit shownChanged();
-        return;
-    }
-    relayout(placed(shown, std::move(rows), [](int) { return true; }),
-             QAbstractItemModel::NoLayoutChangeHint);
+    // A few rows, each placed among the rows in order; more come through walked().
+    for (int row : rows)
+        showRow(row, sorted->placeAmong(shown, row, [this](int other) { return isOwn(other); }));
+    if (!rows.empty())
+        emit shownChanged();
 }
 
 std::vector<char> FindSortProxy::shownMarks() const
@@ -203,18 +198,6 @@ void FindSortProxy::placeFew(const std::vector<int> &rows)
         if (to != from)
             moveRow(from, to);
     }
-}
-
-std::vector<int> FindSortProxy::placed(std::vector<int> staying, std::vector<int> more,
-                                       const std::function<bool(int)> &kept) const
-{
-    if (own.empty())
-        return sorted->merged(staying, std::move(more));
-    // Out of order themselves, the own rows would misplace the others.
-    const auto isOwn = [&](int row) { return own.contains(row); };
-    staying.erase(std::remove_if(staying.begin(), staying.end(), isOwn), staying.end());
-    more.erase(std::remove_if(more.begin(), more.end(), isOwn), more.end());
-    return own.keptIn(shown, sorted->merged(staying, std::move(more)), kept);
 }
 
 bool FindSortProxy::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -415,14 +398,7 @@ void FindSortProxy::sourceLayoutAboutToBeChanged()
 {
     // The model's renumbering is no sort; an order read again gives no hint either.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::NoLayoutChangeHint);
-    heldBefore = persistentIndexList();
-    heldSourceRows.clear();
-    heldSourceIndexes.clear();
-    for (const QModelIndex &held : heldBefore) {
-        const int row = shown[static_cast<size_t>(held.row())];
-        heldSourceRows.push_back(row);
-        heldSourceIndexes.emplace_back(train->index(row, 0));
-    }
+    holdAcrossLayout();
     renumbered = false;
 }
 
@@ -441,8 +417,7 @@ void FindSortProxy::sourceRowsRenumbered(const std::vector<int> &newRowOfOld)
         list.swap(kept);
     };
     renumber(shown);
-    for (int &row : heldSourceRows)
-        row = static_cast<size_t>(row) < newRowOfOld.size() ? newRowOfOld[row] : -1;
+    renumberHeld(newRowOfOld);
     std::vector<int> added = renumberCosts(newRowOfOld);
     finder->texts().renumbered(newRowOfOld);
     sorted->renumbered(newRowOfOld, added);
@@ -465,22 +440,11 @@ void FindSortProxy::sourceLayoutChanged()
 {
     if (!renumbered) {
         // An order this proxy cannot follow row by row: read again, records kept by index.
-        for (size_t i = 0; i < heldSourceIndexes.size(); ++i)
-            heldSourceRows[i] = heldSourceIndexes[i].isValid() ? heldSourceIndexes[i].row() : -1;
+        heldFromIndexes();
         rebuild();
     }
     recountCost();
-    QModelIndexList after;
-    for (int i = 0; i < heldBefore.size(); ++i) {
-        const int row = heldSourceRows[static_cast<size_t>(i)];
-        const int at = row >= 0 && static_cast<size_t>(row) < proxyOf.size()
-            ? proxyOf[static_cast<size_t>(row)]
-            : -1;
-        after.append(at < 0 ? QModelIndex() : index(at, heldBefore[i].column()));
-    }
-    changePersistentIndexList(heldBefore, after);
-    heldBefore.clear();
-    heldSourceIndexes.clear();
+    releaseHeld();
     renumbered = false;
     emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
     emit shownChanged();

@@ -2,6 +2,7 @@
 #define SHOWNROWSPROXY_H
 
 #include <QAbstractProxyModel>
+#include <QPersistentModelIndex>
 
 #include <cstdint>
 #include <vector>
@@ -55,6 +56,13 @@ protected:
     // The costs follow a renumbering of the model's rows; gives the rows new to the list.
     std::vector<int> renumberCosts(const std::vector<int> &newRowOfOld);
 
+    // Across a layout change of the model: the persistent indexes held by their model rows,
+    // which follow a renumbering or their indexes into the model, then set on their rows.
+    void holdAcrossLayout();
+    void renumberHeld(const std::vector<int> &newRowOfOld);
+    void heldFromIndexes();
+    void releaseHeld();
+
     TrainTableModel *train = nullptr;
     // The model's row of each row shown, and the row shown for each model row (-1: hidden).
     std::vector<int> shown;
@@ -62,6 +70,11 @@ protected:
     // Each model row's cost, for the cost of the rows shown.
     std::vector<uint16_t> costs;
     qint64 cost = 0;
+
+private:
+    QModelIndexList heldBefore;
+    std::vector<int> heldSourceRows;
+    std::vector<QPersistentModelIndex> heldSourceIndexes;
 };
 
 #endif // SHOWNROWSPROXY_H
