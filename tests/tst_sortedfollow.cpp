@@ -3,18 +3,16 @@
 // and Redo, an import, sorts and finds. After each step the rows shown are the file's rows,
 // filtered and sorted again here from what a second connection reads, ties in list order.
 
-#include "cellstep.h"
-#include "changerecorder.h"
 #include "dbaccess.h"
+#include "fileimage.h"
 #include "findsortproxy.h"
-#include "rowsstep.h"
+#include "history.h"
 #include "sqlitefile.h"
 #include "steprefused.h"
 #include "textfold.h"
 #include "textorder.h"
 #include "trainimport.h"
 #include "traintablemodel.h"
-#include "undohistory.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
@@ -42,77 +40,6 @@ constexpr int stepsPerSeed = 200;
 #else
 constexpr int stepsPerSeed = 200;
 #endif
-
-// One row as the file holds it, each cell as the table shows it.
-struct FileRow
-{
-    // The text cells in UTF-8, the number cells as numbers.
-    std::string cells[TrainColumnCount];
-    qint64 numbers[TrainColumnCount] = {};
-    qint64 cost = 0;
-
-    bool operator==(const FileRow &other) const
-    {
-        return std::equal(std::begin(cells), std::end(cells), std::begin(other.cells))
-            && std::equal(std::begin(numbers), std::end(numbers), std::begin(other.numbers));
-    }
-    std::string cell(int column) const
-    {
-        return column == 1 || column == 2 ? std::to_string(numbers[column]) : cells[column];
-    }
-};
-
-using FileImage = std::unordered_map<int, FileRow>;
-
-// Every row of Trains, by train_id, read with a connection of the test's own.
-FileImage readFile(sqlite3 *db)
-{
-    FileImage image;
-    image.reserve(8192);
-    sqlite3_stmt *query = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT train_id, Reporting_Mark, Road_Num, Cost, Type, Notes "
-                           "FROM Trains",
-                           -1, &query, nullptr)
-        != SQLITE_OK) {
-        QTest::qFail(sqlite3_errmsg(db), __FILE__, __LINE__);
-        return image;
-    }
-    while (sqlite3_step(query) == SQLITE_ROW) {
-        FileRow &row = image[sqlite3_column_int(query, 0)];
-        for (int column : {0, 3, 4}) {
-            const auto *text
-                = reinterpret_cast<const char *>(sqlite3_column_text(query, column + 1));
-            row.cells[column] = text ? text : "";
-        }
-        for (int column : {1, 2})
-            row.numbers[column] = sqlite3_column_int64(query, column + 1);
-        row.cost = row.numbers[2];
-    }
-    sqlite3_finalize(query);
-    return image;
-}
-
-// The user's steps as the window's Undo keeps them.
-class History : public ChangeRecorder
-{
-public:
-    void cellWritten(int32_t id, TrainField field, StoredValues values) override
-    {
-        steps.push(std::make_unique<CellStep>(id, field, std::move(values)));
-    }
-    void rowsAdded(StoredValues rows, Added how) override
-    {
-        steps.push(std::make_unique<RowsStep>(RowsStep::Kind::Added, how, std::move(rows)));
-    }
-    void rowsDeleted(StoredValues rows, ExtraValues extra) override
-    {
-        steps.push(std::make_unique<RowsStep>(RowsStep::Kind::Deleted, Added::NewRecord,
-                                              std::move(rows), std::move(extra)));
-    }
-
-    UndoHistory steps;
-};
 
 const QStringList marks {"ATSF", "UP",  "BN",   "cn",    "Érié", "erie",
                          "M9",   "M10", "UP 9", "UP 10", ""};
