@@ -13,6 +13,7 @@
 #include "textorder.h"
 #include "trainimport.h"
 #include "traintablemodel.h"
+#include "underwine.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
@@ -29,17 +30,24 @@
 
 namespace {
 
+// Fewer steps where every step is much slower (a sanitizer build, a Windows build under
+// wine), so that the test stays quick there too; the seeds stay.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int stepsPerSeed = 40;
+constexpr bool slowBuild = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr int stepsPerSeed = 40;
+constexpr bool slowBuild = true;
 #else
-constexpr int stepsPerSeed = 200;
+constexpr bool slowBuild = false;
 #endif
 #else
-constexpr int stepsPerSeed = 200;
+constexpr bool slowBuild = false;
 #endif
+
+int stepsPerSeed()
+{
+    return slowBuild || !wineVersion().isEmpty() ? 40 : 200;
+}
 
 const QStringList marks {"ATSF", "UP",  "BN",   "cn",    "Érié", "erie",
                          "M9",   "M10", "UP 9", "UP 10", ""};
@@ -334,8 +342,9 @@ void TestSortedFollow::randomSteps()
     rows.sort(pick(0, 4), pick(0, 1) ? Qt::AscendingOrder : Qt::DescendingOrder);
     check(reader, "open");
 
-    const int importAt = pick(0, stepsPerSeed - 1);
-    for (int step = 0; step < stepsPerSeed; ++step) {
+    const int steps = stepsPerSeed();
+    const int importAt = pick(0, steps - 1);
+    for (int step = 0; step < steps; ++step) {
         const int kind = step == importAt ? 7 : pick(0, 12);
         const FileImage &before = last;
         QString what = QString("step %1 ").arg(step);
