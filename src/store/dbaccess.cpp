@@ -116,7 +116,7 @@ TrainRecord *DBAccess::getRecord(int index)
         qDebug() << "RETURN NULL";
         return nullptr;
     }
-    return records.at(index);
+    return records.toEdit(index);
 }
 
 int DBAccess::getRecordCount()
@@ -240,8 +240,7 @@ void DBAccess::updateRecord(TrainRecord *record)
             totals.adjust().changeCost(rows.storedCost(id), costOf(values.getCost()));
         return rows.writeAll(id, values);
     });
-    const int row = records.rowOf(record);
-    records.changed(row, row);
+    records.changed(records.rowOf(record));
     reportCommand();
 }
 

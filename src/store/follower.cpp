@@ -216,36 +216,26 @@ void Follower::apply(Read &read)
 
 size_t Follower::rowAfter(int64_t id) const
 {
-    // The rows as loaded are in train_id order; rows added since come after them.
-    const RecordList::List &records = list.all();
-    size_t row = 0;
-    while (row < records.size() && records[row]->getId() <= id)
-        ++row;
-    return row;
+    // The rows as loaded are in train_id order, and rows added since mostly keep it: a
+    // search, no walk. The row is where the read begins to look, so a guess will do.
+    return static_cast<size_t>(list.firstAbove(id));
 }
 
 void Follower::applyChanged(ListChanges &changes, const std::vector<int> &newRow,
                             std::pair<int, int> removedRun)
 {
     const int removed = removedRun.second - removedRun.first + 1;
-    int first = -1;
-    int last = -1;
-    for (auto &[position, values] : changes.changed()) {
-        int now = position;
+    std::vector<std::pair<int, TrainRecord>> &changed = changes.changed();
+    for (auto &entry : changed) {
+        int &now = entry.first;
         if (!newRow.empty())
-            now = newRow[static_cast<size_t>(position)];
-        else if (removed > 0 && position > removedRun.second)
+            now = newRow[static_cast<size_t>(now)];
+        else if (removed > 0 && now > removedRun.second)
             now -= removed;
-        // In place: whoever borrowed the record keeps a valid pointer.
-        *list.at(now) = std::move(values);
-        if (first >= 0 && now == last + 1) {
-            last = now;
-            continue;
-        }
-        list.changed(first, last);
-        first = last = now;
     }
-    list.changed(first, last);
+    // In place, all announced at once: whoever borrowed a record keeps a valid pointer.
+    list.replaceAll(std::move(changed));
+    changed.clear();
 }
 
 FollowStatus Follower::fail(int64_t version, std::string reason, bool damaged)

@@ -49,7 +49,7 @@ private:
 
     bool readPart(Read &read);
     void apply(Read &read);
-    // The first row of the list past train_id id.
+    // The first row of the list past train_id id, as a binary search finds it.
     size_t rowAfter(int64_t id) const;
     // New values for records still in the list, at rows moved by newRow (old row to new) or
     // past one removed run.

@@ -119,13 +119,28 @@ void RecordList::renumber(const std::vector<int> &newRowOfOld, std::vector<Place
 void RecordList::replace(int row, TrainRecord values)
 {
     *records[static_cast<size_t>(row)] = std::move(values);
-    changed(row, row);
+    changed(row);
 }
 
-void RecordList::changed(int first, int last)
+void RecordList::replaceAll(std::vector<std::pair<int, TrainRecord>> changes)
 {
-    if (listener && first >= 0 && first <= last)
-        listener->changed(first, last);
+    // Every record first: a listener placing one run must find the others' values as new.
+    std::vector<std::pair<int, int>> runs;
+    for (auto &[row, values] : changes) {
+        *records[static_cast<size_t>(row)] = std::move(values);
+        if (!runs.empty() && runs.back().second + 1 == row)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    }
+    if (listener && !runs.empty())
+        listener->changed(runs);
+}
+
+void RecordList::changed(int row)
+{
+    if (listener && row >= 0 && row < size())
+        listener->changed({{row, row}});
 }
 
 int RecordList::firstAbove(int64_t id) const

@@ -1,6 +1,7 @@
 #ifndef RECORDLISTLISTENER_H
 #define RECORDLISTLISTENER_H
 
+#include <utility>
 #include <vector>
 
 class Totals;
@@ -21,8 +22,9 @@ public:
     // new position, or -1 if it was removed; rows the map does not reach are new.
     virtual void aboutToRenumber() = 0;
     virtual void renumbered(const std::vector<int> &newRowOfOld) = 0;
-    // The records of these rows hold new values.
-    virtual void changed(int first, int last) = 0;
+    // The records of these rows hold new values: runs of [first, last], ascending, all of
+    // them written before this one call.
+    virtual void changed(const std::vector<std::pair<int, int>> &runs) = 0;
     virtual void aboutToReset() = 0;
     virtual void reset() = 0;
     // The file's count and cost after a command or a follow; unknown figures say so.

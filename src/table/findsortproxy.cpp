@@ -9,8 +9,9 @@
 
 namespace {
 
-// Up to this many rows change by their own signals; more take one layout change.
-constexpr size_t fewRows = 64;
+// Up to this many rows change by their own signals; more take one layout change. Each one
+// by itself costs a pass over the rows shown, as the layout change does once.
+constexpr size_t fewRows = 8;
 
 } // namespace
 
@@ -55,6 +56,7 @@ void FindSortProxy::connectSource()
         connect(train, &Model::rowsRemoved, this, &Proxy::sourceRowsRemoved),
         connect(train, &Model::rowsInserted, this, &Proxy::sourceRowsInserted),
         connect(train, &Model::dataChanged, this, &Proxy::sourceDataChanged),
+        connect(train, &Model::rowsChanged, this, &Proxy::sourceRowsChanged),
         connect(train, &Model::layoutAboutToBeChanged, this, &Proxy::sourceLayoutAboutToBeChanged),
         connect(train, &Model::rowsRenumbered, this, &Proxy::sourceRowsRenumbered),
         connect(train, &Model::layoutChanged, this, &Proxy::sourceLayoutChanged),
@@ -125,40 +127,77 @@ std::vector<int> FindSortProxy::filtered(const std::vector<int> &rows) const
     return kept;
 }
 
-void FindSortProxy::showRows(std::vector<int> rows)
+void FindSortProxy::showRows(const std::vector<int> &rows)
 {
-    if (rows.size() <= fewRows) {
-        for (int row : rows) {
-            showRow(row, sorted->placeAmong(shown, row));
-        }
-        if (!rows.empty())
-            emit shownChanged();
-        return;
+    // A few rows, each placed among the rows in order; more come through walked().
+    for (int row : rows)
+        showRow(row, sorted->placeAmong(shown, row, [this](int other) { return isOwn(other); }));
+    if (!rows.empty())
+        emit shownChanged();
+}
+
+std::vector<char> FindSortProxy::shownMarks() const
+{
+    std::vector<char> marks(proxyOf.size(), 0);
+    for (int row : shown)
+        marks[static_cast<size_t>(row)] = 1;
+    return marks;
+}
+
+std::vector<int> FindSortProxy::walked(const std::vector<char> &batch,
+                                       const std::vector<char> &visible) const
+{
+    // The full order is exact already: one pass over it, no sort.
+    std::vector<int> result;
+    result.reserve(shown.size());
+    const bool anyOwn = !own.empty();
+    for (int row : sorted->rows()) {
+        const auto at = static_cast<size_t>(row);
+        if (anyOwn && isOwn(row))
+            continue;
+        if (batch[at] ? matches(row) : visible[at] != 0)
+            result.push_back(row);
     }
-    relayout(placed(shown, std::move(rows), [](int) { return true; }));
+    if (!anyOwn)
+        return result;
+    return own.keptIn(shown, std::move(result),
+                      [&](int row) { return batch[static_cast<size_t>(row)] == 0; });
 }
 
-std::vector<int> FindSortProxy::placed(std::vector<int> staying, std::vector<int> more,
-                                       const std::function<bool(int)> &kept) const
+void FindSortProxy::placeFew(const std::vector<int> &rows)
 {
-    if (own.empty())
-        return sorted->merged(staying, std::move(more));
-    // Out of order themselves, the own rows would misplace the others.
-    const auto isOwn = [&](int row) { return own.contains(row); };
-    staying.erase(std::remove_if(staying.begin(), staying.end(), isOwn), staying.end());
-    more.erase(std::remove_if(more.begin(), more.end(), isOwn), more.end());
-    return own.keptIn(shown, sorted->merged(staying, std::move(more)), kept);
-}
-
-void FindSortProxy::moveToPlace(int sourceRow)
-{
-    const int from = proxyOf[static_cast<size_t>(sourceRow)];
-    if (from < 0 || sorted->column() < 0)
-        return;
-    const int to
-        = static_cast<int>(sorted->placeAmong(shown, sourceRow, static_cast<size_t>(from)));
-    if (to != from)
-        moveRow(from, to);
+    std::vector<int> waiting;
+    for (int row : rows) {
+        const bool visible = matches(row);
+        if (proxyOf[static_cast<size_t>(row)] >= 0 && !visible)
+            hideRow(row);
+        else if (visible)
+            // Unsorted too: a row that was the user's own may stand out of the list's order.
+            waiting.push_back(row);
+    }
+    // A row still waiting holds new values at its old place: no search may go by it.
+    const auto skipped = [&](int other) {
+        return isOwn(other) || std::find(waiting.begin(), waiting.end(), other) != waiting.end();
+    };
+    while (!waiting.empty()) {
+        const int row = waiting.back();
+        const int from = proxyOf[static_cast<size_t>(row)];
+        // A row already in order stays, also beside the user's own rows.
+        if (from >= 0 && sorted->inPlace(shown, static_cast<size_t>(from), skipped)) {
+            waiting.pop_back();
+            continue;
+        }
+        const size_t place = sorted->placeAmong(shown, row, skipped);
+        waiting.pop_back();
+        if (from < 0) {
+            showRow(row, place);
+            continue;
+        }
+        const int to = static_cast<int>(place) > from ? static_cast<int>(place) - 1
+                                                      : static_cast<int>(place);
+        if (to != from)
+            moveRow(from, to);
+    }
 }
 
 bool FindSortProxy::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -196,7 +235,7 @@ void FindSortProxy::setFindText(const QString &text)
     finder->setText(text);
     if (finder->isEmpty()) {
         finder->stop();
-        relayout(sorted->rows());
+        relayout(sorted->rows(), QAbstractItemModel::NoLayoutChangeHint);
         return;
     }
     finder->start();
@@ -222,7 +261,8 @@ void FindSortProxy::showFound()
             found.push_back(row);
     }
     // A find under way when the user's own row came keeps it where it is.
-    relayout(own.keptIn(shown, std::move(found), [this](int row) { return finder->found(row); }));
+    relayout(own.keptIn(shown, std::move(found), [this](int row) { return finder->found(row); }),
+             QAbstractItemModel::NoLayoutChangeHint);
 }
 
 void FindSortProxy::reveal(int sourceRow)
@@ -247,7 +287,7 @@ void FindSortProxy::sourceRowsAboutToBeRemoved(const QModelIndex &parent, int fi
         for (int row : leaving)
             hideRow(row);
     } else {
-        relayout(shownOutside(first, last));
+        relayout(shownOutside(first, last), QAbstractItemModel::NoLayoutChangeHint);
     }
     if (!leaving.empty())
         emit shownChanged();
@@ -280,82 +320,87 @@ void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int
         if (row >= first)
             row += count;
     }
+    // Placed in the full order once; the rows shown are taken from it.
     sorted->inserted(first, last);
     own.inserted(first, last);
     proxyOf.insert(proxyOf.begin() + first, static_cast<size_t>(count), -1);
     std::vector<CostTerm> added;
-    std::vector<int> rows;
+    added.reserve(static_cast<size_t>(count));
     for (int row = first; row <= last; ++row) {
         const TrainRecord *record = train->record(row);
         added.push_back(record ? CostTerm::of(record->getCost()) : CostTerm());
-        rows.push_back(row);
     }
     costs.insert(costs.begin() + first, added.begin(), added.end());
     finder->texts().inserted(first, last);
     if (finder->isRunning())
         finder->restart();
-    showRows(matching(std::move(rows)));
+    if (static_cast<size_t>(count) <= fewRows) {
+        std::vector<int> rows(static_cast<size_t>(count));
+        std::iota(rows.begin(), rows.end(), first);
+        showRows(matching(std::move(rows)));
+        return;
+    }
+    std::vector<char> batch(proxyOf.size(), 0);
+    std::fill(batch.begin() + first, batch.begin() + last + 1, 1);
+    relayout(walked(batch, shownMarks()), QAbstractItemModel::NoLayoutChangeHint);
 }
 
 void FindSortProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
 {
+    // The rows were placed when their batch came; the cells shown are read again.
     if (!topLeft.isValid() || !bottomRight.isValid())
         return;
-    const int first = topLeft.row(), last = bottomRight.row();
+    emitChanged(topLeft.row(), bottomRight.row());
+}
+
+void FindSortProxy::sourceRowsChanged(const std::vector<std::pair<int, int>> &runs)
+{
     std::vector<int> rows;
-    for (int row = first; row <= last; ++row) {
-        const TrainRecord *record = train->record(row);
-        const CostTerm now = record ? CostTerm::of(record->getCost()) : CostTerm();
-        CostTerm &was = costs[static_cast<size_t>(row)];
-        if (proxyOf[static_cast<size_t>(row)] >= 0) {
-            cost.subtract(was);
-            cost.add(now);
+    for (const auto &[first, last] : runs) {
+        for (int row = first; row <= last; ++row) {
+            const TrainRecord *record = train->record(row);
+            const CostTerm now = record ? CostTerm::of(record->getCost()) : CostTerm();
+            CostTerm &was = costs[static_cast<size_t>(row)];
+            if (proxyOf[static_cast<size_t>(row)] >= 0) {
+                cost.subtract(was);
+                cost.add(now);
+            }
+            was = now;
+            rows.push_back(row);
         }
-        was = now;
-        rows.push_back(row);
+        finder->texts().changed(first, last);
     }
-    finder->texts().changed(first, last);
+    if (rows.empty())
+        return;
     // The full order stays exact for the next find, whatever the rows shown do.
-    if (sorted->column() >= topLeft.column() && sorted->column() <= bottomRight.column())
-        sorted->changed(first, last);
+    sorted->changed(rows);
     if (finder->isRunning())
         finder->restart();
     // The user's own edit stays where it is; any other change takes its place.
-    const bool ownEdit = first == editedRow && last == editedRow;
-    if (ownEdit)
+    const bool ownEdit = rows.size() == 1 && rows.front() == editedRow;
+    if (ownEdit) {
         own.add(editedRow);
-    else
-        own.drop(first, last);
-    if (!ownEdit && rows.size() <= fewRows) {
-        for (int row : rows) {
-            const bool visible = matches(row);
-            if (proxyOf[static_cast<size_t>(row)] >= 0 && !visible)
-                hideRow(row);
-            else if (proxyOf[static_cast<size_t>(row)] < 0 && visible)
-                showRows({row});
-            else
-                moveToPlace(row);
+    } else {
+        for (const auto &[first, last] : runs)
+            own.drop(first, last);
+        if (rows.size() <= fewRows) {
+            placeFew(rows);
+        } else {
+            std::vector<char> batch(proxyOf.size(), 0);
+            for (int row : rows)
+                batch[static_cast<size_t>(row)] = 1;
+            // Unchanged rows keep their place; the user's own rows stay below them.
+            relayout(walked(batch, shownMarks()), QAbstractItemModel::NoLayoutChangeHint);
         }
-    } else if (!ownEdit) {
-        // Unchanged rows keep their place; the user's own rows stay below them.
-        relayout(placed(shownOutside(first, last), matching(std::move(rows)),
-                        [&](int row) { return row < first || row > last; }));
     }
-    emitChanged(first, last);
     emit shownChanged();
 }
 
 void FindSortProxy::sourceLayoutAboutToBeChanged()
 {
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    heldBefore = persistentIndexList();
-    heldSourceRows.clear();
-    heldSourceIndexes.clear();
-    for (const QModelIndex &held : heldBefore) {
-        const int row = shown[static_cast<size_t>(held.row())];
-        heldSourceRows.push_back(row);
-        heldSourceIndexes.emplace_back(train->index(row, 0));
-    }
+    // The model's renumbering is no sort; an order read again gives no hint either.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+    holdAcrossLayout();
     renumbered = false;
 }
 
@@ -374,16 +419,22 @@ void FindSortProxy::sourceRowsRenumbered(const std::vector<int> &newRowOfOld)
         list.swap(kept);
     };
     renumber(shown);
-    for (int &row : heldSourceRows)
-        row = static_cast<size_t>(row) < newRowOfOld.size() ? newRowOfOld[row] : -1;
+    renumberHeld(newRowOfOld);
     std::vector<int> added = renumberCosts(newRowOfOld);
     finder->texts().renumbered(newRowOfOld);
     sorted->renumbered(newRowOfOld, added);
     own.renumbered(newRowOfOld);
     if (finder->isRunning())
         finder->restart();
-    shown = placed(shown, matching(std::move(added)), [](int) { return true; });
+    // The new rows are in the full order already: the rows shown are taken from it.
+    std::vector<char> batch(rows, 0);
+    for (int row : added)
+        batch[static_cast<size_t>(row)] = 1;
     proxyOf.assign(rows, -1);
+    std::vector<char> visible(rows, 0);
+    for (int row : shown)
+        visible[static_cast<size_t>(row)] = 1;
+    shown = walked(batch, visible);
     remapProxyRows(0);
 }
 
@@ -391,24 +442,13 @@ void FindSortProxy::sourceLayoutChanged()
 {
     if (!renumbered) {
         // An order this proxy cannot follow row by row: read again, records kept by index.
-        for (size_t i = 0; i < heldSourceIndexes.size(); ++i)
-            heldSourceRows[i] = heldSourceIndexes[i].isValid() ? heldSourceIndexes[i].row() : -1;
+        heldFromIndexes();
         rebuild();
     }
     recountCost();
-    QModelIndexList after;
-    for (int i = 0; i < heldBefore.size(); ++i) {
-        const int row = heldSourceRows[static_cast<size_t>(i)];
-        const int at = row >= 0 && static_cast<size_t>(row) < proxyOf.size()
-            ? proxyOf[static_cast<size_t>(row)]
-            : -1;
-        after.append(at < 0 ? QModelIndex() : index(at, heldBefore[i].column()));
-    }
-    changePersistentIndexList(heldBefore, after);
-    heldBefore.clear();
-    heldSourceIndexes.clear();
+    releaseHeld();
     renumbered = false;
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
     emit shownChanged();
 }
 

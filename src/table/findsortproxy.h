@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class SortedOrder;
@@ -61,12 +62,15 @@ private:
     std::vector<int> matching(std::vector<int> rows) const;
     // The rows shown but those from first to last, in their order.
     std::vector<int> shownOutside(int first, int last) const;
-    void showRows(std::vector<int> rows);
-    // staying, rows shown in their order, with more placed among them; the user's own rows
-    // stay below the rows they are below now that keep their place (kept says which).
-    std::vector<int> placed(std::vector<int> staying, std::vector<int> more,
-                            const std::function<bool(int)> &kept) const;
-    void moveToPlace(int sourceRow);
+    void showRows(const std::vector<int> &rows);
+    // The model's rows in order that are to show: of those batch marks, the ones that
+    // match; of the others, those visible marks. The user's own rows as keptIn puts them.
+    std::vector<int> walked(const std::vector<char> &batch, const std::vector<char> &visible) const;
+    // Which model rows are shown now.
+    std::vector<char> shownMarks() const;
+    // A few rows placed again one by one, each searched among rows already in place.
+    void placeFew(const std::vector<int> &rows);
+    bool isOwn(int row) const { return own.contains(row); }
 
     void showFound();
 
@@ -74,6 +78,7 @@ private:
     void sourceRowsRemoved(const QModelIndex &parent, int first, int last);
     void sourceRowsInserted(const QModelIndex &parent, int first, int last);
     void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void sourceRowsChanged(const std::vector<std::pair<int, int>> &runs);
     void sourceLayoutAboutToBeChanged();
     void sourceRowsRenumbered(const std::vector<int> &newRowOfOld);
     void sourceLayoutChanged();
@@ -88,10 +93,7 @@ private:
     QString findString;
     std::unique_ptr<RowFinder> finder;
 
-    // Across a layout change of the model: where the persistent indexes were.
-    QModelIndexList heldBefore;
-    std::vector<int> heldSourceRows;
-    std::vector<QPersistentModelIndex> heldSourceIndexes;
+    // Across a layout change of the model: whether it came as a renumbering.
     bool renumbered = false;
     // The model's row that the user is editing through this proxy, or -1.
     int editedRow = -1;

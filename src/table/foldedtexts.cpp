@@ -183,8 +183,9 @@ void FoldedTexts::clear()
 
 void FoldedTexts::inserted(int first, int last)
 {
-    // Rows not ready yet are readied in their turn.
-    if (first > built())
+    // Rows not ready yet are readied in their turn; with none ready (no find typed yet),
+    // none is folded here.
+    if (first >= built())
         return;
     std::vector<Slot> added;
     added.reserve(static_cast<size_t>(last - first + 1));

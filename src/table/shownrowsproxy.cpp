@@ -70,9 +70,9 @@ std::vector<int> ShownRowsProxy::renumberCosts(const std::vector<int> &newRowOfO
     return added;
 }
 
-void ShownRowsProxy::relayout(std::vector<int> rows)
+void ShownRowsProxy::relayout(std::vector<int> rows, QAbstractItemModel::LayoutChangeHint hint)
 {
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit layoutAboutToBeChanged({}, hint);
     const QModelIndexList before = persistentIndexList();
     std::vector<int> records;
     records.reserve(static_cast<size_t>(before.size()));
@@ -90,8 +90,47 @@ void ShownRowsProxy::relayout(std::vector<int> rows)
         after.append(row < 0 ? QModelIndex() : index(row, before[i].column()));
     }
     changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit layoutChanged({}, hint);
     emit shownChanged();
+}
+
+void ShownRowsProxy::holdAcrossLayout()
+{
+    heldBefore = persistentIndexList();
+    heldSourceRows.clear();
+    heldSourceIndexes.clear();
+    for (const QModelIndex &held : heldBefore) {
+        const int row = shown[static_cast<size_t>(held.row())];
+        heldSourceRows.push_back(row);
+        heldSourceIndexes.emplace_back(train->index(row, 0));
+    }
+}
+
+void ShownRowsProxy::renumberHeld(const std::vector<int> &newRowOfOld)
+{
+    for (int &row : heldSourceRows)
+        row = static_cast<size_t>(row) < newRowOfOld.size() ? newRowOfOld[row] : -1;
+}
+
+void ShownRowsProxy::heldFromIndexes()
+{
+    for (size_t i = 0; i < heldSourceIndexes.size(); ++i)
+        heldSourceRows[i] = heldSourceIndexes[i].isValid() ? heldSourceIndexes[i].row() : -1;
+}
+
+void ShownRowsProxy::releaseHeld()
+{
+    QModelIndexList after;
+    for (int i = 0; i < heldBefore.size(); ++i) {
+        const int row = heldSourceRows[static_cast<size_t>(i)];
+        const int at = row >= 0 && static_cast<size_t>(row) < proxyOf.size()
+            ? proxyOf[static_cast<size_t>(row)]
+            : -1;
+        after.append(at < 0 ? QModelIndex() : index(at, heldBefore[i].column()));
+    }
+    changePersistentIndexList(heldBefore, after);
+    heldBefore.clear();
+    heldSourceIndexes.clear();
 }
 
 void ShownRowsProxy::hideRow(int sourceRow)

@@ -4,6 +4,7 @@
 #include "costsum.h"
 
 #include <QAbstractProxyModel>
+#include <QPersistentModelIndex>
 
 #include <cstdint>
 #include <vector>
@@ -42,8 +43,10 @@ signals:
     void shownChanged();
 
 protected:
-    // Shows exactly rows, in their order, in one layout change.
-    void relayout(std::vector<int> rows);
+    // Shows exactly rows, in their order, in one layout change; the hint says whether it is
+    // a sort.
+    void relayout(std::vector<int> rows,
+                  QAbstractItemModel::LayoutChangeHint hint = QAbstractItemModel::VerticalSortHint);
     // One row by itself: shown at place, hidden, moved from one place to another.
     void showRow(int sourceRow, size_t place);
     void hideRow(int sourceRow);
@@ -55,6 +58,13 @@ protected:
     // The costs follow a renumbering of the model's rows; gives the rows new to the list.
     std::vector<int> renumberCosts(const std::vector<int> &newRowOfOld);
 
+    // Across a layout change of the model: the persistent indexes held by their model rows,
+    // which follow a renumbering or their indexes into the model, then set on their rows.
+    void holdAcrossLayout();
+    void renumberHeld(const std::vector<int> &newRowOfOld);
+    void heldFromIndexes();
+    void releaseHeld();
+
     TrainTableModel *train = nullptr;
     // The model's row of each row shown, and the row shown for each model row (-1: hidden).
     std::vector<int> shown;
@@ -62,6 +72,11 @@ protected:
     // Each model row's cost, for the cost of the rows shown.
     std::vector<CostTerm> costs;
     CostSum cost;
+
+private:
+    QModelIndexList heldBefore;
+    std::vector<int> heldSourceRows;
+    std::vector<QPersistentModelIndex> heldSourceIndexes;
 };
 
 #endif // SHOWNROWSPROXY_H

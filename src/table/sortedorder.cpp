@@ -5,13 +5,6 @@
 #include <algorithm>
 #include <numeric>
 
-namespace {
-
-// Up to this many rows are placed one by one; more are merged in one pass.
-constexpr size_t fewRows = 64;
-
-} // namespace
-
 SortedOrder::SortedOrder(const TrainTableModel &model) : model(model) { }
 
 void SortedOrder::sortBy(int column, Qt::SortOrder direction)
@@ -41,15 +34,21 @@ size_t SortedOrder::placeAmong(const std::vector<int> &rows, int row) const
         - rows.begin());
 }
 
-size_t SortedOrder::placeAmong(const std::vector<int> &rows, int row, size_t skip) const
+size_t SortedOrder::placeAmong(const std::vector<int> &rows, int row,
+                               const std::function<bool(int)> &skipped) const
 {
     const RowSorter by = sorter();
-    size_t low = 0, high = rows.size() - 1;
+    const auto earlier
+        = [&](int other) { return sortColumn < 0 ? other < row : by.before(other, row); };
+    // A skipped entry goes with the nearest one above it that is not (the top: before the
+    // row), as the user's own rows stay below the row they are below: the test stays monotone.
+    size_t low = 0, high = rows.size();
     while (low < high) {
-        const size_t middle = (low + high) / 2;
-        const int other = rows[middle < skip ? middle : middle + 1];
-        const bool earlier = sortColumn < 0 ? other < row : by.before(other, row);
-        if (earlier)
+        const size_t middle = low + (high - low) / 2;
+        size_t probe = middle;
+        while (probe > 0 && skipped(rows[probe]))
+            --probe;
+        if (skipped(rows[probe]) || earlier(rows[probe]))
             low = middle + 1;
         else
             high = middle;
@@ -57,30 +56,65 @@ size_t SortedOrder::placeAmong(const std::vector<int> &rows, int row, size_t ski
     return low;
 }
 
+bool SortedOrder::inPlace(const std::vector<int> &rows, size_t at,
+                          const std::function<bool(int)> &skipped) const
+{
+    const RowSorter by = sorter();
+    const int row = rows[at];
+    const auto before = [&](int a, int b) { return sortColumn < 0 ? a < b : by.before(a, b); };
+    for (size_t above = at; above-- > 0;) {
+        if (skipped(rows[above]))
+            continue;
+        if (!before(rows[above], row))
+            return false;
+        break;
+    }
+    for (size_t below = at + 1; below < rows.size(); ++below) {
+        if (skipped(rows[below]))
+            continue;
+        return before(row, rows[below]);
+    }
+    return true;
+}
+
+std::vector<int> SortedOrder::mergedSorted(const std::vector<int> &rows,
+                                           const std::vector<int> &more) const
+{
+    std::vector<int> result;
+    result.reserve(rows.size() + more.size());
+    const RowSorter by = sorter();
+    auto from = rows.begin();
+    for (int row : more) {
+        const auto to = std::partition_point(from, rows.end(), [&](int other) {
+            return sortColumn < 0 ? other < row : by.before(other, row);
+        });
+        result.insert(result.end(), from, to);
+        result.push_back(row);
+        from = to;
+    }
+    result.insert(result.end(), from, rows.end());
+    return result;
+}
+
 std::vector<int> SortedOrder::merged(const std::vector<int> &rows, std::vector<int> more) const
 {
-    std::vector<int> result(rows.size() + more.size());
     if (sortColumn < 0) {
         std::sort(more.begin(), more.end());
-        std::merge(rows.begin(), rows.end(), more.begin(), more.end(), result.begin());
     } else {
         const RowSorter by = sorter();
-        const auto before = [&](int a, int b) { return by.before(a, b); };
-        std::sort(more.begin(), more.end(), before);
-        std::merge(rows.begin(), rows.end(), more.begin(), more.end(), result.begin(), before);
+        std::sort(more.begin(), more.end(), [&](int a, int b) { return by.before(a, b); });
     }
-    return result;
+    return mergedSorted(rows, more);
 }
 
 void SortedOrder::place(std::vector<int> rows)
 {
     if (sortColumn < 0 || rows.empty())
         return;
-    if (rows.size() <= fewRows) {
-        const RowSorter by = sorter();
-        const auto before = [&](int a, int b) { return by.before(a, b); };
-        for (int row : rows)
-            order.insert(std::lower_bound(order.begin(), order.end(), row, before), row);
+    // Many rows (an Undo of a large Delete, an import): all of them sorted once by their
+    // packed keys, as a header click does, costs less than comparing record by record.
+    if (rows.size() >= order.size() / 4 && rows.size() > 64) {
+        order = sorter().sorted();
         return;
     }
     order = merged(order, std::move(rows));
@@ -114,16 +148,18 @@ void SortedOrder::removed(int first, int last)
     }
 }
 
-void SortedOrder::changed(int first, int last)
+void SortedOrder::changed(const std::vector<int> &rows)
 {
-    if (sortColumn < 0)
+    if (sortColumn < 0 || rows.empty())
         return;
+    // Out in one pass, whatever their number, then merged back.
+    std::vector<char> leaving(static_cast<size_t>(model.rowCount()), 0);
+    for (int row : rows)
+        leaving[static_cast<size_t>(row)] = 1;
     order.erase(std::remove_if(order.begin(), order.end(),
-                               [&](int row) { return row >= first && row <= last; }),
+                               [&](int row) { return leaving[static_cast<size_t>(row)] != 0; }),
                 order.end());
-    std::vector<int> rows(static_cast<size_t>(last - first + 1));
-    std::iota(rows.begin(), rows.end(), first);
-    place(std::move(rows));
+    place(rows);
 }
 
 void SortedOrder::renumbered(const std::vector<int> &newRowOfOld, const std::vector<int> &added)

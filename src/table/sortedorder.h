@@ -5,6 +5,7 @@
 
 #include <Qt>
 
+#include <functional>
 #include <vector>
 
 class TrainTableModel;
@@ -27,21 +28,31 @@ public:
 
     // Where row goes among rows, themselves in this order.
     size_t placeAmong(const std::vector<int> &rows, int row) const;
-    // The same, as if rows did not hold the entry at skip.
-    size_t placeAmong(const std::vector<int> &rows, int row, size_t skip) const;
-    // rows with more placed among them.
+    // The same, as if rows did not hold the entries that skipped is true for (a few, which
+    // may be out of order).
+    size_t placeAmong(const std::vector<int> &rows, int row,
+                      const std::function<bool(int)> &skipped) const;
+    // Whether rows[at] stands in order between the nearest entries around it that skipped
+    // is false for.
+    bool inPlace(const std::vector<int> &rows, size_t at,
+                 const std::function<bool(int)> &skipped) const;
+    // rows with more placed among them: more sorted, then each one found by a search, so
+    // that k rows cost k log k + k log n comparisons and one copy of rows.
     std::vector<int> merged(const std::vector<int> &rows, std::vector<int> more) const;
 
     // The model's rows changed; the order follows.
     void inserted(int first, int last);
     void removed(int first, int last);
-    void changed(int first, int last);
+    // Rows given new values, ascending: taken out and merged back in one pass.
+    void changed(const std::vector<int> &rows);
     // added: the rows new to the list after the renumbering.
     void renumbered(const std::vector<int> &newRowOfOld, const std::vector<int> &added);
 
 private:
     RowSorter sorter() const { return RowSorter(model, sortColumn, sortDirection); }
     void place(std::vector<int> rows);
+    // Merges more, already in this order, into rows.
+    std::vector<int> mergedSorted(const std::vector<int> &rows, const std::vector<int> &more) const;
 
     const TrainTableModel &model;
     int sortColumn = -1;

@@ -52,6 +52,7 @@ TrainTableModel::TrainTableModel(DBAccess *db, QObject *parent)
 {
     qRegisterMetaType<Totals>();
     qRegisterMetaType<std::vector<int>>();
+    qRegisterMetaType<RowRuns>();
     db->setListener(this);
 }
 
@@ -230,7 +231,8 @@ void TrainTableModel::removed()
 
 void TrainTableModel::aboutToRenumber()
 {
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Rows come and go; those that stay keep their order, which is no sort.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::NoLayoutChangeHint);
 }
 
 void TrainTableModel::renumbered(const std::vector<int> &newRowOfOld)
@@ -245,12 +247,21 @@ void TrainTableModel::renumbered(const std::vector<int> &newRowOfOld)
     }
     changePersistentIndexList(before, after);
     emit rowsRenumbered(newRowOfOld);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
 }
 
-void TrainTableModel::changed(int first, int last)
+void TrainTableModel::changed(const std::vector<std::pair<int, int>> &runs)
 {
-    emit dataChanged(index(first, 0), index(last, TrainColumnCount - 1));
+    emit rowsChanged(runs);
+    // Past a few runs, one range for all: a view repaints what it shows either way.
+    constexpr size_t fewRuns = 64;
+    if (runs.size() > fewRuns) {
+        emit dataChanged(index(runs.front().first, 0),
+                         index(runs.back().second, TrainColumnCount - 1));
+        return;
+    }
+    for (const auto &[first, last] : runs)
+        emit dataChanged(index(first, 0), index(last, TrainColumnCount - 1));
 }
 
 void TrainTableModel::aboutToReset()

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QMetaType>
 
+#include <utility>
 #include <vector>
 
 class TrainRecord;
@@ -55,6 +56,9 @@ signals:
     // Rows were removed and inserted in one pass: newRowOfOld[old] is where an old row is
     // now, or -1. Sent after the persistent indexes moved, before layoutChanged.
     void rowsRenumbered(const std::vector<int> &newRowOfOld);
+    // One batch of rows given new values, as runs of [first, last], ascending: sent once,
+    // before the dataChanged of each run, so that a proxy can place them all in one pass.
+    void rowsChanged(const std::vector<std::pair<int, int>> &runs);
     // The file's count and cost after a command or a follow; unknown figures say so.
     void totalsChanged(const Totals &totals);
 
@@ -65,7 +69,7 @@ private:
     void removed() override;
     void aboutToRenumber() override;
     void renumbered(const std::vector<int> &newRowOfOld) override;
-    void changed(int first, int last) override;
+    void changed(const std::vector<std::pair<int, int>> &runs) override;
     void aboutToReset() override;
     void reset() override;
     void totalsUpdated(const Totals &totals) override;
@@ -77,5 +81,7 @@ private:
 
 Q_DECLARE_METATYPE(Totals)
 Q_DECLARE_METATYPE(std::vector<int>)
+using RowRuns = std::vector<std::pair<int, int>>;
+Q_DECLARE_METATYPE(RowRuns)
 
 #endif // TRAINTABLEMODEL_H
