@@ -504,7 +504,10 @@ void TestPrintCommands::closeDuringExport()
         QVERIFY(window->isVisible());
         QVERIFY(pdfPageObjects(pdf) > 100);
     }
-    QCOMPARE(script.unexpected(), 0);
+    QStringList seen;
+    for (const ModalScript::Seen &window : script.seen())
+        seen << window.className + " " + window.title + " " + window.text;
+    QVERIFY2(script.unexpected() == 0, qPrintable(seen.join("; ")));
 }
 
 QTEST_MAIN(TestPrintCommands)

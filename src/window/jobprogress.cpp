@@ -92,12 +92,18 @@ void JobProgress::askToClose()
     if (asking || closeAfter)
         return;
     asking = true;
-    const auto answer = QMessageBox::question(progress.get(), title,
-                                              QString("Cancel %1 and close Consistra?").arg(job),
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    // The question stands alone: the progress comes back only if the job goes on.
+    progress->hide();
+    const auto answer
+        = QMessageBox::question(window, title, QString("Cancel %1 and close Consistra?").arg(job),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     asking = false;
-    if (answer != QMessageBox::Yes || !progress)
+    if (!progress)
         return;
+    if (answer != QMessageBox::Yes) {
+        progress->show();
+        return;
+    }
     closeAfter = true;
     emit progress->canceled();
 }
