@@ -58,7 +58,7 @@ protected:
     std::vector<int> shownOutside(int first, int last) const;
     // Which model rows are shown now.
     std::vector<char> shownMarks() const;
-    // The model's rows first to last left, or came (none of them shown yet).
+    // The model's rows first to last left (hidden already) or came (not shown yet).
     void shownRemoved(int first, int last);
     void shownInserted(int first, int last);
     void recountCost();
