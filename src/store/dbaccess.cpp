@@ -14,13 +14,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-// The least time that a command's reads of the totals get.
-const int minimumReadMs = 250;
-
-} // namespace
-
 DBAccess::DBAccess(const char *path, bool create, std::function<void()> onLockWait,
                    OpenObserver *observer)
     : locks(std::move(onLockWait)),
@@ -29,7 +22,9 @@ DBAccess::DBAccess(const char *path, bool create, std::function<void()> onLockWa
       totals(connection),
       follower(connection, table, records, totals),
       steps(connection, table),
-      rows(connection, table)
+      rows(connection, table),
+      stored(locks, connection, table),
+      reporting(totals, locks, watch)
 {
     sqlite3 *db = connection.handle();
     // The handler waits only while a command runs; a follow fails at once instead.
@@ -67,11 +62,12 @@ void DBAccess::open(bool create, OpenObserver *observer)
     load(loadedCount);
     // A sum that the rows could not give (a real Cost) is asked under the same bound.
     watch.reading("Adding up the costs");
-    reported = totals.kept();
+    Totals figures = totals.kept();
     try {
-        reported = totals.asked();
+        figures = totals.asked();
     } catch (const DBException &) {
     }
+    reporting.setKept(figures);
     follower.listRead(connection.dataVersion());
     transaction.commit();
     // Stopped in a read whose failure nothing reported: the open is still not wanted.
@@ -83,7 +79,7 @@ DBAccess::~DBAccess() = default;
 
 void DBAccess::setListener(RecordListListener *listener)
 {
-    this->listener = listener;
+    reporting.setListener(listener);
     records.setListener(listener);
 }
 
@@ -163,18 +159,8 @@ FollowStatus DBAccess::followStep()
         } catch (const DBException &) {
         }
     }
-    report(figures);
+    reporting.report(figures);
     return status;
-}
-
-void DBAccess::report(const Totals &figures)
-{
-    if (figures.countKnown())
-        reported.setCount(figures.count());
-    if (figures.costKnown())
-        reported.setCost(figures.cost());
-    if (listener)
-        listener->totalsUpdated(figures);
 }
 
 void DBAccess::forgetTotals()
@@ -202,29 +188,6 @@ void DBAccess::write(const std::function<int64_t()> &work)
     // The rows they reached are read again by the next follow.
     if (change.changedMore())
         forgetTotals();
-}
-
-void DBAccess::reportCommand()
-{
-    // Figures that another program's commit made unknown come with the next follow, which
-    // reads the rows anyway; others (a real Cost, a sum past 64 bits) are asked here,
-    // under the command's own bound.
-    Totals figures = totals.kept();
-    if (!changedElsewhere) {
-        // A Trains slow to read (a costly generated Cost) keeps the action to its budget, with
-        // a moment for the figures after a long wait for a lock; the next follow brings
-        // what did not come.
-        ReadWatch::Budget budget(watch,
-                                 std::chrono::milliseconds(std::max(locks.left(), minimumReadMs)));
-        try {
-            if (!figures.countKnown())
-                figures.setCount(totals.count());
-            if (!figures.costKnown())
-                figures.setCost(totals.cost());
-        } catch (const DBException &) {
-        }
-    }
-    report(figures);
 }
 
 void DBAccess::updateRecord(TrainRecord *record)
@@ -426,30 +389,11 @@ int DBAccess::removeStored(const StoredValues &rows, const ExtraValues &extra)
 
 void DBAccess::readStoredRows(const std::function<void(const Statement &row)> &visit)
 {
-    Command command(locks);
-    Transaction transaction(connection, Transaction::Read);
-    Statement rows = table.selectAll();
-    int result;
-    while ((result = rows.step()) == SQLITE_ROW)
-        visit(rows);
-    if (result != SQLITE_DONE)
-        throw sqliteFailure("Can't read from database: %1", connection.handle());
-    transaction.commit();
+    stored.all(visit);
 }
 
 int64_t DBAccess::readStoredPart(int64_t after, int rows,
                                  const std::function<void(const Statement &row)> &visit)
 {
-    Command command(locks);
-    Transaction transaction(connection, Transaction::Read);
-    Statement part = table.selectAfter(after, rows);
-    int result;
-    while ((result = part.step()) == SQLITE_ROW)
-        visit(part);
-    if (result != SQLITE_DONE)
-        throw sqliteFailure("Can't read from database: %1", connection.handle());
-    // Asked inside the transaction: the moment the rows come from.
-    const int64_t version = connection.dataVersion();
-    transaction.commit();
-    return version;
+    return stored.part(after, rows, visit);
 }

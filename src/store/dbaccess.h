@@ -12,9 +12,11 @@
 #include "recordlist.h"
 #include "rowwriter.h"
 #include "stepwriter.h"
+#include "storedreads.h"
 #include "storedvalues.h"
 #include "totals.h"
 #include "totalscache.h"
+#include "totalsreport.h"
 #include "traincolumns.h"
 #include "trainrecord.h"
 #include "trainsshape.h"
@@ -67,7 +69,7 @@ public:
     // anything that is not the user's command.
     Totals getTotals(bool waitForLocks = true);
     // The figures as last told to the listener, without asking the file.
-    Totals keptTotals() const { return reported; }
+    Totals keptTotals() const { return reporting.kept(); }
 
     // Milliseconds that a command waits for another connection's lock; 0 fails at once.
     void setLockTimeout(int milliseconds) { locks.setTimeout(milliseconds); }
@@ -137,13 +139,11 @@ private:
     void refuseView() const;
     void updateField(TrainRecord *record, TrainField field,
                      const std::function<void(Statement &)> &bind);
-    // Tells the listener the figures, keeping those shown before where these are unknown.
-    void report(const Totals &figures);
     // A change of this connection's own left the figures unknown: the next follow reads
     // the file whole and brings them.
     void forgetTotals();
     // The figures after a command of the user.
-    void reportCommand();
+    void reportCommand() { reporting.afterCommand(changedElsewhere); }
 
     // Declared in this order: the connection's busy handler is the lock policy's, and its
     // progress handler the watch's.
@@ -156,9 +156,9 @@ private:
     Follower follower;
     StepWriter steps;
     RowWriter rows;
+    StoredReads stored;
+    TotalsReport reporting;
     ChangeRecorder *recorder = nullptr;
-    RecordListListener *listener = nullptr;
-    Totals reported;
     // The last command found another connection's commit: the next follow reads it.
     bool changedElsewhere = false;
     int loadedCount = 0;

@@ -1,7 +1,6 @@
 #include "findsortproxy.h"
 
 #include "sortedorder.h"
-#include "trainrecord.h"
 #include "traintablemodel.h"
 
 #include <algorithm>
@@ -76,15 +75,10 @@ void FindSortProxy::rebuild()
         sorted->clear();
     costs.clear();
     proxyOf.clear();
-    cost = CostSum();
     if (!train)
         return;
     const int rows = train->rowCount();
-    costs.resize(static_cast<size_t>(rows));
-    for (int row = 0; row < rows; ++row) {
-        const TrainRecord *record = train->record(row);
-        costs[static_cast<size_t>(row)] = record ? CostTerm::of(record->getCost()) : CostTerm();
-    }
+    costs.read(*train);
     finder->texts().clear();
     sorted->sortBy(sorted->column(), sorted->direction());
     shown = filtered(sorted->rows());
@@ -103,16 +97,6 @@ std::vector<int> FindSortProxy::matching(std::vector<int> rows) const
     rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return !matches(row); }),
                rows.end());
     return rows;
-}
-
-std::vector<int> FindSortProxy::shownOutside(int first, int last) const
-{
-    std::vector<int> staying;
-    for (int row : shown) {
-        if (row < first || row > last)
-            staying.push_back(row);
-    }
-    return staying;
 }
 
 std::vector<int> FindSortProxy::filtered(const std::vector<int> &rows) const
@@ -134,14 +118,6 @@ void FindSortProxy::showRows(const std::vector<int> &rows)
         showRow(row, sorted->placeAmong(shown, row, [this](int other) { return isOwn(other); }));
     if (!rows.empty())
         emit shownChanged();
-}
-
-std::vector<char> FindSortProxy::shownMarks() const
-{
-    std::vector<char> marks(proxyOf.size(), 0);
-    for (int row : shown)
-        marks[static_cast<size_t>(row)] = 1;
-    return marks;
 }
 
 std::vector<int> FindSortProxy::walked(const std::vector<char> &batch,
@@ -297,15 +273,9 @@ void FindSortProxy::sourceRowsRemoved(const QModelIndex &parent, int first, int 
 {
     if (parent.isValid())
         return;
-    const int count = last - first + 1;
-    for (int &row : shown) {
-        if (row > last)
-            row -= count;
-    }
+    shownRemoved(first, last);
     sorted->removed(first, last);
     own.removed(first, last);
-    proxyOf.erase(proxyOf.begin() + first, proxyOf.begin() + last + 1);
-    costs.erase(costs.begin() + first, costs.begin() + last + 1);
     finder->texts().removed(first, last);
     if (finder->isRunning())
         finder->restart();
@@ -316,21 +286,10 @@ void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int
     if (parent.isValid())
         return;
     const int count = last - first + 1;
-    for (int &row : shown) {
-        if (row >= first)
-            row += count;
-    }
+    shownInserted(first, last);
     // Placed in the full order once; the rows shown are taken from it.
     sorted->inserted(first, last);
     own.inserted(first, last);
-    proxyOf.insert(proxyOf.begin() + first, static_cast<size_t>(count), -1);
-    std::vector<CostTerm> added;
-    added.reserve(static_cast<size_t>(count));
-    for (int row = first; row <= last; ++row) {
-        const TrainRecord *record = train->record(row);
-        added.push_back(record ? CostTerm::of(record->getCost()) : CostTerm());
-    }
-    costs.insert(costs.begin() + first, added.begin(), added.end());
     finder->texts().inserted(first, last);
     if (finder->isRunning())
         finder->restart();
@@ -358,14 +317,7 @@ void FindSortProxy::sourceRowsChanged(const std::vector<std::pair<int, int>> &ru
     std::vector<int> rows;
     for (const auto &[first, last] : runs) {
         for (int row = first; row <= last; ++row) {
-            const TrainRecord *record = train->record(row);
-            const CostTerm now = record ? CostTerm::of(record->getCost()) : CostTerm();
-            CostTerm &was = costs[static_cast<size_t>(row)];
-            if (proxyOf[static_cast<size_t>(row)] >= 0) {
-                cost.subtract(was);
-                cost.add(now);
-            }
-            was = now;
+            costs.changed(*train, row, proxyOf[static_cast<size_t>(row)] >= 0);
             rows.push_back(row);
         }
         finder->texts().changed(first, last);
@@ -408,19 +360,9 @@ void FindSortProxy::sourceRowsRenumbered(const std::vector<int> &newRowOfOld)
 {
     renumbered = true;
     const auto rows = static_cast<size_t>(train->rowCount());
-    const auto renumber = [&](std::vector<int> &list) {
-        std::vector<int> kept;
-        kept.reserve(list.size());
-        for (int row : list) {
-            const int now = static_cast<size_t>(row) < newRowOfOld.size() ? newRowOfOld[row] : -1;
-            if (now >= 0)
-                kept.push_back(now);
-        }
-        list.swap(kept);
-    };
-    renumber(shown);
+    shown = SortedOrder::renumberedRows(shown, newRowOfOld);
     renumberHeld(newRowOfOld);
-    std::vector<int> added = renumberCosts(newRowOfOld);
+    std::vector<int> added = costs.renumbered(*train, newRowOfOld);
     finder->texts().renumbered(newRowOfOld);
     sorted->renumbered(newRowOfOld, added);
     own.renumbered(newRowOfOld);
@@ -431,10 +373,7 @@ void FindSortProxy::sourceRowsRenumbered(const std::vector<int> &newRowOfOld)
     for (int row : added)
         batch[static_cast<size_t>(row)] = 1;
     proxyOf.assign(rows, -1);
-    std::vector<char> visible(rows, 0);
-    for (int row : shown)
-        visible[static_cast<size_t>(row)] = 1;
-    shown = walked(batch, visible);
+    shown = walked(batch, shownMarks());
     remapProxyRows(0);
 }
 

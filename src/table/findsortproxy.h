@@ -60,14 +60,10 @@ private:
     std::vector<int> filtered(const std::vector<int> &rows) const;
     // Of rows, those holding the find text.
     std::vector<int> matching(std::vector<int> rows) const;
-    // The rows shown but those from first to last, in their order.
-    std::vector<int> shownOutside(int first, int last) const;
     void showRows(const std::vector<int> &rows);
     // The model's rows in order that are to show: of those batch marks, the ones that
     // match; of the others, those visible marks. The user's own rows as keptIn puts them.
     std::vector<int> walked(const std::vector<char> &batch, const std::vector<char> &visible) const;
-    // Which model rows are shown now.
-    std::vector<char> shownMarks() const;
     // A few rows placed again one by one, each searched among rows already in place.
     void placeFew(const std::vector<int> &rows);
     bool isOwn(int row) const { return own.contains(row); }

@@ -1,6 +1,5 @@
 #include "shownrowsproxy.h"
 
-#include "trainrecord.h"
 #include "traintablemodel.h"
 
 #include <algorithm>
@@ -19,7 +18,7 @@ void ShownRowsProxy::showRow(int sourceRow, size_t place)
     beginInsertRows(QModelIndex(), static_cast<int>(place), static_cast<int>(place));
     shown.insert(shown.begin() + static_cast<std::ptrdiff_t>(place), sourceRow);
     remapProxyRows(place);
-    cost.add(costs[static_cast<size_t>(sourceRow)]);
+    costs.show(sourceRow);
     endInsertRows();
 }
 
@@ -35,39 +34,13 @@ void ShownRowsProxy::moveRow(int from, int to)
 
 void ShownRowsProxy::recountCost()
 {
-    cost = CostSum();
-    for (int row : shown)
-        cost.add(costs[static_cast<size_t>(row)]);
+    costs.recount(shown);
 }
 
 void ShownRowsProxy::remapProxyRows(size_t from)
 {
     for (size_t i = from; i < shown.size(); ++i)
         proxyOf[static_cast<size_t>(shown[i])] = static_cast<int>(i);
-}
-
-std::vector<int> ShownRowsProxy::renumberCosts(const std::vector<int> &newRowOfOld)
-{
-    const auto rows = static_cast<size_t>(train->rowCount());
-    std::vector<CostTerm> moved(rows);
-    std::vector<char> reached(rows, 0);
-    for (size_t old = 0; old < newRowOfOld.size() && old < costs.size(); ++old) {
-        const int now = newRowOfOld[old];
-        if (now >= 0 && static_cast<size_t>(now) < rows) {
-            moved[static_cast<size_t>(now)] = costs[old];
-            reached[static_cast<size_t>(now)] = 1;
-        }
-    }
-    std::vector<int> added;
-    for (size_t row = 0; row < rows; ++row) {
-        if (!reached[row]) {
-            const TrainRecord *record = train->record(static_cast<int>(row));
-            moved[row] = record ? CostTerm::of(record->getCost()) : CostTerm();
-            added.push_back(static_cast<int>(row));
-        }
-    }
-    costs.swap(moved);
-    return added;
 }
 
 void ShownRowsProxy::relayout(std::vector<int> rows, QAbstractItemModel::LayoutChangeHint hint)
@@ -142,7 +115,7 @@ void ShownRowsProxy::hideRow(int sourceRow)
     shown.erase(shown.begin() + row);
     proxyOf[static_cast<size_t>(sourceRow)] = -1;
     remapProxyRows(static_cast<size_t>(row));
-    cost.subtract(costs[static_cast<size_t>(sourceRow)]);
+    costs.hide(sourceRow);
     endRemoveRows();
 }
 
@@ -216,4 +189,44 @@ QVariant ShownRowsProxy::headerData(int section, Qt::Orientation orientation, in
 {
     // The columns' own names, even when no row is shown.
     return train ? train->headerData(section, orientation, role) : QVariant();
+}
+
+std::vector<int> ShownRowsProxy::shownOutside(int first, int last) const
+{
+    std::vector<int> staying;
+    for (int row : shown) {
+        if (row < first || row > last)
+            staying.push_back(row);
+    }
+    return staying;
+}
+
+std::vector<char> ShownRowsProxy::shownMarks() const
+{
+    std::vector<char> marks(proxyOf.size(), 0);
+    for (int row : shown)
+        marks[static_cast<size_t>(row)] = 1;
+    return marks;
+}
+
+void ShownRowsProxy::shownRemoved(int first, int last)
+{
+    const int count = last - first + 1;
+    for (int &row : shown) {
+        if (row > last)
+            row -= count;
+    }
+    proxyOf.erase(proxyOf.begin() + first, proxyOf.begin() + last + 1);
+    costs.removed(first, last);
+}
+
+void ShownRowsProxy::shownInserted(int first, int last)
+{
+    const int count = last - first + 1;
+    for (int &row : shown) {
+        if (row >= first)
+            row += count;
+    }
+    proxyOf.insert(proxyOf.begin() + first, static_cast<size_t>(count), -1);
+    costs.inserted(*train, first, last);
 }

@@ -1,7 +1,7 @@
 #ifndef SHOWNROWSPROXY_H
 #define SHOWNROWSPROXY_H
 
-#include "costsum.h"
+#include "rowcosts.h"
 
 #include <QAbstractProxyModel>
 #include <QPersistentModelIndex>
@@ -36,7 +36,7 @@ public:
     QModelIndex sibling(int row, int column, const QModelIndex &index) const override;
 
     // The total cost of the records shown.
-    const CostSum &shownCost() const { return cost; }
+    const CostSum &shownCost() const { return costs.total(); }
 
 signals:
     // The records shown, or their cost, changed.
@@ -54,9 +54,14 @@ protected:
     // The model's rows first to last changed.
     void emitChanged(int first, int last);
     void remapProxyRows(size_t from);
+    // The rows shown but those from first to last, in their order.
+    std::vector<int> shownOutside(int first, int last) const;
+    // Which model rows are shown now.
+    std::vector<char> shownMarks() const;
+    // The model's rows first to last left (hidden already) or came (not shown yet).
+    void shownRemoved(int first, int last);
+    void shownInserted(int first, int last);
     void recountCost();
-    // The costs follow a renumbering of the model's rows; gives the rows new to the list.
-    std::vector<int> renumberCosts(const std::vector<int> &newRowOfOld);
 
     // Across a layout change of the model: the persistent indexes held by their model rows,
     // which follow a renumbering or their indexes into the model, then set on their rows.
@@ -69,9 +74,8 @@ protected:
     // The model's row of each row shown, and the row shown for each model row (-1: hidden).
     std::vector<int> shown;
     std::vector<int> proxyOf;
-    // Each model row's cost, for the cost of the rows shown.
-    std::vector<CostTerm> costs;
-    CostSum cost;
+    // Each model row's cost, and the cost of the rows shown.
+    RowCosts costs;
 
 private:
     QModelIndexList heldBefore;

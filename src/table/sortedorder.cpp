@@ -175,13 +175,19 @@ void SortedOrder::renumbered(const std::vector<int> &newRowOfOld, const std::vec
         }
         previous = std::max(previous, now);
     }
+    order = renumberedRows(order, newRowOfOld);
+    place(added);
+}
+
+std::vector<int> SortedOrder::renumberedRows(const std::vector<int> &rows,
+                                             const std::vector<int> &newRowOfOld)
+{
     std::vector<int> kept;
-    kept.reserve(order.size());
-    for (int row : order) {
+    kept.reserve(rows.size());
+    for (int row : rows) {
         const int now = static_cast<size_t>(row) < newRowOfOld.size() ? newRowOfOld[row] : -1;
         if (now >= 0)
             kept.push_back(now);
     }
-    order.swap(kept);
-    place(added);
+    return kept;
 }

@@ -47,6 +47,9 @@ public:
     void changed(const std::vector<int> &rows);
     // added: the rows new to the list after the renumbering.
     void renumbered(const std::vector<int> &newRowOfOld, const std::vector<int> &added);
+    // Rows renumbered in their order, those that left dropped.
+    static std::vector<int> renumberedRows(const std::vector<int> &rows,
+                                           const std::vector<int> &newRowOfOld);
 
 private:
     RowSorter sorter() const { return RowSorter(model, sortColumn, sortDirection); }

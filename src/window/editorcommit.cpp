@@ -1,5 +1,6 @@
 #include "editorcommit.h"
 
+#include "tableediting.h"
 #include "trainitemdelegate.h"
 
 #include <QCloseEvent>
@@ -43,15 +44,5 @@ bool EditorCommit::eventFilter(QObject *watched, QEvent *event)
 
 QWidget *EditorCommit::openEditor() const
 {
-    // The editor is on the current cell; the view keeps its editors as children of its
-    // viewport, and nothing else there.
-    QWidget *editor = table->indexWidget(table->currentIndex());
-    if (editor && editor->isVisible())
-        return editor;
-    const auto children
-        = table->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget *child : children)
-        if (child->isVisible())
-            return child;
-    return nullptr;
+    return TableEditing::editor(table);
 }

@@ -1,6 +1,7 @@
 #include "followcontroller.h"
 
 #include "jobprogress.h"
+#include "tableediting.h"
 #include "traintablemodel.h"
 
 #include <QStatusBar>
@@ -114,14 +115,5 @@ void FollowController::showStatus(FollowStatus status)
 
 bool FollowController::editorOpen() const
 {
-    // state() is the view's own word on an open editor, shown or not. It is protected: a
-    // class derived from the view may name it, and call it on any view.
-    struct ViewState : QAbstractItemView
-    {
-        static bool editing(const QAbstractItemView *view)
-        {
-            return (view->*(&ViewState::state))() == EditingState;
-        }
-    };
-    return ViewState::editing(table);
+    return TableEditing::isOpen(table);
 }
