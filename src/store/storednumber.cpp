@@ -65,7 +65,9 @@ StoredNumber StoredNumber::withBytes(Kind kind, std::string_view bytes)
     const auto length = static_cast<uint32_t>(bytes.size());
     char *buffer = new char[sizeof length + bytes.size() + 1];
     std::memcpy(buffer, &length, sizeof length);
-    std::memcpy(buffer + sizeof length, bytes.data(), bytes.size());
+    // SQLite gives no pointer at all for an empty text or blob.
+    if (!bytes.empty())
+        std::memcpy(buffer + sizeof length, bytes.data(), bytes.size());
     buffer[sizeof length + bytes.size()] = 0;
     StoredNumber number;
     std::memcpy(number.parts, &buffer, sizeof buffer);
