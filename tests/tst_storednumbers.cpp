@@ -268,8 +268,8 @@ void TestStoredNumbers::unchangedByWholeRowWrite_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("stored");
-    for (const char *value : {"70000", "-5", "1.5", "'abc'", "''", "5000000000", "x'00ff'", "x''",
-                              "NULL"}) {
+    for (const char *value :
+         {"70000", "-5", "1.5", "'abc'", "''", "5000000000", "x'00ff'", "x''", "NULL"}) {
         QTest::newRow(qPrintable(QString("Cost %1").arg(value))) << int(CostColumn) << value;
         QTest::newRow(qPrintable(QString("Road Number %1").arg(value)))
             << int(RoadNumberColumn) << value;
