@@ -25,13 +25,6 @@ QStringList roads(const WindowDriver &driver)
     return shown;
 }
 
-void clickHeader(WindowDriver &driver, int column)
-{
-    QHeaderView *header = driver.table()->horizontalHeader();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
-}
-
 } // namespace
 
 class TestFindBar : public QObject
@@ -134,20 +127,20 @@ void TestFindBar::headerCycles()
     WindowDriver driver;
     QVERIFY(driver.open(path));
     QHeaderView *header = driver.table()->horizontalHeader();
-    clickHeader(driver, 1);
+    driver.clickHeader(1);
     QCOMPARE(roads(driver), (QStringList {"5", "7", "9", "100", "402", "40217"}));
     QVERIFY(header->isSortIndicatorShown());
     QCOMPARE(header->sortIndicatorSection(), 1);
     QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
-    clickHeader(driver, 1);
+    driver.clickHeader(1);
     QCOMPARE(roads(driver), (QStringList {"40217", "402", "100", "9", "7", "5"}));
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
-    clickHeader(driver, 1);
+    driver.clickHeader(1);
     QCOMPARE(roads(driver), (QStringList {"40217", "9", "100", "5", "402", "7"}));
     QVERIFY(!header->isSortIndicatorShown());
     // The clicks sorted and selected nothing.
     QVERIFY(!driver.table()->selectionModel()->hasSelection());
-    clickHeader(driver, 2);
+    driver.clickHeader(2);
     QCOMPARE(roads(driver), (QStringList {"402", "9", "5", "40217", "100", "7"}));
     QCOMPARE(header->sortIndicatorSection(), 2);
 }
@@ -157,15 +150,15 @@ void TestFindBar::thirdClickSortsOnce()
 {
     WindowDriver driver;
     QVERIFY(driver.open(path));
-    clickHeader(driver, 1);
-    clickHeader(driver, 1);
+    driver.clickHeader(1);
+    driver.clickHeader(1);
     QSignalSpy layouts(driver.model(), &QAbstractItemModel::layoutChanged);
-    clickHeader(driver, 1);
+    driver.clickHeader(1);
     QCOMPARE(roads(driver), (QStringList {"40217", "9", "100", "5", "402", "7"}));
     QCOMPARE(layouts.size(), 1);
     QCOMPARE(driver.table()->horizontalHeader()->sortIndicatorSection(), -1);
     // And round again.
-    clickHeader(driver, 1);
+    driver.clickHeader(1);
     QCOMPARE(roads(driver), (QStringList {"5", "7", "9", "100", "402", "40217"}));
 }
 
@@ -173,8 +166,8 @@ void TestFindBar::keptForNextFile()
 {
     WindowDriver driver;
     QVERIFY(driver.open(path));
-    clickHeader(driver, 1);
-    clickHeader(driver, 1);
+    driver.clickHeader(1);
+    driver.clickHeader(1);
     typeFind(driver, "o");
     const QString next = dir.filePath("next.db");
     makeCatalogue(next, sixTrains());
@@ -189,7 +182,7 @@ void TestFindBar::editWritesShownRecordInPlace()
 {
     WindowDriver driver;
     QVERIFY(driver.open(path));
-    clickHeader(driver, 0);
+    driver.clickHeader(0);
     typeFind(driver, "o");
     // Record 5 (BNSF), shown first, fifth in the file; its new mark sorts last.
     QTRY_COMPARE(roads(driver), (QStringList {"402", "9", "40217", "7"}));
@@ -200,9 +193,9 @@ void TestFindBar::editWritesShownRecordInPlace()
     QCOMPARE(file.value("SELECT train_id FROM Trains WHERE Reporting_Mark = 'ZZZ'").toInt(), 5);
     QCOMPARE(file.value("SELECT COUNT(*) FROM Trains WHERE Reporting_Mark = 'ZZZ'").toInt(), 1);
     // Until the user sorts again.
-    clickHeader(driver, 0);
-    clickHeader(driver, 0);
-    clickHeader(driver, 0);
+    driver.clickHeader(0);
+    driver.clickHeader(0);
+    driver.clickHeader(0);
     QCOMPARE(roads(driver), (QStringList {"9", "40217", "7", "402"}));
 }
 
@@ -210,8 +203,8 @@ void TestFindBar::deleteDeletesSelectedRecord()
 {
     WindowDriver driver;
     QVERIFY(driver.open(path));
-    clickHeader(driver, 1);
-    clickHeader(driver, 1);
+    driver.clickHeader(1);
+    driver.clickHeader(1);
     typeFind(driver, "e");
     // Found, by Road Number down; record 6 (road number 7) is fourth shown, sixth in the file.
     QTRY_COMPARE(roads(driver), (QStringList {"40217", "402", "100", "7", "5"}));
@@ -226,8 +219,8 @@ void TestFindBar::newRecordShownAndCurrent()
 {
     WindowDriver driver;
     QVERIFY(driver.open(path));
-    clickHeader(driver, 0);
-    clickHeader(driver, 0);
+    driver.clickHeader(0);
+    driver.clickHeader(0);
     typeFind(driver, "up");
     QTRY_COMPARE(driver.model()->rowCount(), 3);
     QCOMPARE(driver.newRecord(), QStringList());
@@ -246,7 +239,7 @@ void TestFindBar::newRecordKeptByFindUnderWay()
     QVERIFY(rows);
     // A row at a time: the find is still under way when the key has been typed.
     rows->setFindStepRows(1);
-    clickHeader(driver, 0);
+    driver.clickHeader(0);
     typeFind(driver, "up");
     bool findingWhenAdded = false;
     connect(driver.trainModel(), &QAbstractItemModel::rowsInserted, this,
@@ -270,7 +263,7 @@ void TestFindBar::followTakesPlace()
 {
     WindowDriver driver;
     QVERIFY(driver.open(path));
-    clickHeader(driver, 0);
+    driver.clickHeader(0);
     typeFind(driver, "up");
     QTRY_COMPARE(roads(driver), (QStringList {"9", "40217", "7"}));
     driver.clickCell(2, 3);

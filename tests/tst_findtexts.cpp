@@ -24,13 +24,6 @@ QStringList column(const WindowDriver &driver, int column)
     return shown;
 }
 
-void clickHeader(WindowDriver &driver, int column)
-{
-    QHeaderView *header = driver.table()->horizontalHeader();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
-}
-
 void typeFind(WindowDriver &driver, const QString &text)
 {
     auto *field = driver.find<QLineEdit>("findField");
@@ -126,7 +119,7 @@ void TestFindTexts::longerTextAfterItsStart()
     WindowDriver driver;
     QVERIFY(driver.open(path));
     for (int click = 0; click < clicks; ++click)
-        clickHeader(driver, TypeColumn);
+        driver.clickHeader(TypeColumn);
     QCOMPARE(column(driver, TypeColumn), types);
 }
 

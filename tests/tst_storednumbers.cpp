@@ -17,15 +17,6 @@
 
 namespace {
 
-// Every row with the type of each value, so that a number turned into another type shows.
-QVector<QVariantList> exactTrains(const QString &path)
-{
-    return SqliteFile(path).rows(
-        "SELECT train_id, typeof(Reporting_Mark), Reporting_Mark, typeof(Road_Num), Road_Num, "
-        "typeof(Type), Type, typeof(Cost), Cost, typeof(Notes), Notes FROM Trains "
-        "ORDER BY train_id");
-}
-
 // The reporting marks shown, top to bottom.
 QString marks(const WindowDriver &driver)
 {
@@ -33,13 +24,6 @@ QString marks(const WindowDriver &driver)
     for (int row = 0; row < driver.model()->rowCount(); ++row)
         shown << driver.model()->index(row, ReportingMarkColumn).data().toString();
     return shown.join(' ');
-}
-
-void clickHeader(WindowDriver &driver, int column)
-{
-    QHeaderView *header = driver.table()->horizontalHeader();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
 }
 
 void typeFind(WindowDriver &driver, const QString &text)
@@ -191,9 +175,9 @@ void TestStoredNumbers::shownSortedFoundSummed()
     QCOMPARE(driver.cost(), fileTotal(path));
 
     // Sorted by the stored value, both ways.
-    clickHeader(driver, column);
+    driver.clickHeader(column);
     QTRY_COMPARE(marks(driver), ascending);
-    clickHeader(driver, column);
+    driver.clickHeader(column);
     QStringList descending = ascending.split(' ');
     std::reverse(descending.begin(), descending.end());
     QTRY_COMPARE(marks(driver), descending.join(' '));
@@ -230,7 +214,7 @@ void TestStoredNumbers::unchangedByEditsAndUndo()
     WindowDriver driver;
     QVERIFY(openWithStored(driver, column, stored, whileOpen));
     WatchedModel watch(driver.model());
-    const QVector<QVariantList> before = exactTrains(path);
+    const QVector<QVariantList> before = SqliteFile(path).typedTrains();
     const QStringList rowBefore = driver.row(1);
     const int otherNumber = column == CostColumn ? RoadNumberColumn : CostColumn;
 
@@ -240,26 +224,26 @@ void TestStoredNumbers::unchangedByEditsAndUndo()
     QVector<QVariantList> edited = before;
     edited[1][10] = QByteArray("edited");
     edited[1][otherNumber == CostColumn ? 8 : 4] = 7LL;
-    QCOMPARE(exactTrains(path), edited);
+    QCOMPARE(SqliteFile(path).typedTrains(), edited);
     QCOMPARE(driver.row(1).at(column), shown);
 
     // Undone and done again, step by step.
     QVERIFY(noBox(driver, "actionUndo"));
     QVERIFY(noBox(driver, "actionUndo"));
-    QCOMPARE(exactTrains(path), before);
+    QCOMPARE(SqliteFile(path).typedTrains(), before);
     QCOMPARE(driver.row(1), rowBefore);
     QVERIFY(noBox(driver, "actionRedo"));
     QVERIFY(noBox(driver, "actionRedo"));
-    QCOMPARE(exactTrains(path), edited);
+    QCOMPARE(SqliteFile(path).typedTrains(), edited);
     QVERIFY(noBox(driver, "actionUndo"));
     QVERIFY(noBox(driver, "actionUndo"));
-    QCOMPARE(exactTrains(path), before);
+    QCOMPARE(SqliteFile(path).typedTrains(), before);
 
     // Deleted and put back: the row as it was, shown as before.
     QCOMPARE(driver.deleteRow(1), QStringList());
     QCOMPARE(driver.model()->rowCount(), 2);
     QVERIFY(noBox(driver, "actionUndo"));
-    QCOMPARE(exactTrains(path), before);
+    QCOMPARE(SqliteFile(path).typedTrains(), before);
     QCOMPARE(driver.row(1), rowBefore);
     driver.checkMatchesFile(path);
 }
@@ -283,14 +267,14 @@ void TestStoredNumbers::unchangedByWholeRowWrite()
     QFETCH(QString, stored);
     QVERIFY(SqliteFile(path).exec(
         QString("UPDATE Trains SET %1 = %2 WHERE train_id = 2").arg(columnNames[column], stored)));
-    QVector<QVariantList> expected = exactTrains(path);
+    QVector<QVariantList> expected = SqliteFile(path).typedTrains();
     DBAccess db(path.toUtf8().constData(), false);
     TrainRecord *record = db.getRecord(1);
     QVERIFY(record);
     record->setNotes("written whole");
     db.updateRecord(record);
     expected[1][10] = QByteArray("written whole");
-    QCOMPARE(exactTrains(path), expected);
+    QCOMPARE(SqliteFile(path).typedTrains(), expected);
     QCOMPARE(image(*db.getRecord(1)), asLoaded(storedTrains(path).at(1)));
 }
 

@@ -17,16 +17,6 @@ Q_DECLARE_METATYPE(QVector<TrainRow>)
 
 namespace {
 
-// Every row as the file stores it, each value with its type beside it: a Cost of 70000 and
-// one of 70000.0 differ here, as do NULL and an empty text.
-QVector<QVariantList> exactTrains(const QString &path)
-{
-    return SqliteFile(path).rows(
-        "SELECT train_id, typeof(Reporting_Mark), Reporting_Mark, typeof(Road_Num), Road_Num, "
-        "typeof(Type), Type, typeof(Cost), Cost, typeof(Notes), Notes FROM Trains "
-        "ORDER BY train_id");
-}
-
 QStringList shownRows(const WindowDriver &driver)
 {
     QStringList rows;
@@ -171,14 +161,14 @@ void TestUndo::editUndoneAsStored()
 
     const QString path = folder->filePath("edit.db");
     makeCatalogue(path, rows);
-    const QVector<QVariantList> before = exactTrains(path);
+    const QVector<QVariantList> before = SqliteFile(path).typedTrains();
     WindowDriver driver;
     QVERIFY(driver.open(path));
     WatchedModel watch(driver.model());
     const QStringList shownBefore = shownRows(driver);
     QCOMPARE(actionText(driver, "actionUndo"), QString("(disabled) Undo"));
     QVERIFY(driver.editCell(row, column, typed));
-    const QVector<QVariantList> edited = exactTrains(path);
+    const QVector<QVariantList> edited = SqliteFile(path).typedTrains();
     QVERIFY(edited != before);
     const QStringList shownEdited = shownRows(driver);
     QCOMPARE(actionText(driver, "actionUndo"), "Undo " + name);
@@ -186,7 +176,7 @@ void TestUndo::editUndoneAsStored()
 
     driver.find<QWidget>("findField")->setFocus();
     QVERIFY(noBox(driver, "actionUndo"));
-    QCOMPARE(exactTrains(path), before);
+    QCOMPARE(SqliteFile(path).typedTrains(), before);
     QCOMPARE(shownRows(driver), shownBefore);
     QCOMPARE(actionText(driver, "actionUndo"), QString("(disabled) Undo"));
     QCOMPARE(actionText(driver, "actionRedo"), "Redo " + name);
@@ -195,7 +185,7 @@ void TestUndo::editUndoneAsStored()
     QCOMPARE(driver.table()->currentIndex(), driver.model()->index(row, column));
 
     QVERIFY(noBox(driver, "actionRedo"));
-    QCOMPARE(exactTrains(path), edited);
+    QCOMPARE(SqliteFile(path).typedTrains(), edited);
     QCOMPARE(shownRows(driver), shownEdited);
     QCOMPARE(actionText(driver, "actionUndo"), "Undo " + name);
     QCOMPARE(actionText(driver, "actionRedo"), QString("(disabled) Redo"));
@@ -204,26 +194,26 @@ void TestUndo::editUndoneAsStored()
 
 void TestUndo::newRecordUndone()
 {
-    const QVector<QVariantList> before = exactTrains(three);
+    const QVector<QVariantList> before = SqliteFile(three).typedTrains();
     WindowDriver driver;
     QVERIFY(driver.open(three));
     WatchedModel watch(driver.model());
     QVERIFY(driver.newRecord().isEmpty());
-    const QVector<QVariantList> added = exactTrains(three);
+    const QVector<QVariantList> added = SqliteFile(three).typedTrains();
     QCOMPARE(added.size(), 4);
     QCOMPARE(actionText(driver, "actionUndo"), QString("Undo New Record"));
     const QStringList newRow = driver.row(3);
     QCOMPARE(newRow.first(), QString("NEW"));
 
     QVERIFY(noBox(driver, "actionUndo"));
-    QCOMPARE(exactTrains(three), before);
+    QCOMPARE(SqliteFile(three).typedTrains(), before);
     QCOMPARE(driver.model()->rowCount(), 3);
     QCOMPARE(driver.count(), QString("3"));
     QCOMPARE(actionText(driver, "actionRedo"), QString("Redo New Record"));
 
     // Back with its own train_id.
     QVERIFY(noBox(driver, "actionRedo"));
-    QCOMPARE(exactTrains(three), added);
+    QCOMPARE(SqliteFile(three).typedTrains(), added);
     QCOMPARE(driver.row(3), newRow);
     driver.checkMatchesFile(three);
 }
@@ -236,7 +226,7 @@ void TestUndo::deleteUndoneInPlace()
                                     {12, "BN", 0, QVariant(), 0, QByteArray("ab\0cd", 5)}};
     const QString path = folder->filePath("odd.db");
     makeCatalogue(path, rows);
-    const QVector<QVariantList> before = exactTrains(path);
+    const QVector<QVariantList> before = SqliteFile(path).typedTrains();
     WindowDriver driver;
     QVERIFY(driver.open(path));
     WatchedModel watch(driver.model());
@@ -244,12 +234,12 @@ void TestUndo::deleteUndoneInPlace()
 
     QCOMPARE(deleteRows(driver, {0, 1}),
              QString("Are you sure you want to delete these 2 records?"));
-    QCOMPARE(exactTrains(path), QVector<QVariantList>({before.at(2)}));
+    QCOMPARE(SqliteFile(path).typedTrains(), QVector<QVariantList>({before.at(2)}));
     QCOMPARE(shownRows(driver), QStringList({shownBefore.at(2)}));
     QCOMPARE(actionText(driver, "actionUndo"), QString("Undo Delete of 2 Records"));
 
     QVERIFY(noBox(driver, "actionUndo"));
-    QCOMPARE(exactTrains(path), before);
+    QCOMPARE(SqliteFile(path).typedTrains(), before);
     // In their places in train_id order, not at the end.
     QCOMPARE(shownRows(driver), shownBefore);
     QCOMPARE(driver.count(), QString("3"));
@@ -257,10 +247,10 @@ void TestUndo::deleteUndoneInPlace()
     QCOMPARE(driver.table()->currentIndex().row(), 0);
 
     QVERIFY(noBox(driver, "actionRedo"));
-    QCOMPARE(exactTrains(path), QVector<QVariantList>({before.at(2)}));
+    QCOMPARE(SqliteFile(path).typedTrains(), QVector<QVariantList>({before.at(2)}));
     QCOMPARE(shownRows(driver), QStringList({shownBefore.at(2)}));
     QVERIFY(noBox(driver, "actionUndo"));
-    QCOMPARE(exactTrains(path), before);
+    QCOMPARE(SqliteFile(path).typedTrains(), before);
     driver.checkMatchesFile(path);
 }
 
@@ -303,7 +293,7 @@ void TestUndo::deleteUndoneWithOtherColumns()
                           "typeof(\"my \"\"col\"\"\"), quote(\"my \"\"col\"\"\") "
                           "FROM Trains ORDER BY train_id";
     const QVector<QVariantList> before = SqliteFile(path).rows(whole);
-    const QVector<QVariantList> beforeKnown = exactTrains(path);
+    const QVector<QVariantList> beforeKnown = SqliteFile(path).typedTrains();
     QCOMPARE(before.size(), 4 + more);
     QVector<QVariantList> without = before;
     without.remove(1, 2);
@@ -317,7 +307,7 @@ void TestUndo::deleteUndoneWithOtherColumns()
 
     QVERIFY(noBox(driver, "actionUndo"));
     QCOMPARE(SqliteFile(path).rows(whole), before);
-    QCOMPARE(exactTrains(path), beforeKnown);
+    QCOMPARE(SqliteFile(path).typedTrains(), beforeKnown);
     driver.checkMatchesFile(path);
 
     QVERIFY(noBox(driver, "actionRedo"));
@@ -343,7 +333,7 @@ void TestUndo::importUndone()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("Reporting Mark,Road Number,Cost,Notes\r\nSP,5,70,first\r\nUP,,,\r\n");
     }
-    const QVector<QVariantList> before = exactTrains(three);
+    const QVector<QVariantList> before = SqliteFile(three).typedTrains();
     WindowDriver driver;
     QVERIFY(driver.open(three));
     WatchedModel watch(driver.model());
@@ -354,17 +344,17 @@ void TestUndo::importUndone()
         driver.trigger("actionImport_CSV");
         QVERIFY(script.waitFinished());
     }
-    const QVector<QVariantList> imported = exactTrains(three);
+    const QVector<QVariantList> imported = SqliteFile(three).typedTrains();
     QCOMPARE(imported.size(), 5);
     QCOMPARE(actionText(driver, "actionUndo"), QString("Undo Import of 2 Records"));
 
     // The whole import is one step.
     QVERIFY(noBox(driver, "actionUndo"));
-    QCOMPARE(exactTrains(three), before);
+    QCOMPARE(SqliteFile(three).typedTrains(), before);
     QCOMPARE(driver.model()->rowCount(), 3);
     QCOMPARE(actionText(driver, "actionUndo"), QString("(disabled) Undo"));
     QVERIFY(noBox(driver, "actionRedo"));
-    QCOMPARE(exactTrains(three), imported);
+    QCOMPARE(SqliteFile(three).typedTrains(), imported);
     QCOMPARE(driver.model()->rowCount(), 5);
     driver.checkMatchesFile(three);
 }
@@ -424,16 +414,16 @@ void TestUndo::refusals()
     QVERIFY(!offered.startsWith("(disabled)"));
 
     QVERIFY(SqliteFile(three).exec(other));
-    const QVector<QVariantList> theirs = exactTrains(three);
+    const QVector<QVariantList> theirs = SqliteFile(three).typedTrains();
     const BoxSeen box = oneBox([&] { driver.trigger(action); });
     QCOMPARE(box.title, QString(redo ? "Can't Redo" : "Can't Undo"));
     QVERIFY2(box.text.contains(says), qPrintable(box.text));
-    QCOMPARE(exactTrains(three), theirs);
+    QCOMPARE(SqliteFile(three).typedTrains(), theirs);
     QCOMPARE(actionText(driver, action), offered);
     // The step is still the one offered: asked again, it says the same.
     const BoxSeen again = oneBox([&] { driver.trigger(action); });
     QCOMPARE(again.text, box.text);
-    QCOMPARE(exactTrains(three), theirs);
+    QCOMPARE(SqliteFile(three).typedTrains(), theirs);
     // The other program's change reaches the table as any other does.
     QTRY_COMPARE(driver.model()->rowCount(), theirs.size());
     QCOMPARE(driver.count(), QString::number(theirs.size()));
@@ -444,7 +434,7 @@ void TestUndo::lockedUndoStaysAvailable()
     WindowDriver driver;
     QVERIFY(driver.open(three));
     QVERIFY(driver.editCell(0, NotesColumn, "blue"));
-    const QVector<QVariantList> edited = exactTrains(three);
+    const QVector<QVariantList> edited = SqliteFile(three).typedTrains();
     {
         SqliteFile locker(three);
         QVERIFY(locker.exec("BEGIN EXCLUSIVE"));
@@ -453,7 +443,7 @@ void TestUndo::lockedUndoStaysAvailable()
         QVERIFY2(box.text.contains("locked"), qPrintable(box.text));
         QVERIFY(locker.exec("ROLLBACK"));
     }
-    QCOMPARE(exactTrains(three), edited);
+    QCOMPARE(SqliteFile(three).typedTrains(), edited);
     QCOMPARE(actionText(driver, "actionUndo"), QString("Undo Edit of Notes"));
     driver.trigger("actionUndo");
     QCOMPARE(SqliteFile(three).value("SELECT Notes FROM Trains WHERE train_id = 7").toByteArray(),
@@ -488,10 +478,10 @@ void TestUndo::historyCleared()
     QCOMPARE(actionText(driver, "actionUndo"), QString("(disabled) Undo"));
     QCOMPARE(actionText(driver, "actionRedo"), QString("(disabled) Redo"));
     // Nothing is written by the keys either.
-    const QVector<QVariantList> kept = exactTrains(three);
+    const QVector<QVariantList> kept = SqliteFile(three).typedTrains();
     driver.trigger("actionUndo");
     driver.trigger("actionRedo");
-    QCOMPARE(exactTrains(three), kept);
+    QCOMPARE(SqliteFile(three).typedTrains(), kept);
 }
 
 void TestUndo::deleteQuestion_data()
@@ -512,7 +502,7 @@ void TestUndo::deleteQuestion()
     QVERIFY(driver.open(three));
     WatchedModel watch(driver.model());
     QCOMPARE(deleteRows(driver, rows), question);
-    QCOMPARE(exactTrains(three).size(), 3 - rows.size());
+    QCOMPARE(SqliteFile(three).typedTrains().size(), 3 - rows.size());
     QCOMPARE(driver.model()->rowCount(), 3 - rows.size());
     driver.checkMatchesFile(three);
 }
@@ -536,7 +526,7 @@ void TestUndo::deleteAllOrNothing()
     QVERIFY(SqliteFile(path).exec(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
         "INSERT INTO Trains SELECT i, 'M' || i, i, 'Boxcar', i, printf('%.500c', 'x') FROM n"));
-    const QVector<QVariantList> before = exactTrains(path);
+    const QVector<QVariantList> before = SqliteFile(path).typedTrains();
     WindowDriver driver;
     QVERIFY(driver.open(path));
     WatchedModel watch(driver.model());
@@ -561,7 +551,7 @@ void TestUndo::deleteAllOrNothing()
     FaultVfs::disarm();
     locker.reset();
     QCOMPARE(question.text, QString("Are you sure you want to delete these 40 records?"));
-    QCOMPARE(exactTrains(path), before);
+    QCOMPARE(SqliteFile(path).typedTrains(), before);
     QCOMPARE(shownRows(driver), shown);
     QCOMPARE(actionText(driver, "actionUndo"), QString("(disabled) Undo"));
     driver.checkMatchesFile(path);

@@ -37,6 +37,13 @@ bool SqliteFile::exec(const QString &sql)
     return false;
 }
 
+QVector<QVariantList> SqliteFile::typedTrains()
+{
+    return rows("SELECT train_id, typeof(Reporting_Mark), Reporting_Mark, typeof(Road_Num), "
+                "Road_Num, typeof(Type), Type, typeof(Cost), Cost, typeof(Notes), Notes FROM "
+                "Trains ORDER BY train_id");
+}
+
 QVector<QVariantList> SqliteFile::rows(const QString &sql)
 {
     QVector<QVariantList> result;

@@ -29,6 +29,9 @@ public:
     // Every row of a query; integers come back as qlonglong, texts as QByteArray (whole,
     // with any zero bytes), NULL as an invalid QVariant.
     QVector<QVariantList> rows(const QString &sql);
+    // Every row of Trains by train_id, each value with its type before it: a Cost of 70000
+    // and one of 70000.0 differ here, as do NULL and an empty text.
+    QVector<QVariantList> typedTrains();
     // The single value of a one-row, one-column query.
     QVariant value(const QString &sql);
     bool integrityOk();

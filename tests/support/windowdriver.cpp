@@ -46,6 +46,13 @@ QStringList WindowDriver::row(int row) const
     return cells;
 }
 
+void WindowDriver::clickHeader(int column)
+{
+    QHeaderView *header = table()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+}
+
 void WindowDriver::clickCell(int row, int column, Qt::KeyboardModifiers modifiers)
 {
     const QRect cell = table()->visualRect(model()->index(row, column));

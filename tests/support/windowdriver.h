@@ -63,6 +63,8 @@ public:
 
     // Clicks the cell; with control held it is added to the selection.
     void clickCell(int row, int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Clicks the column's heading, as a user sorts.
+    void clickHeader(int column);
 
     // Opens the view's own editor of the cell by a double-click in the active window, as a
     // user does. Null, with a warning that says why, when no editor came up or the keyboard
