@@ -1,7 +1,8 @@
 #include "findsortproxy.h"
 
 #include "sortedorder.h"
-#include "traintablemodel.h"
+
+#include <QDebug>
 
 #include <algorithm>
 #include <numeric>
@@ -20,24 +21,28 @@ FindSortProxy::~FindSortProxy() = default;
 
 void FindSortProxy::setSourceModel(QAbstractItemModel *model)
 {
-    auto *trains = qobject_cast<TrainTableModel *>(model);
-    Q_ASSERT(trains || !model);
+    // Only the type says that a model's rows are records: a view shows no rows rather than
+    // rows read as what they are not.
+    if (model)
+        qWarning() << "FindSortProxy: a source model that is not a train table's rows is refused";
+    setSourceModel(static_cast<TrainRows *>(nullptr));
+}
+
+void FindSortProxy::setSourceModel(TrainRows *rows)
+{
     beginResetModel();
     for (const QMetaObject::Connection &connection : connections)
         disconnect(connection);
     connections.clear();
-    train = trains;
-    QAbstractProxyModel::setSourceModel(trains);
-    finder = trains ? std::make_unique<RowFinder>(*trains) : nullptr;
+    useRows(rows);
+    finder = rows ? std::make_unique<RowFinder>(*rows) : nullptr;
     if (finder) {
         finder->setStepRows(findStepRows);
         finder->setText(findString);
         connect(finder.get(), &RowFinder::finished, this, &FindSortProxy::showFound);
     }
-    // The sort and the find stay as the header and the field show them.
-    sorted = trains ? std::make_unique<SortedOrder>(*trains) : nullptr;
-    if (sorted)
-        sorted->sortBy(column, direction);
+    // The sort and the find stay as the header and the field show them; rebuild sorts.
+    sorted = rows ? std::make_unique<SortedOrder>(*rows) : nullptr;
     connectSource();
     rebuild();
     endResetModel();
@@ -46,45 +51,40 @@ void FindSortProxy::setSourceModel(QAbstractItemModel *model)
 
 void FindSortProxy::connectSource()
 {
-    if (!train)
+    TrainRows *rows = trainRows();
+    if (!rows)
         return;
     using Proxy = FindSortProxy;
-    using Model = TrainTableModel;
+    using Rows = TrainRows;
     connections = {
-        connect(train, &Model::rowsAboutToBeRemoved, this, &Proxy::sourceRowsAboutToBeRemoved),
-        connect(train, &Model::rowsRemoved, this, &Proxy::sourceRowsRemoved),
-        connect(train, &Model::rowsInserted, this, &Proxy::sourceRowsInserted),
-        connect(train, &Model::dataChanged, this, &Proxy::sourceDataChanged),
-        connect(train, &Model::rowsChanged, this, &Proxy::sourceRowsChanged),
-        connect(train, &Model::layoutAboutToBeChanged, this, &Proxy::sourceLayoutAboutToBeChanged),
-        connect(train, &Model::rowsRenumbered, this, &Proxy::sourceRowsRenumbered),
-        connect(train, &Model::layoutChanged, this, &Proxy::sourceLayoutChanged),
-        connect(train, &Model::modelAboutToBeReset, this, &Proxy::sourceAboutToBeReset),
-        connect(train, &Model::modelReset, this, &Proxy::sourceReset),
-        connect(train, &QObject::destroyed, this, [this] { setSourceModel(nullptr); }),
+        connect(rows, &Rows::rowsAboutToBeRemoved, this, &Proxy::sourceRowsAboutToBeRemoved),
+        connect(rows, &Rows::rowsRemoved, this, &Proxy::sourceRowsRemoved),
+        connect(rows, &Rows::rowsInserted, this, &Proxy::sourceRowsInserted),
+        connect(rows, &Rows::dataChanged, this, &Proxy::sourceDataChanged),
+        connect(rows, &Rows::rowsChanged, this, &Proxy::sourceRowsChanged),
+        connect(rows, &Rows::layoutAboutToBeChanged, this, &Proxy::sourceLayoutAboutToBeChanged),
+        connect(rows, &Rows::rowsRenumbered, this, &Proxy::sourceRowsRenumbered),
+        connect(rows, &Rows::layoutChanged, this, &Proxy::sourceLayoutChanged),
+        connect(rows, &Rows::modelAboutToBeReset, this, &Proxy::sourceAboutToBeReset),
+        connect(rows, &Rows::modelReset, this, &Proxy::sourceReset),
+        connect(rows, &QObject::destroyed, this,
+                [this] { setSourceModel(static_cast<TrainRows *>(nullptr)); }),
     };
 }
 
 void FindSortProxy::rebuild()
 {
-    if (finder)
-        finder->stop();
-    shown.clear();
     own.clear();
-    if (sorted)
-        sorted->clear();
-    costs.clear();
-    proxyOf.clear();
-    if (!train)
+    if (!finder) {
+        showAnew({});
         return;
-    const int rows = train->rowCount();
-    costs.read(*train);
-    finder->texts().clear();
-    sorted->sortBy(sorted->column(), sorted->direction());
-    shown = filtered(sorted->rows());
-    proxyOf.assign(static_cast<size_t>(rows), -1);
-    remapProxyRows(0);
-    recountCost();
+    }
+    // Nothing is read for the rows shown but what the sort and a find typed need: the costs
+    // are read once asked for, the cells folded once searched.
+    finder->stop();
+    finder->forget();
+    sorted->sortBy(column, direction);
+    showAnew(filtered(sorted->rows()));
 }
 
 bool FindSortProxy::matches(int sourceRow) const
@@ -115,7 +115,8 @@ void FindSortProxy::showRows(const std::vector<int> &rows)
 {
     // A few rows, each placed among the rows in order; more come through walked().
     for (int row : rows)
-        showRow(row, sorted->placeAmong(shown, row, [this](int other) { return isOwn(other); }));
+        showRow(row,
+                sorted->placeAmong(shownRows(), row, [this](int other) { return isOwn(other); }));
     if (!rows.empty())
         emit shownChanged();
 }
@@ -125,7 +126,7 @@ std::vector<int> FindSortProxy::walked(const std::vector<char> &batch,
 {
     // The full order is exact already: one pass over it, no sort.
     std::vector<int> result;
-    result.reserve(shown.size());
+    result.reserve(shownRows().size());
     const bool anyOwn = !own.empty();
     for (int row : sorted->rows()) {
         const auto at = static_cast<size_t>(row);
@@ -136,7 +137,7 @@ std::vector<int> FindSortProxy::walked(const std::vector<char> &batch,
     }
     if (!anyOwn)
         return result;
-    return own.keptIn(shown, std::move(result),
+    return own.keptIn(shownRows(), std::move(result),
                       [&](int row) { return batch[static_cast<size_t>(row)] == 0; });
 }
 
@@ -145,7 +146,7 @@ void FindSortProxy::placeFew(const std::vector<int> &rows)
     std::vector<int> waiting;
     for (int row : rows) {
         const bool visible = matches(row);
-        if (proxyOf[static_cast<size_t>(row)] >= 0 && !visible)
+        if (isShown(row) && !visible)
             hideRow(row);
         else if (visible)
             // Unsorted too: a row that was the user's own may stand out of the list's order.
@@ -157,13 +158,13 @@ void FindSortProxy::placeFew(const std::vector<int> &rows)
     };
     while (!waiting.empty()) {
         const int row = waiting.back();
-        const int from = proxyOf[static_cast<size_t>(row)];
+        const int from = shownAt(row);
         // A row already in order stays, also beside the user's own rows.
-        if (from >= 0 && sorted->inPlace(shown, static_cast<size_t>(from), skipped)) {
+        if (from >= 0 && sorted->inPlace(shownRows(), static_cast<size_t>(from), skipped)) {
             waiting.pop_back();
             continue;
         }
-        const size_t place = sorted->placeAmong(shown, row, skipped);
+        const size_t place = sorted->placeAmong(shownRows(), row, skipped);
         waiting.pop_back();
         if (from < 0) {
             showRow(row, place);
@@ -182,14 +183,14 @@ bool FindSortProxy::setData(const QModelIndex &index, const QVariant &value, int
     if (!source.isValid())
         return false;
     editedRow = source.row();
-    const bool written = train->setData(source, value, role);
+    const bool written = trainRows()->setData(source, value, role);
     editedRow = -1;
     return written;
 }
 
 void FindSortProxy::sort(int sortColumn, Qt::SortOrder order)
 {
-    if (!train)
+    if (!trainRows())
         return;
     own.clear();
     sorted->sortBy(sortColumn, order);
@@ -205,7 +206,7 @@ void FindSortProxy::sort(int sortColumn, Qt::SortOrder order)
 void FindSortProxy::setFindText(const QString &text)
 {
     findString = text;
-    if (!train)
+    if (!trainRows())
         return;
     own.clear();
     finder->setText(text);
@@ -237,15 +238,15 @@ void FindSortProxy::showFound()
             found.push_back(row);
     }
     // A find under way when the user's own row came keeps it where it is.
-    relayout(own.keptIn(shown, std::move(found), [this](int row) { return finder->found(row); }),
+    relayout(own.keptIn(shownRows(), std::move(found), [this](int row) { return finder->found(row); }),
              QAbstractItemModel::NoLayoutChangeHint);
 }
 
 void FindSortProxy::reveal(int sourceRow)
 {
-    if (!train || sourceRow < 0 || static_cast<size_t>(sourceRow) >= proxyOf.size())
+    if (!trainRows() || sourceRow < 0 || sourceRow >= listRows())
         return;
-    if (proxyOf[static_cast<size_t>(sourceRow)] < 0)
+    if (!isShown(sourceRow))
         showRows({sourceRow});
     own.add(sourceRow);
 }
@@ -256,7 +257,7 @@ void FindSortProxy::sourceRowsAboutToBeRemoved(const QModelIndex &parent, int fi
         return;
     std::vector<int> leaving;
     for (int row = first; row <= last; ++row) {
-        if (proxyOf[static_cast<size_t>(row)] >= 0)
+        if (isShown(row))
             leaving.push_back(row);
     }
     if (leaving.size() <= fewRows) {
@@ -276,9 +277,7 @@ void FindSortProxy::sourceRowsRemoved(const QModelIndex &parent, int first, int 
     shownRemoved(first, last);
     sorted->removed(first, last);
     own.removed(first, last);
-    finder->texts().removed(first, last);
-    if (finder->isRunning())
-        finder->restart();
+    finder->removed(first, last);
 }
 
 void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int last)
@@ -290,16 +289,14 @@ void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int
     // Placed in the full order once; the rows shown are taken from it.
     sorted->inserted(first, last);
     own.inserted(first, last);
-    finder->texts().inserted(first, last);
-    if (finder->isRunning())
-        finder->restart();
+    finder->inserted(first, last);
     if (static_cast<size_t>(count) <= fewRows) {
         std::vector<int> rows(static_cast<size_t>(count));
         std::iota(rows.begin(), rows.end(), first);
         showRows(matching(std::move(rows)));
         return;
     }
-    std::vector<char> batch(proxyOf.size(), 0);
+    std::vector<char> batch(static_cast<size_t>(listRows()), 0);
     std::fill(batch.begin() + first, batch.begin() + last + 1, 1);
     relayout(walked(batch, shownMarks()), QAbstractItemModel::NoLayoutChangeHint);
 }
@@ -312,22 +309,20 @@ void FindSortProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIn
     emitChanged(topLeft.row(), bottomRight.row());
 }
 
-void FindSortProxy::sourceRowsChanged(const std::vector<std::pair<int, int>> &runs)
+void FindSortProxy::sourceRowsChanged(const RowRuns &runs)
 {
     std::vector<int> rows;
     for (const auto &[first, last] : runs) {
         for (int row = first; row <= last; ++row) {
-            costs.changed(*train, row, proxyOf[static_cast<size_t>(row)] >= 0);
+            costChanged(row);
             rows.push_back(row);
         }
-        finder->texts().changed(first, last);
     }
     if (rows.empty())
         return;
+    finder->changed(runs);
     // The full order stays exact for the next find, whatever the rows shown do.
     sorted->changed(rows);
-    if (finder->isRunning())
-        finder->restart();
     // The user's own edit stays where it is; any other change takes its place.
     const bool ownEdit = rows.size() == 1 && rows.front() == editedRow;
     if (ownEdit) {
@@ -338,7 +333,7 @@ void FindSortProxy::sourceRowsChanged(const std::vector<std::pair<int, int>> &ru
         if (rows.size() <= fewRows) {
             placeFew(rows);
         } else {
-            std::vector<char> batch(proxyOf.size(), 0);
+            std::vector<char> batch(static_cast<size_t>(listRows()), 0);
             for (int row : rows)
                 batch[static_cast<size_t>(row)] = 1;
             // Unchanged rows keep their place; the user's own rows stay below them.
@@ -359,22 +354,15 @@ void FindSortProxy::sourceLayoutAboutToBeChanged()
 void FindSortProxy::sourceRowsRenumbered(const std::vector<int> &newRowOfOld)
 {
     renumbered = true;
-    const auto rows = static_cast<size_t>(train->rowCount());
-    shown = SortedOrder::renumberedRows(shown, newRowOfOld);
-    renumberHeld(newRowOfOld);
-    std::vector<int> added = costs.renumbered(*train, newRowOfOld);
-    finder->texts().renumbered(newRowOfOld);
+    const std::vector<int> added = shownRenumbered(newRowOfOld);
+    finder->renumbered(newRowOfOld);
     sorted->renumbered(newRowOfOld, added);
     own.renumbered(newRowOfOld);
-    if (finder->isRunning())
-        finder->restart();
     // The new rows are in the full order already: the rows shown are taken from it.
-    std::vector<char> batch(rows, 0);
+    std::vector<char> batch(static_cast<size_t>(listRows()), 0);
     for (int row : added)
         batch[static_cast<size_t>(row)] = 1;
-    proxyOf.assign(rows, -1);
-    shown = walked(batch, shownMarks());
-    remapProxyRows(0);
+    showOnly(walked(batch, shownMarks()));
 }
 
 void FindSortProxy::sourceLayoutChanged()

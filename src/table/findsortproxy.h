@@ -5,6 +5,7 @@
 #include "rowfinder.h"
 
 #include "shownrowsproxy.h"
+#include "trainrows.h"
 
 #include <QPersistentModelIndex>
 
@@ -15,9 +16,8 @@
 #include <vector>
 
 class SortedOrder;
-class TrainTableModel;
 
-// Shows a train model's records sorted by a column and narrowed to those holding a find
+// Shows a train table's records sorted by a column and narrowed to those holding a find
 // text, reading the records' own values (never data()) through keys built once. A long find
 // runs in steps on the event loop; the next text supersedes it. The rows follow the model:
 // rows another program added or changed take their place and show only if they match,
@@ -31,7 +31,10 @@ public:
     explicit FindSortProxy(QObject *parent = nullptr);
     ~FindSortProxy() override;
 
-    // Only a TrainTableModel, or null.
+    // The rows of a train table, whose records are read, or null.
+    void setSourceModel(TrainRows *rows);
+    // A model given as no more than that has no records to read: it is refused, and no row
+    // is shown.
     void setSourceModel(QAbstractItemModel *model) override;
 
     // The edited row stays where it is until the next sort or find.
@@ -74,7 +77,7 @@ private:
     void sourceRowsRemoved(const QModelIndex &parent, int first, int last);
     void sourceRowsInserted(const QModelIndex &parent, int first, int last);
     void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
-    void sourceRowsChanged(const std::vector<std::pair<int, int>> &runs);
+    void sourceRowsChanged(const RowRuns &runs);
     void sourceLayoutAboutToBeChanged();
     void sourceRowsRenumbered(const std::vector<int> &newRowOfOld);
     void sourceLayoutChanged();

@@ -4,7 +4,7 @@
 #include "celltext.h"
 #include "textfold.h"
 #include "trainrecord.h"
-#include "traintablemodel.h"
+#include "trainrows.h"
 
 #include <algorithm>
 #include <charconv>
@@ -73,7 +73,7 @@ bool numberHolds(const StoredNumber &number, std::string_view needle)
 
 } // namespace
 
-FoldedTexts::FoldedTexts(const TrainTableModel &model) : model(model) { }
+FoldedTexts::FoldedTexts(const TrainRows &model) : model(model) { }
 
 void FoldedTexts::setNeedle(std::string folded)
 {

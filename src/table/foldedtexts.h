@@ -7,7 +7,7 @@
 #include <vector>
 
 class TrainRecord;
-class TrainTableModel;
+class TrainRows;
 
 // What the find searches: each row's five cells as shown, with every letter's case folded
 // (TextFold), kept in step with the rows. A record whose texts are all ASCII is searched in
@@ -16,7 +16,7 @@ class TrainTableModel;
 class FoldedTexts
 {
 public:
-    explicit FoldedTexts(const TrainTableModel &model);
+    explicit FoldedTexts(const TrainRows &model);
 
     // The text to find, already folded.
     void setNeedle(std::string folded);
@@ -58,7 +58,7 @@ private:
     bool holdsInPlace(const TrainRecord &record) const;
     bool holdsAscii(std::string_view text) const;
 
-    const TrainTableModel &model;
+    const TrainRows &model;
     std::string needle;
     bool needleAscii = true;
     bool needleDigits = false;

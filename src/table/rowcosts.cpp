@@ -1,31 +1,50 @@
 #include "rowcosts.h"
 
 #include "trainrecord.h"
-#include "traintablemodel.h"
+#include "trainrows.h"
 
-CostTerm RowCosts::of(const TrainTableModel &model, int row)
+CostTerm RowCosts::of(const TrainRows &model, int row)
 {
     const TrainRecord *record = model.record(row);
     return record ? CostTerm::of(record->getCost()) : CostTerm();
 }
 
-void RowCosts::read(const TrainTableModel &model)
-{
-    clear();
-    const int rows = model.rowCount();
-    terms.resize(static_cast<size_t>(rows));
-    for (int row = 0; row < rows; ++row)
-        terms[static_cast<size_t>(row)] = of(model, row);
-}
-
 void RowCosts::clear()
 {
-    terms.clear();
+    known = false;
+    std::vector<CostTerm>().swap(terms);
     sum = CostSum();
 }
 
-void RowCosts::inserted(const TrainTableModel &model, int first, int last)
+const CostSum &RowCosts::total(const TrainRows &model, const std::vector<int> &shown)
 {
+    if (!known) {
+        const int rows = model.rowCount();
+        terms.resize(static_cast<size_t>(rows));
+        for (int row = 0; row < rows; ++row)
+            terms[static_cast<size_t>(row)] = of(model, row);
+        known = true;
+        recount(shown);
+    }
+    return sum;
+}
+
+void RowCosts::show(int row)
+{
+    if (known)
+        sum.add(terms[static_cast<size_t>(row)]);
+}
+
+void RowCosts::hide(int row)
+{
+    if (known)
+        sum.subtract(terms[static_cast<size_t>(row)]);
+}
+
+void RowCosts::inserted(const TrainRows &model, int first, int last)
+{
+    if (!known)
+        return;
     std::vector<CostTerm> added;
     added.reserve(static_cast<size_t>(last - first + 1));
     for (int row = first; row <= last; ++row)
@@ -35,11 +54,14 @@ void RowCosts::inserted(const TrainTableModel &model, int first, int last)
 
 void RowCosts::removed(int first, int last)
 {
-    terms.erase(terms.begin() + first, terms.begin() + last + 1);
+    if (known)
+        terms.erase(terms.begin() + first, terms.begin() + last + 1);
 }
 
-void RowCosts::changed(const TrainTableModel &model, int row, bool shown)
+void RowCosts::changed(const TrainRows &model, int row, bool shown)
 {
+    if (!known)
+        return;
     const CostTerm now = of(model, row);
     CostTerm &was = terms[static_cast<size_t>(row)];
     if (shown) {
@@ -49,9 +71,10 @@ void RowCosts::changed(const TrainTableModel &model, int row, bool shown)
     was = now;
 }
 
-std::vector<int> RowCosts::renumbered(const TrainTableModel &model,
-                                      const std::vector<int> &newRowOfOld)
+void RowCosts::renumbered(const TrainRows &model, const std::vector<int> &newRowOfOld)
 {
+    if (!known)
+        return;
     const auto rows = static_cast<size_t>(model.rowCount());
     std::vector<CostTerm> moved(rows);
     std::vector<char> reached(rows, 0);
@@ -62,19 +85,17 @@ std::vector<int> RowCosts::renumbered(const TrainTableModel &model,
             reached[static_cast<size_t>(now)] = 1;
         }
     }
-    std::vector<int> added;
     for (size_t row = 0; row < rows; ++row) {
-        if (!reached[row]) {
+        if (!reached[row])
             moved[row] = of(model, static_cast<int>(row));
-            added.push_back(static_cast<int>(row));
-        }
     }
     terms.swap(moved);
-    return added;
 }
 
 void RowCosts::recount(const std::vector<int> &shown)
 {
+    if (!known)
+        return;
     sum = CostSum();
     for (int row : shown)
         sum.add(terms[static_cast<size_t>(row)]);

@@ -1,7 +1,7 @@
 #include "rowfinder.h"
 
 #include "textfold.h"
-#include "traintablemodel.h"
+#include "trainrows.h"
 
 #include <QElapsedTimer>
 
@@ -15,7 +15,7 @@ constexpr int stepMillis = 12;
 
 } // namespace
 
-RowFinder::RowFinder(const TrainTableModel &model, QObject *parent)
+RowFinder::RowFinder(const TrainRows &model, QObject *parent)
     : QObject(parent), model(model), folded(model)
 {
     timer.setSingleShot(true);
@@ -82,4 +82,40 @@ void RowFinder::step(int chunks)
     }
     stop();
     emit finished();
+}
+
+void RowFinder::restartIfRunning()
+{
+    if (running)
+        restart();
+}
+
+void RowFinder::inserted(int first, int last)
+{
+    folded.inserted(first, last);
+    restartIfRunning();
+}
+
+void RowFinder::removed(int first, int last)
+{
+    folded.removed(first, last);
+    restartIfRunning();
+}
+
+void RowFinder::changed(const RowRuns &runs)
+{
+    for (const auto &[first, last] : runs)
+        folded.changed(first, last);
+    restartIfRunning();
+}
+
+void RowFinder::renumbered(const std::vector<int> &newRowOfOld)
+{
+    folded.renumbered(newRowOfOld);
+    restartIfRunning();
+}
+
+void RowFinder::forget()
+{
+    folded.clear();
 }

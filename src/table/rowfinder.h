@@ -2,6 +2,7 @@
 #define ROWFINDER_H
 
 #include "foldedtexts.h"
+#include "trainrows.h"
 
 #include <QObject>
 #include <QString>
@@ -9,8 +10,6 @@
 
 #include <string>
 #include <vector>
-
-class TrainTableModel;
 
 // Which rows of a train model hold a find text: the text folded once, searched in the rows'
 // folded cells. A whole search runs in steps on the event loop and can start over at any
@@ -20,7 +19,7 @@ class RowFinder : public QObject
     Q_OBJECT
 
 public:
-    explicit RowFinder(const TrainTableModel &model, QObject *parent = nullptr);
+    explicit RowFinder(const TrainRows &model, QObject *parent = nullptr);
 
     void setText(const QString &text);
     bool isEmpty() const { return folded.needleEmpty(); }
@@ -38,8 +37,13 @@ public:
     // After finished(): whether the search found the text in row.
     bool found(int row) const { return matched[static_cast<size_t>(row)] != 0; }
 
-    // The folded cells, which the rows' changes must reach.
-    FoldedTexts &texts() { return folded; }
+    // The model's rows changed: the folded cells follow, and a search under way starts over.
+    void inserted(int first, int last);
+    void removed(int first, int last);
+    void changed(const RowRuns &runs);
+    void renumbered(const std::vector<int> &newRowOfOld);
+    // Every row's folded cells forgotten, to be folded again when searched.
+    void forget();
 
 signals:
     void finished();
@@ -47,10 +51,11 @@ signals:
 private:
     // Up to chunks of rows, or as many as fit in a step's time when -1.
     void step(int chunks = -1);
+    void restartIfRunning();
 
     static constexpr int defaultStepRows = 8192;
 
-    const TrainTableModel &model;
+    const TrainRows &model;
     int stepRows = defaultStepRows;
     mutable FoldedTexts folded;
     bool running = false;

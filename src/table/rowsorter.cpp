@@ -3,7 +3,7 @@
 #include "textorder.h"
 #include "traincolumns.h"
 #include "trainrecord.h"
-#include "traintablemodel.h"
+#include "trainrows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +97,7 @@ const StoredNumber noNumber;
 
 } // namespace
 
-RowSorter::RowSorter(const TrainTableModel &model, int column, Qt::SortOrder order)
+RowSorter::RowSorter(const TrainRows &model, int column, Qt::SortOrder order)
     : model(model), column(column), descending(order == Qt::DescendingOrder)
 {
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 class StoredNumber;
-class TrainTableModel;
+class TrainRows;
 
 // Orders the rows of a train model by one column: Road Number and Cost by their stored values
 // (numbers, NULL as 0, then texts, then blobs), the texts in TextOrder's order. Equal values keep
@@ -16,7 +16,7 @@ class TrainTableModel;
 class RowSorter
 {
 public:
-    RowSorter(const TrainTableModel &model, int column, Qt::SortOrder order);
+    RowSorter(const TrainRows &model, int column, Qt::SortOrder order);
 
     // Every row of the model, sorted; each value is read once.
     std::vector<int> sorted() const;
@@ -30,7 +30,7 @@ private:
     const StoredNumber &number(int row) const;
     bool isText() const;
 
-    const TrainTableModel &model;
+    const TrainRows &model;
     int column;
     bool descending;
 };

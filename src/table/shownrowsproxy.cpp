@@ -1,6 +1,6 @@
 #include "shownrowsproxy.h"
 
-#include "traintablemodel.h"
+#include "trainrows.h"
 
 #include <algorithm>
 
@@ -32,9 +32,44 @@ void ShownRowsProxy::moveRow(int from, int to)
     endMoveRows();
 }
 
+void ShownRowsProxy::useRows(TrainRows *model)
+{
+    rows = model;
+    QAbstractProxyModel::setSourceModel(model);
+    shown.clear();
+    proxyOf.clear();
+    costs.clear();
+}
+
+const CostSum &ShownRowsProxy::shownCost() const
+{
+    static const CostSum none;
+    return rows ? costs.total(*rows, shown) : none;
+}
+
 void ShownRowsProxy::recountCost()
 {
     costs.recount(shown);
+}
+
+void ShownRowsProxy::costChanged(int sourceRow)
+{
+    if (rows)
+        costs.changed(*rows, sourceRow, isShown(sourceRow));
+}
+
+void ShownRowsProxy::showAnew(std::vector<int> order)
+{
+    costs.clear();
+    showOnly(std::move(order));
+}
+
+void ShownRowsProxy::showOnly(std::vector<int> order)
+{
+    shown = std::move(order);
+    proxyOf.assign(static_cast<size_t>(rows ? rows->rowCount() : 0), -1);
+    remapProxyRows(0);
+    recountCost();
 }
 
 void ShownRowsProxy::remapProxyRows(size_t from)
@@ -43,7 +78,7 @@ void ShownRowsProxy::remapProxyRows(size_t from)
         proxyOf[static_cast<size_t>(shown[i])] = static_cast<int>(i);
 }
 
-void ShownRowsProxy::relayout(std::vector<int> rows, QAbstractItemModel::LayoutChangeHint hint)
+void ShownRowsProxy::relayout(std::vector<int> order, QAbstractItemModel::LayoutChangeHint hint)
 {
     emit layoutAboutToBeChanged({}, hint);
     const QModelIndexList before = persistentIndexList();
@@ -53,7 +88,7 @@ void ShownRowsProxy::relayout(std::vector<int> rows, QAbstractItemModel::LayoutC
         records.push_back(shown[static_cast<size_t>(held.row())]);
     for (int row : shown)
         proxyOf[static_cast<size_t>(row)] = -1;
-    shown = std::move(rows);
+    shown = std::move(order);
     remapProxyRows(0);
     recountCost();
     QModelIndexList after;
@@ -75,14 +110,35 @@ void ShownRowsProxy::holdAcrossLayout()
     for (const QModelIndex &held : heldBefore) {
         const int row = shown[static_cast<size_t>(held.row())];
         heldSourceRows.push_back(row);
-        heldSourceIndexes.emplace_back(train->index(row, 0));
+        heldSourceIndexes.emplace_back(rows->index(row, 0));
     }
 }
 
-void ShownRowsProxy::renumberHeld(const std::vector<int> &newRowOfOld)
+std::vector<int> ShownRowsProxy::shownRenumbered(const std::vector<int> &newRowOfOld)
 {
     for (int &row : heldSourceRows)
         row = static_cast<size_t>(row) < newRowOfOld.size() ? newRowOfOld[row] : -1;
+    const auto count = static_cast<size_t>(rows->rowCount());
+    std::vector<char> reached(count, 0);
+    for (int now : newRowOfOld) {
+        if (now >= 0 && static_cast<size_t>(now) < count)
+            reached[static_cast<size_t>(now)] = 1;
+    }
+    std::vector<int> added;
+    for (size_t row = 0; row < count; ++row) {
+        if (!reached[row])
+            added.push_back(static_cast<int>(row));
+    }
+    costs.renumbered(*rows, newRowOfOld);
+    std::vector<int> kept;
+    kept.reserve(shown.size());
+    for (int row : shown) {
+        const int now = static_cast<size_t>(row) < newRowOfOld.size() ? newRowOfOld[row] : -1;
+        if (now >= 0)
+            kept.push_back(now);
+    }
+    showOnly(std::move(kept));
+    return added;
 }
 
 void ShownRowsProxy::heldFromIndexes()
@@ -135,9 +191,9 @@ void ShownRowsProxy::emitChanged(int first, int last)
 
 QModelIndex ShownRowsProxy::mapToSource(const QModelIndex &proxyIndex) const
 {
-    if (!train || !proxyIndex.isValid() || static_cast<size_t>(proxyIndex.row()) >= shown.size())
+    if (!rows || !proxyIndex.isValid() || static_cast<size_t>(proxyIndex.row()) >= shown.size())
         return QModelIndex();
-    return train->index(shown[static_cast<size_t>(proxyIndex.row())], proxyIndex.column());
+    return rows->index(shown[static_cast<size_t>(proxyIndex.row())], proxyIndex.column());
 }
 
 QModelIndex ShownRowsProxy::mapFromSource(const QModelIndex &sourceIndex) const
@@ -172,7 +228,7 @@ int ShownRowsProxy::rowCount(const QModelIndex &parent) const
 
 int ShownRowsProxy::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !train ? 0 : train->columnCount();
+    return parent.isValid() || !rows ? 0 : rows->columnCount();
 }
 
 bool ShownRowsProxy::hasChildren(const QModelIndex &parent) const
@@ -188,7 +244,7 @@ Qt::ItemFlags ShownRowsProxy::flags(const QModelIndex &index) const
 QVariant ShownRowsProxy::headerData(int section, Qt::Orientation orientation, int role) const
 {
     // The columns' own names, even when no row is shown.
-    return train ? train->headerData(section, orientation, role) : QVariant();
+    return rows ? rows->headerData(section, orientation, role) : QVariant();
 }
 
 std::vector<int> ShownRowsProxy::shownOutside(int first, int last) const
@@ -228,5 +284,5 @@ void ShownRowsProxy::shownInserted(int first, int last)
             row += count;
     }
     proxyOf.insert(proxyOf.begin() + first, static_cast<size_t>(count), -1);
-    costs.inserted(*train, first, last);
+    costs.inserted(*rows, first, last);
 }

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-class TrainTableModel;
+class TrainRows;
 
-// Shows chosen rows of a train model, in a chosen order, as a plain table: the rows shown,
+// Shows chosen rows of a train table, in a chosen order, as a plain table: the rows shown,
 // where each model row is shown, and what the rows shown cost. Which rows and in what order
 // is for the subclass; this tells the views each change, moving the persistent indexes
 // (selection, current cell, editors) with their records.
@@ -36,16 +36,31 @@ public:
     QModelIndex sibling(int row, int column, const QModelIndex &index) const override;
 
     // The total cost of the records shown.
-    const CostSum &shownCost() const { return costs.total(); }
+    const CostSum &shownCost() const;
 
 signals:
     // The records shown, or their cost, changed.
     void shownChanged();
 
 protected:
-    // Shows exactly rows, in their order, in one layout change; the hint says whether it is
+    // The model whose rows are shown, set as the source; null for none. Nothing is shown yet.
+    void useRows(TrainRows *rows);
+    TrainRows *trainRows() const { return rows; }
+    // The model rows this proxy knows of, and of them those shown, in their order.
+    int listRows() const { return static_cast<int>(proxyOf.size()); }
+    const std::vector<int> &shownRows() const { return shown; }
+    // Where the model's row is shown, or -1.
+    int shownAt(int sourceRow) const { return proxyOf[static_cast<size_t>(sourceRow)]; }
+    bool isShown(int sourceRow) const { return shownAt(sourceRow) >= 0; }
+
+    // Shows exactly order, of all the model's rows now, telling no view: inside a layout
+    // change of the model. showAnew also forgets every cost, to be read again when asked for
+    // (a reset, an order read again).
+    void showOnly(std::vector<int> order);
+    void showAnew(std::vector<int> order);
+    // Shows exactly order, in one layout change; the hint says whether it is
     // a sort.
-    void relayout(std::vector<int> rows,
+    void relayout(std::vector<int> order,
                   QAbstractItemModel::LayoutChangeHint hint = QAbstractItemModel::VerticalSortHint);
     // One row by itself: shown at place, hidden, moved from one place to another.
     void showRow(int sourceRow, size_t place);
@@ -53,7 +68,6 @@ protected:
     void moveRow(int from, int to);
     // The model's rows first to last changed.
     void emitChanged(int first, int last);
-    void remapProxyRows(size_t from);
     // The rows shown but those from first to last, in their order.
     std::vector<int> shownOutside(int first, int last) const;
     // Which model rows are shown now.
@@ -61,23 +75,29 @@ protected:
     // The model's rows first to last left (hidden already) or came (not shown yet).
     void shownRemoved(int first, int last);
     void shownInserted(int first, int last);
+    // The model's rows were renumbered: the rows shown and the costs follow; the rows that
+    // left are no longer shown, the rows new to the list not yet. Gives those new rows.
+    std::vector<int> shownRenumbered(const std::vector<int> &newRowOfOld);
+    // The row's record holds a new cost.
+    void costChanged(int sourceRow);
     void recountCost();
 
     // Across a layout change of the model: the persistent indexes held by their model rows,
     // which follow a renumbering or their indexes into the model, then set on their rows.
     void holdAcrossLayout();
-    void renumberHeld(const std::vector<int> &newRowOfOld);
     void heldFromIndexes();
     void releaseHeld();
 
-    TrainTableModel *train = nullptr;
+private:
+    void remapProxyRows(size_t from);
+
+    TrainRows *rows = nullptr;
     // The model's row of each row shown, and the row shown for each model row (-1: hidden).
     std::vector<int> shown;
     std::vector<int> proxyOf;
     // Each model row's cost, and the cost of the rows shown.
-    RowCosts costs;
+    mutable RowCosts costs;
 
-private:
     QModelIndexList heldBefore;
     std::vector<int> heldSourceRows;
     std::vector<QPersistentModelIndex> heldSourceIndexes;

@@ -1,11 +1,11 @@
 #include "sortedorder.h"
 
-#include "traintablemodel.h"
+#include "trainrows.h"
 
 #include <algorithm>
 #include <numeric>
 
-SortedOrder::SortedOrder(const TrainTableModel &model) : model(model) { }
+SortedOrder::SortedOrder(const TrainRows &model) : model(model) { }
 
 void SortedOrder::sortBy(int column, Qt::SortOrder direction)
 {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-class TrainTableModel;
+class TrainRows;
 
 // Every row of a train model in the order of one column, kept exact while rows are added,
 // removed and changed, so that a find can walk it instead of sorting again. Unsorted, the
@@ -16,7 +16,7 @@ class TrainTableModel;
 class SortedOrder
 {
 public:
-    explicit SortedOrder(const TrainTableModel &model);
+    explicit SortedOrder(const TrainRows &model);
 
     // A column of -1: the list's own order.
     void sortBy(int column, Qt::SortOrder direction);
@@ -57,7 +57,7 @@ private:
     // Merges more, already in this order, into rows.
     std::vector<int> mergedSorted(const std::vector<int> &rows, const std::vector<int> &more) const;
 
-    const TrainTableModel &model;
+    const TrainRows &model;
     int sortColumn = -1;
     Qt::SortOrder sortDirection = Qt::AscendingOrder;
     std::vector<int> order;

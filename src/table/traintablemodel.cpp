@@ -48,7 +48,7 @@ std::optional<int64_t> typedNumber(TrainField field, const QVariant &value)
 } // namespace
 
 TrainTableModel::TrainTableModel(DBAccess *db, QObject *parent)
-    : QAbstractTableModel(parent), db(db)
+    : TrainRows(parent), db(db)
 {
     qRegisterMetaType<Totals>();
     qRegisterMetaType<std::vector<int>>();

@@ -4,8 +4,8 @@
 #include "dbaccess.h"
 #include "recordlistlistener.h"
 #include "totals.h"
+#include "trainrows.h"
 
-#include <QAbstractTableModel>
 #include <QMetaType>
 
 #include <utility>
@@ -15,8 +15,9 @@ class TrainRecord;
 
 // Presents the records of one open DBAccess as five editable columns. Holds no data of
 // its own: every answer is read from the data store when asked. The data store announces
-// every change of its list to this model, which tells the views before and after it.
-class TrainTableModel : public QAbstractTableModel, private RecordListListener
+// every change of its list to this model, which tells the views before and after it, and
+// the proxies of each batch once.
+class TrainTableModel : public TrainRows, private RecordListListener
 {
     Q_OBJECT
 
@@ -34,7 +35,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     // The record shown in row, for proxies and exporters; null outside the rows.
-    const TrainRecord *record(int row) const;
+    const TrainRecord *record(int row) const override;
     // Deletes the record shown in row; a DBException reaches the caller and nothing changes.
     void removeRecord(int row);
     // Shows what other programs committed since the last read, all steps at once. True when
@@ -53,12 +54,6 @@ signals:
     void writeFailed(const QString &message);
     // A follow read what other programs committed, visible in the rows or not.
     void followed();
-    // Rows were removed and inserted in one pass: newRowOfOld[old] is where an old row is
-    // now, or -1. Sent after the persistent indexes moved, before layoutChanged.
-    void rowsRenumbered(const std::vector<int> &newRowOfOld);
-    // One batch of rows given new values, as runs of [first, last], ascending: sent once,
-    // before the dataChanged of each run, so that a proxy can place them all in one pass.
-    void rowsChanged(const std::vector<std::pair<int, int>> &runs);
     // The file's count and cost after a command or a follow; unknown figures say so.
     void totalsChanged(const Totals &totals);
 
@@ -80,8 +75,5 @@ private:
 };
 
 Q_DECLARE_METATYPE(Totals)
-Q_DECLARE_METATYPE(std::vector<int>)
-using RowRuns = std::vector<std::pair<int, int>>;
-Q_DECLARE_METATYPE(RowRuns)
 
 #endif // TRAINTABLEMODEL_H
