@@ -238,8 +238,9 @@ void FindSortProxy::showFound()
             found.push_back(row);
     }
     // A find under way when the user's own row came keeps it where it is.
-    relayout(own.keptIn(shownRows(), std::move(found), [this](int row) { return finder->found(row); }),
-             QAbstractItemModel::NoLayoutChangeHint);
+    relayout(
+        own.keptIn(shownRows(), std::move(found), [this](int row) { return finder->found(row); }),
+        QAbstractItemModel::NoLayoutChangeHint);
 }
 
 void FindSortProxy::reveal(int sourceRow)

@@ -47,8 +47,7 @@ std::optional<int64_t> typedNumber(TrainField field, const QVariant &value)
 
 } // namespace
 
-TrainTableModel::TrainTableModel(DBAccess *db, QObject *parent)
-    : TrainRows(parent), db(db)
+TrainTableModel::TrainTableModel(DBAccess *db, QObject *parent) : TrainRows(parent), db(db)
 {
     qRegisterMetaType<Totals>();
     qRegisterMetaType<std::vector<int>>();
