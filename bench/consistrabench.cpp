@@ -290,6 +290,10 @@ int main(int argc, char **argv)
                         open100k.floor, 1.1);
         printSecondsRow("open: DBAccess at 1M (floor: bare read into structs)", open1M.open,
                         open1M.floor, 1.1);
+        printSecondsRow("open: up to the rows shown at 100k (floor: bare read into structs)",
+                        open100k.shown, open100k.floor, 1.1);
+        printSecondsRow("open: up to the rows shown at 1M (floor: bare read into structs)",
+                        open1M.shown, open1M.floor, 1.1);
     }
     if (wants("window")) {
         for (int rows : {100000, 1000000})

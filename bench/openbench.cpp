@@ -2,6 +2,7 @@
 
 #include "benchsupport.h"
 #include "dbaccess.h"
+#include "findsortproxy.h"
 #include "openwindow.h"
 #include "traintablemodel.h"
 
@@ -26,11 +27,30 @@ double timedOpen(int rows)
     return seconds;
 }
 
+// What the table's model and the proxy over it add to an open, up to the rows shown; the
+// open itself is left out, so that the figure does not depend on the memory an open before
+// left behind.
+double timedShownAfterOpen(int rows)
+{
+    const std::string path = catalogue(rows).toStdString();
+    auto db = std::make_unique<DBAccess>(path.c_str(), false);
+    QElapsedTimer clock;
+    clock.start();
+    TrainTableModel model(db.get(), nullptr);
+    FindSortProxy proxy;
+    proxy.setSourceModel(&model);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    check(proxy.rowCount() == rows, "wrong row count shown");
+    return seconds;
+}
+
 OpenFigures openFigures(int rows, int rounds)
 {
     const std::vector<double> fastest = fastestByTurns(
-        rounds, {[rows] { return timedOpen(rows); }, [rows] { return timedBareRead(rows); }});
-    return {fastest[0], fastest[1], rounds};
+        rounds,
+        {[rows] { return timedOpen(rows); }, [rows] { return timedBareRead(rows); },
+         [rows] { return timedShownAfterOpen(rows); }});
+    return {fastest[0], fastest[1], fastest[0] + fastest[2], rounds};
 }
 
 // Peak RSS of a fresh process that opened the file in the window; -1 when it failed.

@@ -11,6 +11,8 @@ struct OpenFigures
 {
     double open = -1;
     double floor = -1;
+    // The same open up to the rows the table shows, with the model and the proxy over it.
+    double shown = -1;
     int rounds = 0;
 };
 

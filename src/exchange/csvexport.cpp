@@ -70,7 +70,7 @@ std::vector<int> CsvExport::shownIds() const
         proxies.push_back(proxy);
         model = proxy->sourceModel();
     }
-    const auto *trains = qobject_cast<const TrainTableModel *>(model);
+    const auto *trains = qobject_cast<const TrainRows *>(model);
     std::vector<int> ids;
     if (!trains)
         return ids;

@@ -99,7 +99,7 @@ std::vector<int> FindSortProxy::matching(std::vector<int> rows) const
     return rows;
 }
 
-std::vector<int> FindSortProxy::filtered(const std::vector<int> &rows) const
+std::vector<int> FindSortProxy::filtered(std::vector<int> rows) const
 {
     if (finder->isEmpty())
         return rows;

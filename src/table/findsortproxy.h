@@ -60,7 +60,7 @@ private:
     void connectSource();
     void rebuild();
     bool matches(int sourceRow) const;
-    std::vector<int> filtered(const std::vector<int> &rows) const;
+    std::vector<int> filtered(std::vector<int> rows) const;
     // Of rows, those holding the find text.
     std::vector<int> matching(std::vector<int> rows) const;
     void showRows(const std::vector<int> &rows);

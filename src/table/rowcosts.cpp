@@ -16,10 +16,9 @@ void RowCosts::clear()
     sum = CostSum();
 }
 
-const CostSum &RowCosts::total(const TrainRows &model, const std::vector<int> &shown)
+const CostSum &RowCosts::total(const TrainRows &model, int rows, const std::vector<int> &shown)
 {
     if (!known) {
-        const int rows = model.rowCount();
         terms.resize(static_cast<size_t>(rows));
         for (int row = 0; row < rows; ++row)
             terms[static_cast<size_t>(row)] = of(model, row);

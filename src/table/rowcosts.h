@@ -26,8 +26,9 @@ public:
     void hide(int row);
     // The total of exactly these rows.
     void recount(const std::vector<int> &shown);
-    // The total of the rows shown, which are these; every cost read the first time.
-    const CostSum &total(const TrainRows &model, const std::vector<int> &shown);
+    // The total of the rows shown, which are these of the model's first rows; every cost
+    // read the first time.
+    const CostSum &total(const TrainRows &model, int rows, const std::vector<int> &shown);
 
 private:
     static CostTerm of(const TrainRows &model, int row);

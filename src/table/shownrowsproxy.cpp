@@ -44,7 +44,7 @@ void ShownRowsProxy::useRows(TrainRows *model)
 const CostSum &ShownRowsProxy::shownCost() const
 {
     static const CostSum none;
-    return rows ? costs.total(*rows, shown) : none;
+    return rows ? costs.total(*rows, listRows(), shown) : none;
 }
 
 void ShownRowsProxy::recountCost()
@@ -69,7 +69,6 @@ void ShownRowsProxy::showOnly(std::vector<int> order)
     shown = std::move(order);
     proxyOf.assign(static_cast<size_t>(rows ? rows->rowCount() : 0), -1);
     remapProxyRows(0);
-    recountCost();
 }
 
 void ShownRowsProxy::remapProxyRows(size_t from)

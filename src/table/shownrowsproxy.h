@@ -54,8 +54,8 @@ protected:
     bool isShown(int sourceRow) const { return shownAt(sourceRow) >= 0; }
 
     // Shows exactly order, of all the model's rows now, telling no view: inside a layout
-    // change of the model. showAnew also forgets every cost, to be read again when asked for
-    // (a reset, an order read again).
+    // change of the model, which recounts the cost at its end. showAnew also forgets every
+    // cost, to be read again when asked for (a reset, an order read again).
     void showOnly(std::vector<int> order);
     void showAnew(std::vector<int> order);
     // Shows exactly order, in one layout change; the hint says whether it is
