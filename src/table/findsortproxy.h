@@ -33,8 +33,8 @@ public:
 
     // The rows of a train table, whose records are read, or null.
     void setSourceModel(TrainRows *rows);
-    // A model given as no more than that has no records to read: it is refused, and no row
-    // is shown.
+    // Any model given by its plain type (also a train table's, so given) has no records this
+    // can read: it is refused with a warning, and no row is shown.
     void setSourceModel(QAbstractItemModel *model) override;
 
     // The edited row stays where it is until the next sort or find.
