@@ -88,6 +88,8 @@ private slots:
     void commitElsewhereDuringExport();
     void closeDuringExport_data();
     void closeDuringExport();
+    void closeDuringPrint_data();
+    void closeDuringPrint();
 
 private:
     QString path(const QString &name) const { return folder->filePath(name); }
@@ -507,6 +509,84 @@ void TestPrintCommands::closeDuringExport()
     QStringList seen;
     for (const ModalScript::Seen &window : script.seen())
         seen << window.className + " " + window.title + " " + window.text;
+    QVERIFY2(script.unexpected() == 0, qPrintable(seen.join("; ")));
+}
+
+void TestPrintCommands::closeDuringPrint_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<bool>("painting");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("window closed while the preview is painted") << false << true << true;
+    QTest::newRow("Ctrl+Q while the preview is painted") << true << true << true;
+    QTest::newRow("window closed with the preview shown") << false << false << true;
+    QTest::newRow("Ctrl+Q with the preview shown") << true << false << true;
+    QTest::newRow("window closed with the preview shown, No") << false << false << false;
+}
+
+void TestPrintCommands::closeDuringPrint()
+{
+    // The print preview is modal as the progress is: the window's close and its Exit keys
+    // ask whether to cancel the print, whether its pages are being painted or shown.
+    QFETCH(bool, byKey);
+    QFETCH(bool, painting);
+    QFETCH(bool, cancel);
+    const QString catalogue = path("large.db");
+    makeLargeCatalogue(catalogue, manyRows);
+    WindowDriver driver;
+    QVERIFY(driver.open(catalogue));
+    QWidget *window = driver.table()->window();
+    auto closeBy = [byKey, window](QWidget *shown) {
+        // Once this step is over, as the user would: the question is the next step's.
+        QMetaObject::invokeMethod(
+            shown,
+            [byKey, window, shown] {
+                if (byKey)
+                    QTest::keyClick(shown, Qt::Key_Q, Qt::ControlModifier);
+                else
+                    window->close();
+            },
+            Qt::QueuedConnection);
+    };
+    auto isPreview = [](QWidget *shown) {
+        if (!qobject_cast<QPrintPreviewDialog *>(shown))
+            ModalScript::stepFailed(shown,
+                                    "expected the print preview, saw " + ModalScript::describe(shown));
+    };
+    BoxSeen question;
+    ModalScript script;
+    if (painting) {
+        script.then([closeBy](QWidget *progress) {
+            if (progress->objectName() != "inventoryProgress")
+                return ModalScript::stepFailed(progress, "expected the progress dialog");
+            closeBy(progress);
+        });
+    } else {
+        script.then(letRun).then([isPreview, closeBy](QWidget *preview) {
+            isPreview(preview);
+            closeBy(preview);
+        });
+    }
+    script.then(noteBox(&question, cancel ? QMessageBox::Yes : QMessageBox::No));
+    // Answered No, the preview is still there, and closes as usual.
+    if (!cancel)
+        script.then([isPreview](QWidget *preview) {
+            isPreview(preview);
+            static_cast<QDialog *>(preview)->reject();
+        });
+    driver.trigger("actionPrint");
+    QVERIFY(script.waitFinished(60000));
+    QCOMPARE(script.failures(), QStringList());
+    QCOMPARE(question.title, QString("Print"));
+    QCOMPARE(question.text, QString("Cancel the print and close Consistra?"));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    if (cancel)
+        QTRY_VERIFY(!window->isVisible());
+    else
+        QVERIFY(window->isVisible());
+    QStringList seen;
+    for (const ModalScript::Seen &shown : script.seen())
+        seen << shown.className + " " + shown.title + " " + shown.text;
     QVERIFY2(script.unexpected() == 0, qPrintable(seen.join("; ")));
 }
 
