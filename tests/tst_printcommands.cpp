@@ -550,8 +550,8 @@ void TestPrintCommands::closeDuringPrint()
     };
     auto isPreview = [](QWidget *shown) {
         if (!qobject_cast<QPrintPreviewDialog *>(shown))
-            ModalScript::stepFailed(shown,
-                                    "expected the print preview, saw " + ModalScript::describe(shown));
+            ModalScript::stepFailed(
+                shown, "expected the print preview, saw " + ModalScript::describe(shown));
     };
     BoxSeen question;
     ModalScript script;
