@@ -1,3 +1,4 @@
+#include "cataloguefolder.h"
 #include "largecatalogue.h"
 #include "modalscript.h"
 #include "pdftext.h"
@@ -21,8 +22,6 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
-
-#include <memory>
 
 namespace {
 
@@ -94,14 +93,13 @@ private slots:
 private:
     QString path(const QString &name) const { return folder->filePath(name); }
 
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString lockedFolder;
 };
 
 void TestPrintCommands::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder->isValid());
+    QVERIFY(folder.begin());
 }
 
 void TestPrintCommands::cleanup()
@@ -111,7 +109,7 @@ void TestPrintCommands::cleanup()
         QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         lockedFolder.clear();
     }
-    folder.reset();
+    folder.end();
 }
 
 void TestPrintCommands::exportPdf()
