@@ -89,16 +89,7 @@ void TestJobClose::closeDuringJob()
                 return ModalScript::stepFailed(progress,
                                                "expected the progress of " + title + ", saw "
                                                    + ModalScript::describe(progress));
-            // Once this step is over, as the user would: the question is the next step's.
-            QMetaObject::invokeMethod(
-                progress,
-                [byKey, window, progress] {
-                    if (byKey)
-                        QTest::keyClick(progress, Qt::Key_Q, Qt::ControlModifier);
-                    else
-                        window->close();
-                },
-                Qt::QueuedConnection);
+            closeAfterStep(progress, window, byKey);
         })
         .then(noteBox(&question, cancel ? QMessageBox::Yes : QMessageBox::No));
     if (!cancel) {

@@ -474,16 +474,7 @@ void TestPrintCommands::closeDuringExport()
         .then([byKey, window](QWidget *progress) {
             if (progress->objectName() != "inventoryProgress")
                 return ModalScript::stepFailed(progress, "expected the progress dialog");
-            // Once this step is over, as the user would: the question is the next step's.
-            QMetaObject::invokeMethod(
-                progress,
-                [byKey, window, progress] {
-                    if (byKey)
-                        QTest::keyClick(progress, Qt::Key_Q, Qt::ControlModifier);
-                    else
-                        window->close();
-                },
-                Qt::QueuedConnection);
+            closeAfterStep(progress, window, byKey);
         })
         .then(noteBox(&question, cancel ? QMessageBox::Yes : QMessageBox::No));
     // Not cancelled, the job shows its progress again.
@@ -534,18 +525,6 @@ void TestPrintCommands::closeDuringPrint()
     WindowDriver driver;
     QVERIFY(driver.open(catalogue));
     QWidget *window = driver.table()->window();
-    auto closeBy = [byKey, window](QWidget *shown) {
-        // Once this step is over, as the user would: the question is the next step's.
-        QMetaObject::invokeMethod(
-            shown,
-            [byKey, window, shown] {
-                if (byKey)
-                    QTest::keyClick(shown, Qt::Key_Q, Qt::ControlModifier);
-                else
-                    window->close();
-            },
-            Qt::QueuedConnection);
-    };
     auto isPreview = [](QWidget *shown) {
         if (!qobject_cast<QPrintPreviewDialog *>(shown))
             ModalScript::stepFailed(
@@ -554,15 +533,15 @@ void TestPrintCommands::closeDuringPrint()
     BoxSeen question;
     ModalScript script;
     if (painting) {
-        script.then([closeBy](QWidget *progress) {
+        script.then([byKey, window](QWidget *progress) {
             if (progress->objectName() != "inventoryProgress")
                 return ModalScript::stepFailed(progress, "expected the progress dialog");
-            closeBy(progress);
+            closeAfterStep(progress, window, byKey);
         });
     } else {
-        script.then(letRun).then([isPreview, closeBy](QWidget *preview) {
+        script.then(letRun).then([isPreview, byKey, window](QWidget *preview) {
             isPreview(preview);
-            closeBy(preview);
+            closeAfterStep(preview, window, byKey);
         });
     }
     script.then(noteBox(&question, cancel ? QMessageBox::Yes : QMessageBox::No));
