@@ -50,6 +50,22 @@ void letRun(QWidget *window)
             window, "expected the progress dialog, saw " + ModalScript::describe(window));
 }
 
+// A ModalScript step: the preview's Print pressed; its print dialog is the next step's.
+void pressPreviewPrint(QWidget *window)
+{
+    auto *preview = qobject_cast<QPrintPreviewDialog *>(window);
+    if (!preview)
+        return ModalScript::stepFailed(window, "expected the print preview");
+    const QList<QAction *> actions = preview->findChildren<QAction *>();
+    const auto print = std::find_if(actions.begin(), actions.end(), [](QAction *action) {
+        return action->text() == QPrintPreviewDialog::tr("Print");
+    });
+    if (print == actions.end())
+        return ModalScript::stepFailed(window, "the preview has no Print");
+    // Its print dialog comes up inside the trigger: the next step answers it.
+    QMetaObject::invokeMethod((*print), &QAction::trigger, Qt::QueuedConnection);
+}
+
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -342,35 +358,20 @@ void TestPrintCommands::printFromPreviewToPdf()
     QVERIFY(driver.open(catalogue));
     const QString pdf = path("printed.pdf");
     ModalScript script;
-    script
-        .then([](QWidget *window) {
-            auto *preview = qobject_cast<QPrintPreviewDialog *>(window);
-            if (!preview)
-                return ModalScript::stepFailed(window, "expected the print preview");
-            const QList<QAction *> actions = preview->findChildren<QAction *>();
-            const auto print = std::find_if(actions.begin(), actions.end(), [](QAction *action) {
-                return action->text() == QPrintPreviewDialog::tr("Print");
-            });
-            if (print == actions.end())
-                return ModalScript::stepFailed(window, "the preview has no Print");
-            // Its print dialog comes up inside the trigger: the next step answers it.
-            QMetaObject::invokeMethod((*print), &QAction::trigger, Qt::QueuedConnection);
-        })
-        .then([&pdf](QWidget *window) {
-            // Qt's own print dialog printing to a file (Linux), or a file dialog for the PDF
-            // (Windows): the file named in its field.
-            auto *dialog = qobject_cast<QDialog *>(window);
-            auto *fileDialog = qobject_cast<QFileDialog *>(window);
-            auto *name = window->findChild<QLineEdit *>(fileDialog ? "fileNameEdit" : "filename");
-            if (!dialog || !name)
-                return ModalScript::stepFailed(window,
-                                               "expected a print or file dialog, saw "
-                                                   + ModalScript::describe(window));
-            if (fileDialog)
-                fileDialog->setDirectory(QFileInfo(pdf).absolutePath());
-            name->setText(QDir::toNativeSeparators(pdf));
-            dialog->accept();
-        });
+    script.then(pressPreviewPrint).then([&pdf](QWidget *window) {
+        // Qt's own print dialog printing to a file (Linux), or a file dialog for the PDF
+        // (Windows): the file named in its field.
+        auto *dialog = qobject_cast<QDialog *>(window);
+        auto *fileDialog = qobject_cast<QFileDialog *>(window);
+        auto *name = window->findChild<QLineEdit *>(fileDialog ? "fileNameEdit" : "filename");
+        if (!dialog || !name)
+            return ModalScript::stepFailed(
+                window, "expected a print or file dialog, saw " + ModalScript::describe(window));
+        if (fileDialog)
+            fileDialog->setDirectory(QFileInfo(pdf).absolutePath());
+        name->setText(QDir::toNativeSeparators(pdf));
+        dialog->accept();
+    });
     driver.trigger("actionPrint");
     QVERIFY(script.waitFinished());
     QCOMPARE(script.failures(), QStringList());
@@ -504,13 +505,16 @@ void TestPrintCommands::closeDuringExport()
 void TestPrintCommands::closeDuringPrint_data()
 {
     QTest::addColumn<bool>("byKey");
-    QTest::addColumn<bool>("painting");
+    // What is up when the window is closed: the progress of the preview's pages, the
+    // preview, or the print dialog of the preview's Print.
+    QTest::addColumn<QString>("during");
     QTest::addColumn<bool>("cancel");
-    QTest::newRow("window closed while the preview is painted") << false << true << true;
-    QTest::newRow("Ctrl+Q while the preview is painted") << true << true << true;
-    QTest::newRow("window closed with the preview shown") << false << false << true;
-    QTest::newRow("Ctrl+Q with the preview shown") << true << false << true;
-    QTest::newRow("window closed with the preview shown, No") << false << false << false;
+    QTest::newRow("window closed while the preview is painted") << false << "painting" << true;
+    QTest::newRow("Ctrl+Q while the preview is painted") << true << "painting" << true;
+    QTest::newRow("window closed with the preview shown") << false << "preview" << true;
+    QTest::newRow("Ctrl+Q with the preview shown") << true << "preview" << true;
+    QTest::newRow("window closed with the preview shown, No") << false << "preview" << false;
+    QTest::newRow("Ctrl+Q in the preview's print dialog") << true << "print dialog" << true;
 }
 
 void TestPrintCommands::closeDuringPrint()
@@ -518,8 +522,10 @@ void TestPrintCommands::closeDuringPrint()
     // The print preview is modal as the progress is: the window's close and its Exit keys
     // ask whether to cancel the print, whether its pages are being painted or shown.
     QFETCH(bool, byKey);
-    QFETCH(bool, painting);
+    QFETCH(QString, during);
     QFETCH(bool, cancel);
+    if (during == "print dialog" && QPrinter().outputFormat() != QPrinter::PdfFormat)
+        QSKIP("a printer is installed here: its own dialog would come up");
     const QString catalogue = path("large.db");
     makeLargeCatalogue(catalogue, manyRows);
     WindowDriver driver;
@@ -532,16 +538,29 @@ void TestPrintCommands::closeDuringPrint()
     };
     BoxSeen question;
     ModalScript script;
-    if (painting) {
+    const QString pdf = path("printed.pdf");
+    if (during == "painting") {
         script.then([byKey, window](QWidget *progress) {
             if (progress->objectName() != "inventoryProgress")
                 return ModalScript::stepFailed(progress, "expected the progress dialog");
             closeAfterStep(progress, window, byKey);
         });
-    } else {
+    } else if (during == "preview") {
         script.then(letRun).then([isPreview, byKey, window](QWidget *preview) {
             isPreview(preview);
             closeAfterStep(preview, window, byKey);
+        });
+    } else {
+        // Printing to a file, named: a print that went on would write it.
+        script.then(letRun).then(pressPreviewPrint).then([&pdf, byKey, window](QWidget *dialog) {
+            // Qt's own print dialog (Linux) or a file dialog for the PDF (Windows).
+            auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+            auto *name = dialog->findChild<QLineEdit *>(fileDialog ? "fileNameEdit" : "filename");
+            if (!name)
+                return ModalScript::stepFailed(
+                    dialog, "expected the print dialog, saw " + ModalScript::describe(dialog));
+            name->setText(QDir::toNativeSeparators(pdf));
+            closeAfterStep(dialog, window, byKey);
         });
     }
     script.then(noteBox(&question, cancel ? QMessageBox::Yes : QMessageBox::No));
@@ -561,6 +580,7 @@ void TestPrintCommands::closeDuringPrint()
         QTRY_VERIFY(!window->isVisible());
     else
         QVERIFY(window->isVisible());
+    QVERIFY(!QFile::exists(pdf));
     QStringList seen;
     for (const ModalScript::Seen &shown : script.seen())
         seen << shown.className + " " + shown.title + " " + shown.text;

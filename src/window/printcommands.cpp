@@ -90,7 +90,13 @@ void PrintCommands::printInventory()
     // The preview is a step of the print: the window's close and its Exit keys, which its
     // modality would drop, ask as they do while the pages are painted.
     ExitQuestion exitQuestion(window, "Print", "the print");
-    connect(&exitQuestion, &ExitQuestion::cancelRequested, &preview, &QDialog::reject);
+    connect(&exitQuestion, &ExitQuestion::cancelRequested, &preview, [&preview] {
+        // The print dialog the preview opened goes first, unprinted.
+        for (QDialog *dialog : preview.findChildren<QDialog *>())
+            if (dialog->isVisible())
+                dialog->reject();
+        preview.reject();
+    });
     preview.exec();
     previewNote = nullptr;
 }
