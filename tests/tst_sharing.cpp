@@ -98,7 +98,6 @@ class TestSharing : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
 
     void momentaryLock_data();
@@ -117,8 +116,6 @@ private:
     CatalogueFolder dir;
     QString path;
 };
-
-void TestSharing::initTestCase() { }
 
 void TestSharing::init()
 {
