@@ -1,6 +1,7 @@
 // What an open cell editor holds when a command closes the catalogue or the program, and
 // when another program deletes the row that is being typed into.
 
+#include "cataloguefolder.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
 #include "traincolumns.h"
@@ -15,7 +16,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -91,15 +91,14 @@ private slots:
     void rowDeletedWhileTyping();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString path;
 };
 
 void TestCloseEditing::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    path = folder->filePath("three.db");
-    makeCatalogue(path, threeTrains());
+    QVERIFY(folder.begin());
+    path = folder.catalogue("three.db", threeTrains());
 }
 
 void TestCloseEditing::closeWritesEditor_data()

@@ -2,6 +2,7 @@
 // columns, only the rows shown, the round trip into an empty catalogue byte for byte, and a
 // failed write that leaves nothing under the chosen name.
 
+#include "cataloguefolder.h"
 #include "csvexport.h"
 #include "csvexporter.h"
 #include "dbaccess.h"
@@ -121,13 +122,13 @@ private:
     // Chooses path in Export CSV; the "ERROR" boxes that came up.
     QStringList exportTo(WindowDriver &driver, const QString &path);
 
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString csv;
 };
 
 void TestCsvExport::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder.begin());
     csv = folder->filePath("out.csv");
 }
 

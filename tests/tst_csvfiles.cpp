@@ -2,6 +2,7 @@
 // them: UTF-16, Excel's sep= line, other scripts, a file that is UTF-8 but for a stray byte
 // (asked about), and files that are no CSV at all; each checked with a second connection.
 
+#include "cataloguefolder.h"
 #include "csvfiles.h"
 #include "modalscript.h"
 #include "openfiles.h"
@@ -11,8 +12,6 @@
 #include "windowdriver.h"
 
 #include <QtTest>
-
-#include <memory>
 
 class TestCsvFiles : public QObject
 {
@@ -29,17 +28,16 @@ private slots:
     void noCsvFile();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString three;
     QString csv;
 };
 
 void TestCsvFiles::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    three = folder->filePath("three.db");
+    QVERIFY(folder.begin());
+    three = folder.catalogue("three.db", threeTrains());
     csv = folder->filePath("trains.csv");
-    makeCatalogue(three, threeTrains());
 }
 
 void TestCsvFiles::encodings_data()

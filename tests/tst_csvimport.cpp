@@ -2,6 +2,7 @@
 // totals, every refusal with nothing written (the file's bytes unchanged), Cancel part-way,
 // the window painting meanwhile, and another program's lock waited for.
 
+#include "cataloguefolder.h"
 #include "csvfiles.h"
 #include "modalscript.h"
 #include "openfiles.h"
@@ -111,17 +112,16 @@ private slots:
     void readerDuringTheImport();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString three;
     QString csv;
 };
 
 void TestCsvImport::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    three = folder->filePath("three.db");
+    QVERIFY(folder.begin());
+    three = folder.catalogue("three.db", threeTrains());
     csv = folder->filePath("trains.csv");
-    makeCatalogue(three, threeTrains());
 }
 
 void TestCsvImport::appendsInOneAnnouncement()

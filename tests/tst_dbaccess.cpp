@@ -1,3 +1,4 @@
+#include "cataloguefolder.h"
 #include "dbaccess.h"
 #include "debugcapture.h"
 #include "failureof.h"
@@ -54,18 +55,17 @@ private slots:
 
 private:
     QString path(const QString &name = "trains.db") const { return folder->filePath(name); }
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
 };
 
 void TestDBAccess::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder->isValid());
+    QVERIFY(folder.begin());
 }
 
 void TestDBAccess::cleanup()
 {
-    folder.reset();
+    folder.end();
 }
 
 void TestDBAccess::newDatabaseOnMissingPath()

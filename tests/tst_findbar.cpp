@@ -2,6 +2,7 @@
 // and the record commands and the follow in a sorted and found table: each acts on the
 // record shown, whatever its place in the file.
 
+#include "cataloguefolder.h"
 #include "findbar.h"
 #include "sixtrains.h"
 #include "sqlitefile.h"
@@ -49,15 +50,14 @@ private slots:
 private:
     void typeFind(WindowDriver &driver, const QString &text);
 
-    QTemporaryDir dir;
+    CatalogueFolder dir;
     QString path;
 };
 
 void TestFindBar::init()
 {
-    static int files = 0;
-    path = dir.filePath(QString("catalogue-%1.db").arg(++files));
-    makeCatalogue(path, sixTrains());
+    QVERIFY(dir.begin());
+    path = dir.catalogue("six.db", sixTrains());
 }
 
 void TestFindBar::typeFind(WindowDriver &driver, const QString &text)
@@ -169,7 +169,7 @@ void TestFindBar::keptForNextFile()
     driver.clickHeader(1);
     driver.clickHeader(1);
     typeFind(driver, "o");
-    const QString next = dir.filePath("next.db");
+    const QString next = dir->filePath("next.db");
     makeCatalogue(next, sixTrains());
     QVERIFY(driver.open(next));
     // The field and the header still say how the table is shown.

@@ -2,6 +2,7 @@
 // the find's matching, and the rows following the user's edits and other programs' commits,
 // with the model tester watching what views are told.
 
+#include "cataloguefolder.h"
 #include "dbaccess.h"
 #include "findsortproxy.h"
 #include "sixtrains.h"
@@ -82,21 +83,19 @@ private slots:
     void persistentIndexesStayOnRecords();
 
 private:
-    QTemporaryDir dir;
+    CatalogueFolder dir;
     QString path;
 };
 
 void TestFindSortProxy::initTestCase()
 {
-    qRegisterMetaType<QList<QPersistentModelIndex>>();
-    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+    registerModelSignalTypes();
 }
 
 void TestFindSortProxy::init()
 {
-    static int files = 0;
-    path = dir.filePath(QString("catalogue-%1.db").arg(++files));
-    makeCatalogue(path, sixTrains());
+    QVERIFY(dir.begin());
+    path = dir.catalogue("six.db", sixTrains());
 }
 
 void TestFindSortProxy::sort_data()

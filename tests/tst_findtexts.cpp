@@ -1,6 +1,7 @@
 // Finding and sorting texts as the user types and clicks them: a find beyond ASCII, texts
 // that begin alike beyond a machine word, and the found records' sum after an edit.
 
+#include "cataloguefolder.h"
 #include "sqlitefile.h"
 #include "traincolumns.h"
 #include "windowdriver.h"
@@ -10,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -61,21 +61,20 @@ private slots:
     void sumFollowsEditOfFirstFound();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString path;
 };
 
 void TestFindTexts::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    path = folder->filePath("texts.db");
-    makeCatalogue(path,
-                  {
-                      {1, "SBB", 100, "Hopper car long", 30, QByteArray("Z\xc3\xbcrich")},
-                      {2, "DB", 200, "Boxcar", 20, QByteArray("K\xc3\xb6ln")},
-                      {3, "SBB", 300, "Hopper car", 10, "Basel"},
-                      {4, "OBB", 400, "Boxcar", 5, QByteArray("Z\xc3\xbcrich HB")},
-                  });
+    QVERIFY(folder.begin());
+    path = folder.catalogue("texts.db",
+                            {
+                                {1, "SBB", 100, "Hopper car long", 30, QByteArray("Z\xc3\xbcrich")},
+                                {2, "DB", 200, "Boxcar", 20, QByteArray("K\xc3\xb6ln")},
+                                {3, "SBB", 300, "Hopper car", 10, "Basel"},
+                                {4, "OBB", 400, "Boxcar", 5, QByteArray("Z\xc3\xbcrich HB")},
+                            });
 }
 
 void TestFindTexts::findBeyondAscii_data()

@@ -3,6 +3,7 @@
 // without losing an open editor, the selection or the scroll position.
 
 #include "announcedrows.h"
+#include "cataloguefolder.h"
 #include "dbaccess.h"
 #include "followcontroller.h"
 #include "following.h"
@@ -92,22 +93,19 @@ private slots:
     void readUnderWayWaitsForEditor();
 
 private:
-    QTemporaryDir dir;
+    CatalogueFolder dir;
     QString path;
 };
 
 void TestFollow::initTestCase()
 {
-    qRegisterMetaType<QList<QPersistentModelIndex>>();
-    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+    registerModelSignalTypes();
 }
 
 void TestFollow::init()
 {
-    // A file of its own for every test and data row.
-    static int files = 0;
-    path = dir.filePath(QString("catalogue-%1.db").arg(++files));
-    makeCatalogue(path, fiveTrains());
+    QVERIFY(dir.begin());
+    path = dir.catalogue("five.db", fiveTrains());
 }
 
 void TestFollow::followsOtherConnection_data()
@@ -208,7 +206,7 @@ void TestFollow::idsThatAreNoKey()
 {
     // Another tool made train_id no key: one id names several rows, and each row still gets
     // a record of its own.
-    const QString file = dir.filePath("nokey.db");
+    const QString file = dir->filePath("nokey.db");
     {
         SqliteFile other(file);
         QVERIFY(

@@ -3,6 +3,7 @@
 // show the file's row of its own record, however the follow reads and announces.
 
 #include "announcedrows.h"
+#include "cataloguefolder.h"
 #include "dbaccess.h"
 #include "following.h"
 #include "sqlitefile.h"
@@ -80,21 +81,19 @@ private slots:
     void editBringsOtherCells();
 
 private:
-    QTemporaryDir dir;
+    CatalogueFolder dir;
     QString path;
 };
 
 void TestFollowShown::initTestCase()
 {
-    qRegisterMetaType<QList<QPersistentModelIndex>>();
-    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+    registerModelSignalTypes();
 }
 
 void TestFollowShown::init()
 {
-    static int files = 0;
-    path = dir.filePath(QString("catalogue-%1.db").arg(++files));
-    makeCatalogue(path, threeTrains());
+    QVERIFY(dir.begin());
+    path = dir.catalogue("three.db", threeTrains());
 }
 
 void TestFollowShown::everyCommitShown_data()

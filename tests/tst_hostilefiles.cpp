@@ -2,6 +2,7 @@
 // program, exhaust its memory or run more than SQLite's own statements, and nothing is
 // written to them.
 
+#include "cataloguefolder.h"
 #include "dbaccess.h"
 #include "openfiles.h"
 #include "sqlitefile.h"
@@ -14,7 +15,6 @@
 #include <QProgressDialog>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -174,13 +174,12 @@ private slots:
 private:
     void make(Hostile kind, const QString &path);
 
-    std::unique_ptr<QTemporaryDir> dir;
+    CatalogueFolder dir;
 };
 
 void TestHostileFiles::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
+    QVERIFY(dir.begin());
     // Every connection of the process has sleep_ms, the window's among them.
     QCOMPARE(sqlite3_auto_extension(sleepEntry()), SQLITE_OK);
 }
@@ -188,7 +187,7 @@ void TestHostileFiles::init()
 void TestHostileFiles::cleanup()
 {
     sqlite3_cancel_auto_extension(sleepEntry());
-    dir.reset();
+    dir.end();
 }
 
 void TestHostileFiles::make(Hostile kind, const QString &path)

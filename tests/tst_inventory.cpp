@@ -1,3 +1,4 @@
+#include "cataloguefolder.h"
 #include "dbaccess.h"
 #include "inventoryjob.h"
 #include "largecatalogue.h"
@@ -58,7 +59,7 @@ private:
     QStringList inventory(QAbstractItemModel *shown, int stepMilliseconds = 25,
                           const std::function<void(int)> &betweenSteps = {});
 
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     std::unique_ptr<DBAccess> db;
     std::unique_ptr<TrainTableModel> model;
     std::unique_ptr<WatchedModel> watched;
@@ -70,8 +71,7 @@ private:
 
 void TestInventory::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder->isValid());
+    QVERIFY(folder.begin());
     pdf = folder->filePath("inventory.pdf");
     fileRecords = -1;
 }

@@ -2,6 +2,7 @@
 // dialog: a question, then the job cancelled (nothing imported, no file written) and the
 // window closed; or, answered No, the job goes on to its end.
 
+#include "cataloguefolder.h"
 #include "csvexporter.h"
 #include "csvimporter.h"
 #include "largecatalogue.h"
@@ -11,8 +12,6 @@
 
 #include <QProgressDialog>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -34,13 +33,12 @@ private slots:
     void closeDuringJob();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
 };
 
 void TestJobClose::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder->isValid());
+    QVERIFY(folder.begin());
 }
 
 void TestJobClose::closeDuringJob_data()
@@ -91,16 +89,7 @@ void TestJobClose::closeDuringJob()
                 return ModalScript::stepFailed(progress,
                                                "expected the progress of " + title + ", saw "
                                                    + ModalScript::describe(progress));
-            // Once this step is over, as the user would: the question is the next step's.
-            QMetaObject::invokeMethod(
-                progress,
-                [byKey, window, progress] {
-                    if (byKey)
-                        QTest::keyClick(progress, Qt::Key_Q, Qt::ControlModifier);
-                    else
-                        window->close();
-                },
-                Qt::QueuedConnection);
+            closeAfterStep(progress, window, byKey);
         })
         .then(noteBox(&question, cancel ? QMessageBox::Yes : QMessageBox::No));
     if (!cancel) {

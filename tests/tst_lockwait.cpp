@@ -1,6 +1,7 @@
 // How long a command waits for another program's lock: one bound for the whole action of the
 // user, set afresh for each action, and no wait at all for a follow.
 
+#include "cataloguefolder.h"
 #include "dbaccess.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
@@ -72,15 +73,14 @@ private slots:
     void oneBoundForAnAction();
 
 private:
-    QTemporaryDir dir;
+    CatalogueFolder dir;
     QString path;
 };
 
 void TestLockWait::init()
 {
-    static int files = 0;
-    path = dir.filePath(QString("lock-%1.db").arg(++files));
-    makeCatalogue(path, threeTrains());
+    QVERIFY(dir.begin());
+    path = dir.catalogue("three.db", threeTrains());
 }
 
 void TestLockWait::laterCommandWaitsAgain()
@@ -128,7 +128,7 @@ void TestLockWait::eachCommandTellsItsWait()
 void TestLockWait::newDatabaseWaitsOneBound()
 {
     // Creating the table and reading it back share the one bound of New Database.
-    const QString plain = dir.filePath("plain.db");
+    const QString plain = dir->filePath("plain.db");
     SqliteFile other(plain);
     QVERIFY(other.exec("CREATE TABLE Other (x); BEGIN EXCLUSIVE; INSERT INTO Other VALUES (1)"));
     int waits = 0;

@@ -1,3 +1,4 @@
+#include "cataloguefolder.h"
 #include "dbaccess.h"
 #include "debugcapture.h"
 #include "modelagreement.h"
@@ -38,28 +39,24 @@ private slots:
     void failedEdit();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString path;
 };
 
 void TestModelEdits::initTestCase()
 {
-    qRegisterMetaType<QModelIndex>();
-    qRegisterMetaType<QVector<int>>();
-    qRegisterMetaType<QList<QPersistentModelIndex>>();
-    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+    registerModelSignalTypes();
 }
 
 void TestModelEdits::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder->isValid());
+    QVERIFY(folder.begin());
     path = folder->filePath("trains.db");
 }
 
 void TestModelEdits::cleanup()
 {
-    folder.reset();
+    folder.end();
 }
 
 void TestModelEdits::edit_data()

@@ -1,3 +1,4 @@
+#include "cataloguefolder.h"
 #include "dbaccess.h"
 #include "modelagreement.h"
 #include "sqlitefile.h"
@@ -53,28 +54,24 @@ private slots:
     void deleteRecordsAllOrNone();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString path;
 };
 
 void TestModelRows::initTestCase()
 {
-    qRegisterMetaType<QModelIndex>();
-    qRegisterMetaType<QVector<int>>();
-    qRegisterMetaType<QList<QPersistentModelIndex>>();
-    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+    registerModelSignalTypes();
 }
 
 void TestModelRows::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder->isValid());
+    QVERIFY(folder.begin());
     path = folder->filePath("trains.db");
 }
 
 void TestModelRows::cleanup()
 {
-    folder.reset();
+    folder.end();
 }
 
 void TestModelRows::newRecordAnnounced()

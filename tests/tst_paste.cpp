@@ -1,6 +1,7 @@
 // Copy and Paste through the real window: one copied cell into the editors, a block pasted
 // on the table in one write and one undo step, and a paste that one value refuses.
 
+#include "cataloguefolder.h"
 #include "longtexteditor.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
@@ -14,8 +15,6 @@
 #include <QMimeData>
 #include <QToolButton>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -66,15 +65,14 @@ private slots:
     void pasteKeyInTextFieldsIsTheirs();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString path;
 };
 
 void TestPaste::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    path = folder->filePath("three.db");
-    makeCatalogue(path, threeTrains());
+    QVERIFY(folder.begin());
+    path = folder.catalogue("three.db", threeTrains());
 }
 
 void TestPaste::copiedCellIntoEditor_data()

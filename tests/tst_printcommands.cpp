@@ -1,3 +1,4 @@
+#include "cataloguefolder.h"
 #include "largecatalogue.h"
 #include "modalscript.h"
 #include "pdftext.h"
@@ -21,8 +22,6 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
-
-#include <memory>
 
 namespace {
 
@@ -49,6 +48,22 @@ void letRun(QWidget *window)
     if (window->objectName() != "inventoryProgress")
         ModalScript::stepFailed(
             window, "expected the progress dialog, saw " + ModalScript::describe(window));
+}
+
+// A ModalScript step: the preview's Print pressed; its print dialog is the next step's.
+void pressPreviewPrint(QWidget *window)
+{
+    auto *preview = qobject_cast<QPrintPreviewDialog *>(window);
+    if (!preview)
+        return ModalScript::stepFailed(window, "expected the print preview");
+    const QList<QAction *> actions = preview->findChildren<QAction *>();
+    const auto print = std::find_if(actions.begin(), actions.end(), [](QAction *action) {
+        return action->text() == QPrintPreviewDialog::tr("Print");
+    });
+    if (print == actions.end())
+        return ModalScript::stepFailed(window, "the preview has no Print");
+    // Its print dialog comes up inside the trigger: the next step answers it.
+    QMetaObject::invokeMethod((*print), &QAction::trigger, Qt::QueuedConnection);
 }
 
 QByteArray contents(const QString &path)
@@ -88,18 +103,19 @@ private slots:
     void commitElsewhereDuringExport();
     void closeDuringExport_data();
     void closeDuringExport();
+    void closeDuringPrint_data();
+    void closeDuringPrint();
 
 private:
     QString path(const QString &name) const { return folder->filePath(name); }
 
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString lockedFolder;
 };
 
 void TestPrintCommands::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder->isValid());
+    QVERIFY(folder.begin());
 }
 
 void TestPrintCommands::cleanup()
@@ -109,7 +125,7 @@ void TestPrintCommands::cleanup()
         QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         lockedFolder.clear();
     }
-    folder.reset();
+    folder.end();
 }
 
 void TestPrintCommands::exportPdf()
@@ -342,35 +358,20 @@ void TestPrintCommands::printFromPreviewToPdf()
     QVERIFY(driver.open(catalogue));
     const QString pdf = path("printed.pdf");
     ModalScript script;
-    script
-        .then([](QWidget *window) {
-            auto *preview = qobject_cast<QPrintPreviewDialog *>(window);
-            if (!preview)
-                return ModalScript::stepFailed(window, "expected the print preview");
-            const QList<QAction *> actions = preview->findChildren<QAction *>();
-            const auto print = std::find_if(actions.begin(), actions.end(), [](QAction *action) {
-                return action->text() == QPrintPreviewDialog::tr("Print");
-            });
-            if (print == actions.end())
-                return ModalScript::stepFailed(window, "the preview has no Print");
-            // Its print dialog comes up inside the trigger: the next step answers it.
-            QMetaObject::invokeMethod((*print), &QAction::trigger, Qt::QueuedConnection);
-        })
-        .then([&pdf](QWidget *window) {
-            // Qt's own print dialog printing to a file (Linux), or a file dialog for the PDF
-            // (Windows): the file named in its field.
-            auto *dialog = qobject_cast<QDialog *>(window);
-            auto *fileDialog = qobject_cast<QFileDialog *>(window);
-            auto *name = window->findChild<QLineEdit *>(fileDialog ? "fileNameEdit" : "filename");
-            if (!dialog || !name)
-                return ModalScript::stepFailed(window,
-                                               "expected a print or file dialog, saw "
-                                                   + ModalScript::describe(window));
-            if (fileDialog)
-                fileDialog->setDirectory(QFileInfo(pdf).absolutePath());
-            name->setText(QDir::toNativeSeparators(pdf));
-            dialog->accept();
-        });
+    script.then(pressPreviewPrint).then([&pdf](QWidget *window) {
+        // Qt's own print dialog printing to a file (Linux), or a file dialog for the PDF
+        // (Windows): the file named in its field.
+        auto *dialog = qobject_cast<QDialog *>(window);
+        auto *fileDialog = qobject_cast<QFileDialog *>(window);
+        auto *name = window->findChild<QLineEdit *>(fileDialog ? "fileNameEdit" : "filename");
+        if (!dialog || !name)
+            return ModalScript::stepFailed(
+                window, "expected a print or file dialog, saw " + ModalScript::describe(window));
+        if (fileDialog)
+            fileDialog->setDirectory(QFileInfo(pdf).absolutePath());
+        name->setText(QDir::toNativeSeparators(pdf));
+        dialog->accept();
+    });
     driver.trigger("actionPrint");
     QVERIFY(script.waitFinished());
     QCOMPARE(script.failures(), QStringList());
@@ -474,16 +475,7 @@ void TestPrintCommands::closeDuringExport()
         .then([byKey, window](QWidget *progress) {
             if (progress->objectName() != "inventoryProgress")
                 return ModalScript::stepFailed(progress, "expected the progress dialog");
-            // Once this step is over, as the user would: the question is the next step's.
-            QMetaObject::invokeMethod(
-                progress,
-                [byKey, window, progress] {
-                    if (byKey)
-                        QTest::keyClick(progress, Qt::Key_Q, Qt::ControlModifier);
-                    else
-                        window->close();
-                },
-                Qt::QueuedConnection);
+            closeAfterStep(progress, window, byKey);
         })
         .then(noteBox(&question, cancel ? QMessageBox::Yes : QMessageBox::No));
     // Not cancelled, the job shows its progress again.
@@ -507,6 +499,91 @@ void TestPrintCommands::closeDuringExport()
     QStringList seen;
     for (const ModalScript::Seen &window : script.seen())
         seen << window.className + " " + window.title + " " + window.text;
+    QVERIFY2(script.unexpected() == 0, qPrintable(seen.join("; ")));
+}
+
+void TestPrintCommands::closeDuringPrint_data()
+{
+    QTest::addColumn<bool>("byKey");
+    // What is up when the window is closed: the progress of the preview's pages, the
+    // preview, or the print dialog of the preview's Print.
+    QTest::addColumn<QString>("during");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("window closed while the preview is painted") << false << "painting" << true;
+    QTest::newRow("Ctrl+Q while the preview is painted") << true << "painting" << true;
+    QTest::newRow("window closed with the preview shown") << false << "preview" << true;
+    QTest::newRow("Ctrl+Q with the preview shown") << true << "preview" << true;
+    QTest::newRow("window closed with the preview shown, No") << false << "preview" << false;
+    QTest::newRow("Ctrl+Q in the preview's print dialog") << true << "print dialog" << true;
+}
+
+void TestPrintCommands::closeDuringPrint()
+{
+    // The print preview is modal as the progress is: the window's close and its Exit keys
+    // ask whether to cancel the print, whether its pages are being painted or shown.
+    QFETCH(bool, byKey);
+    QFETCH(QString, during);
+    QFETCH(bool, cancel);
+    if (during == "print dialog" && QPrinter().outputFormat() != QPrinter::PdfFormat)
+        QSKIP("a printer is installed here: its own dialog would come up");
+    const QString catalogue = path("large.db");
+    makeLargeCatalogue(catalogue, manyRows);
+    WindowDriver driver;
+    QVERIFY(driver.open(catalogue));
+    QWidget *window = driver.table()->window();
+    auto isPreview = [](QWidget *shown) {
+        if (!qobject_cast<QPrintPreviewDialog *>(shown))
+            ModalScript::stepFailed(
+                shown, "expected the print preview, saw " + ModalScript::describe(shown));
+    };
+    BoxSeen question;
+    ModalScript script;
+    const QString pdf = path("printed.pdf");
+    if (during == "painting") {
+        script.then([byKey, window](QWidget *progress) {
+            if (progress->objectName() != "inventoryProgress")
+                return ModalScript::stepFailed(progress, "expected the progress dialog");
+            closeAfterStep(progress, window, byKey);
+        });
+    } else if (during == "preview") {
+        script.then(letRun).then([isPreview, byKey, window](QWidget *preview) {
+            isPreview(preview);
+            closeAfterStep(preview, window, byKey);
+        });
+    } else {
+        // Printing to a file, named: a print that went on would write it.
+        script.then(letRun).then(pressPreviewPrint).then([&pdf, byKey, window](QWidget *dialog) {
+            // Qt's own print dialog (Linux) or a file dialog for the PDF (Windows).
+            auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+            auto *name = dialog->findChild<QLineEdit *>(fileDialog ? "fileNameEdit" : "filename");
+            if (!name)
+                return ModalScript::stepFailed(
+                    dialog, "expected the print dialog, saw " + ModalScript::describe(dialog));
+            name->setText(QDir::toNativeSeparators(pdf));
+            closeAfterStep(dialog, window, byKey);
+        });
+    }
+    script.then(noteBox(&question, cancel ? QMessageBox::Yes : QMessageBox::No));
+    // Answered No, the preview is still there, and closes as usual.
+    if (!cancel)
+        script.then([isPreview](QWidget *preview) {
+            isPreview(preview);
+            static_cast<QDialog *>(preview)->reject();
+        });
+    driver.trigger("actionPrint");
+    QVERIFY(script.waitFinished(60000));
+    QCOMPARE(script.failures(), QStringList());
+    QCOMPARE(question.title, QString("Print"));
+    QCOMPARE(question.text, QString("Cancel the print and close Consistra?"));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    if (cancel)
+        QTRY_VERIFY(!window->isVisible());
+    else
+        QVERIFY(window->isVisible());
+    QVERIFY(!QFile::exists(pdf));
+    QStringList seen;
+    for (const ModalScript::Seen &shown : script.seen())
+        seen << shown.className + " " + shown.title + " " + shown.text;
     QVERIFY2(script.unexpected() == 0, qPrintable(seen.join("; ")));
 }
 

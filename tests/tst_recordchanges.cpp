@@ -1,3 +1,4 @@
+#include "cataloguefolder.h"
 #include "dbaccess.h"
 #include "failureof.h"
 #include "filecheck.h"
@@ -6,8 +7,6 @@
 #include "threetrains.h"
 
 #include <QtTest>
-
-#include <memory>
 
 Q_DECLARE_METATYPE(QVector<TrainRow>)
 
@@ -44,18 +43,17 @@ private slots:
 private:
     QString path(const QString &name = "trains.db") const { return folder->filePath(name); }
 
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
 };
 
 void TestRecordChanges::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder->isValid());
+    QVERIFY(folder.begin());
 }
 
 void TestRecordChanges::cleanup()
 {
-    folder.reset();
+    folder.end();
 }
 
 void TestRecordChanges::updateWritesEveryColumn()

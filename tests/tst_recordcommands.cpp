@@ -1,3 +1,4 @@
+#include "cataloguefolder.h"
 #include "largecatalogue.h"
 #include "modalscript.h"
 #include "sqlitefile.h"
@@ -63,15 +64,14 @@ private slots:
     void lockedFileShowsError();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString three;
 };
 
 void TestRecordCommands::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    three = folder->filePath("three.db");
-    makeCatalogue(three, threeTrains());
+    QVERIFY(folder.begin());
+    three = folder.catalogue("three.db", threeTrains());
 }
 
 void TestRecordCommands::columnWidthsAfterEveryOpen_data()

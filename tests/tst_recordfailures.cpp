@@ -1,3 +1,4 @@
+#include "cataloguefolder.h"
 #include "dbaccess.h"
 #include "failureof.h"
 #include "filecheck.h"
@@ -39,15 +40,14 @@ private:
     QString path(const QString &name = "trains.db") const { return folder->filePath(name); }
     bool makeReadOnly(const QString &file);
 
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QStringList immutable;
     QStringList readOnly;
 };
 
 void TestRecordFailures::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder->isValid());
+    QVERIFY(folder.begin());
 }
 
 void TestRecordFailures::cleanup()
@@ -59,7 +59,7 @@ void TestRecordFailures::cleanup()
     for (const QString &file : readOnly)
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     readOnly.clear();
-    folder.reset();
+    folder.end();
 }
 
 // Root writes past permission bits, so there the file is made immutable instead. Either way

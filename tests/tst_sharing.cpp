@@ -3,6 +3,7 @@
 // window cannot follow is named in the status bar, and rows that go from many places at once
 // leave the selection and the scroll position on their records.
 
+#include "cataloguefolder.h"
 #include "modalscript.h"
 #include "sqlitefile.h"
 #include "tablecheck.h"
@@ -97,7 +98,6 @@ class TestSharing : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
 
     void momentaryLock_data();
@@ -113,22 +113,14 @@ private slots:
     void textSetThroughAccessibility();
 
 private:
-    QTemporaryDir dir;
+    CatalogueFolder dir;
     QString path;
 };
 
-void TestSharing::initTestCase()
-{
-    QVERIFY(dir.isValid());
-}
-
 void TestSharing::init()
 {
-    path = dir.filePath(QString("%1-%2.db")
-                            .arg(QTest::currentTestFunction())
-                            .arg(QTest::currentDataTag() ? QTest::currentDataTag() : "")
-                            .replace(' ', '-'));
-    makeCatalogue(path, fiveTrains());
+    QVERIFY(dir.begin());
+    path = dir.catalogue("five.db", fiveTrains());
 }
 
 void TestSharing::momentaryLock_data()
@@ -159,7 +151,7 @@ void TestSharing::momentaryLock()
         QString target = path;
         if (command == "create") {
             // An SQLite file without a catalogue, which New Database adds to.
-            target = dir.filePath("plain-" + QFileInfo(path).fileName());
+            target = dir->filePath("plain-" + QFileInfo(path).fileName());
             SqliteFile plain(target);
             QVERIFY(plain.exec("CREATE TABLE Other (x); INSERT INTO Other VALUES (1)"));
         }

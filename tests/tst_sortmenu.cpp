@@ -1,3 +1,4 @@
+#include "cataloguefolder.h"
 #include "sixtrains.h"
 #include "sqlitefile.h"
 #include "windowdriver.h"
@@ -65,15 +66,14 @@ private slots:
     void everyMenuEntryHasAccessKey();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString six;
 };
 
 void TestSortMenu::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    six = folder->filePath("six.db");
-    makeCatalogue(six, sixTrains());
+    QVERIFY(folder.begin());
+    six = folder.catalogue("six.db", sixTrains());
 }
 
 void TestSortMenu::sortFromKeyboard_data()

@@ -2,6 +2,7 @@
 // sorts, finds and adds up what the file holds, and the user's edits of their row, a Delete
 // and their Undo leave them as they are.
 
+#include "cataloguefolder.h"
 #include "dbaccess.h"
 #include "modalscript.h"
 #include "recordrows.h"
@@ -79,18 +80,17 @@ private:
     // before the window opens the file or while it shows it. The window then shows the file.
     bool openWithStored(WindowDriver &driver, int column, const QString &stored, bool whileOpen);
 
-    QTemporaryDir dir;
+    CatalogueFolder dir;
     QString path;
 };
 
 void TestStoredNumbers::init()
 {
-    static int files = 0;
-    path = dir.filePath(QString("stored-%1.db").arg(++files));
-    makeCatalogue(path,
-                  {{1, "A", 10, "Boxcar", 10, "n1"},
-                   {2, "B", 30, "Hopper", 30, "n2"},
-                   {3, "C", 20, "Tank", 20, "n3"}});
+    QVERIFY(dir.begin());
+    path = dir.catalogue("stored.db",
+                         {{1, "A", 10, "Boxcar", 10, "n1"},
+                          {2, "B", 30, "Hopper", 30, "n2"},
+                          {3, "C", 20, "Tank", 20, "n3"}});
 }
 
 bool TestStoredNumbers::openWithStored(WindowDriver &driver, int column, const QString &stored,

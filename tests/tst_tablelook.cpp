@@ -1,3 +1,4 @@
+#include "cataloguefolder.h"
 #include "headerstyle.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
@@ -21,15 +22,14 @@ private slots:
     void sortIndicatorClearOfHeading();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString three;
 };
 
 void TestTableLook::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    three = folder->filePath("three.db");
-    makeCatalogue(three, threeTrains());
+    QVERIFY(folder.begin());
+    three = folder.catalogue("three.db", threeTrains());
 }
 
 void TestTableLook::numbersRightAligned()

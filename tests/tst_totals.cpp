@@ -1,3 +1,4 @@
+#include "cataloguefolder.h"
 #include "dbaccess.h"
 #include "failureof.h"
 #include "recordrows.h"
@@ -6,7 +7,6 @@
 #include <QtTest>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -83,18 +83,17 @@ private slots:
 
 private:
     QString path(const QString &name = "trains.db") const { return folder->filePath(name); }
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
 };
 
 void TestTotals::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder->isValid());
+    QVERIFY(folder.begin());
 }
 
 void TestTotals::cleanup()
 {
-    folder.reset();
+    folder.end();
 }
 
 void TestTotals::emptyTableGivesZeros()

@@ -2,6 +2,7 @@
 // one announcement at the commit, new train_ids for every kind of Trains another tool makes,
 // and the refusals of a row that cannot be added.
 
+#include "cataloguefolder.h"
 #include "dbaccess.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
@@ -11,8 +12,6 @@
 
 #include <QSignalSpy>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -44,15 +43,14 @@ private slots:
     void idBeyond32Bits();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString three;
 };
 
 void TestTrainImport::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    three = folder->filePath("three.db");
-    makeCatalogue(three, threeTrains());
+    QVERIFY(folder.begin());
+    three = folder.catalogue("three.db", threeTrains());
 }
 
 void TestTrainImport::committedInOneAnnouncement()

@@ -1,6 +1,7 @@
 // The table's cell editors, driven through the real window: what a user can type into each
 // column, what an editor writes when the user types nothing, and what it refuses.
 
+#include "cataloguefolder.h"
 #include "celltext.h"
 #include "longtexteditor.h"
 #include "sqlitefile.h"
@@ -15,8 +16,6 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -111,13 +110,13 @@ private slots:
     void plainDigitsInEveryLocale();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString path;
 };
 
 void TestTrainItemDelegate::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder.begin());
     path = folder->filePath("catalogue.db");
 }
 

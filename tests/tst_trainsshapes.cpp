@@ -4,6 +4,7 @@
 // while another program commits between two parts, and New Record edits its own row.
 
 #include "announcedrows.h"
+#include "cataloguefolder.h"
 #include "dbaccess.h"
 #include "following.h"
 #include "sqlitefile.h"
@@ -114,21 +115,19 @@ private slots:
     void sharedIdsStayInPlace();
 
 private:
-    QTemporaryDir dir;
+    CatalogueFolder dir;
     QString path;
 };
 
 void TestTrainsShapes::initTestCase()
 {
-    QVERIFY(dir.isValid());
-    qRegisterMetaType<QList<QPersistentModelIndex>>();
-    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+    registerModelSignalTypes();
 }
 
 void TestTrainsShapes::init()
 {
-    static int files = 0;
-    path = dir.filePath(QString("trains-%1.db").arg(++files));
+    QVERIFY(dir.begin());
+    path = dir->filePath("trains.db");
 }
 
 void TestTrainsShapes::shapeLearned_data()

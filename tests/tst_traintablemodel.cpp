@@ -1,3 +1,4 @@
+#include "cataloguefolder.h"
 #include "dbaccess.h"
 #include "debugcapture.h"
 #include "sqlitefile.h"
@@ -10,8 +11,6 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
-
-#include <memory>
 
 // The model's answers: headers, flags, the cells' values and roles, rows not yet announced.
 class TestTrainTableModel : public QObject
@@ -33,28 +32,24 @@ private slots:
     void rowWithoutRecord();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString path;
 };
 
 void TestTrainTableModel::initTestCase()
 {
-    qRegisterMetaType<QModelIndex>();
-    qRegisterMetaType<QVector<int>>();
-    qRegisterMetaType<QList<QPersistentModelIndex>>();
-    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+    registerModelSignalTypes();
 }
 
 void TestTrainTableModel::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder->isValid());
+    QVERIFY(folder.begin());
     path = folder->filePath("trains.db");
 }
 
 void TestTrainTableModel::cleanup()
 {
-    folder.reset();
+    folder.end();
 }
 
 void TestTrainTableModel::emptyFile()

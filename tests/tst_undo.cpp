@@ -1,3 +1,4 @@
+#include "cataloguefolder.h"
 #include "faultvfs.h"
 #include "modalscript.h"
 #include "sqlitefile.h"
@@ -109,7 +110,7 @@ private slots:
     void undoKeys();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString three;
 };
 
@@ -120,9 +121,8 @@ void TestUndo::initTestCase()
 
 void TestUndo::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    three = folder->filePath("three.db");
-    makeCatalogue(three, threeTrains());
+    QVERIFY(folder.begin());
+    three = folder.catalogue("three.db", threeTrains());
 }
 
 void TestUndo::cleanup()

@@ -1,6 +1,7 @@
 // The Undo history's limits, over real edits of a real file: past its count of steps or its
 // memory the oldest steps go, and what Undo names and does stays true.
 
+#include "cataloguefolder.h"
 #include "cellstep.h"
 #include "dbaccess.h"
 #include "sqlitefile.h"
@@ -32,24 +33,22 @@ private:
     std::unique_ptr<UndoStep> edit(TrainField field, const std::string &value);
     QVariant stored(TrainField field) const;
 
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString path;
     std::unique_ptr<DBAccess> db;
 };
 
 void TestUndoHistory::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder->isValid());
-    path = folder->filePath("one.db");
-    makeCatalogue(path, {{7, "OLD", 1, "Boxcar", 5, "old notes"}});
+    QVERIFY(folder.begin());
+    path = folder.catalogue("one.db", {{7, "OLD", 1, "Boxcar", 5, "old notes"}});
     db = std::make_unique<DBAccess>(path.toUtf8().constData(), false);
 }
 
 void TestUndoHistory::cleanup()
 {
     db.reset();
-    folder.reset();
+    folder.end();
 }
 
 std::unique_ptr<UndoStep> TestUndoHistory::edit(TrainField field, const std::string &value)

@@ -2,6 +2,7 @@
 // an Undo, another program's work while the question is open or before an Undo, and the
 // keys of Redo.
 
+#include "cataloguefolder.h"
 #include "followcontroller.h"
 #include "modalscript.h"
 #include "sqlitefile.h"
@@ -10,7 +11,6 @@
 #include "windowdriver.h"
 
 #include <QItemSelectionModel>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -57,15 +57,14 @@ private slots:
     void undoOfDeleteRefusedWithoutKey();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString path;
 };
 
 void TestUndoRedo::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    path = folder->filePath("five.db");
-    makeCatalogue(path, fiveTrains());
+    QVERIFY(folder.begin());
+    path = folder.catalogue("five.db", fiveTrains());
 }
 
 // While the question is open another program deletes the two records above the one asked

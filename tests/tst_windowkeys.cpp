@@ -1,3 +1,4 @@
+#include "cataloguefolder.h"
 #include "modalscript.h"
 #include "sqlitefile.h"
 #include "textredokeys.h"
@@ -8,8 +9,6 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -61,15 +60,14 @@ private slots:
     void focusBackAfterBox();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString three;
 };
 
 void TestWindowKeys::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
-    three = folder->filePath("three.db");
-    makeCatalogue(three, threeTrains());
+    QVERIFY(folder.begin());
+    three = folder.catalogue("three.db", threeTrains());
 }
 
 void TestWindowKeys::menuKeysOpenTheirWindows_data()

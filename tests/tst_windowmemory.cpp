@@ -1,3 +1,4 @@
+#include "cataloguefolder.h"
 #include "consistra.h"
 #include "modalscript.h"
 #include "settingsfolder.h"
@@ -66,20 +67,18 @@ private slots:
     void settingsThatCannotBeWritten();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder;
+    CatalogueFolder folder;
     QString catalogue(const QString &name);
 };
 
 void TestWindowMemory::init()
 {
-    folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder.begin());
 }
 
 QString TestWindowMemory::catalogue(const QString &name)
 {
-    const QString path = folder->filePath(name);
-    makeCatalogue(path, threeTrains());
-    return path;
+    return folder.catalogue(name, threeTrains());
 }
 
 void TestWindowMemory::recentAcrossTwoStarts()

@@ -2,11 +2,11 @@
 #define JOBPROGRESS_H
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
 
+class ExitQuestion;
 class QProgressDialog;
 class QWidget;
 
@@ -29,19 +29,9 @@ public:
 
     static bool anyRunning() { return running > 0; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    bool isExitKey(const QEvent *event) const;
-    void askToClose();
-
-    QPointer<QWidget> window;
     std::unique_ptr<QProgressDialog> progress;
-    QString title;
-    QString job;
-    bool asking = false;
-    bool closeAfter = false;
+    std::unique_ptr<ExitQuestion> exitQuestion;
     static int running;
 };
 

@@ -114,6 +114,7 @@ void PasteCommand::paste(DBAccess &db, const std::vector<QStringList> &block)
     }
 
     const ShownRows shown(table);
+    const TrainTableModel *trains = trainModel(table);
     const int shownRows = model->rowCount();
     std::vector<BlockRow> rows;
     rows.reserve(block.size());
@@ -122,9 +123,10 @@ void PasteCommand::paste(DBAccess &db, const std::vector<QStringList> &block)
         BlockRow written;
         if (row < shownRows) {
             written.listRow = shown.listRow(row);
-            if (written.listRow < 0 || written.listRow >= db.getListSize())
+            const TrainRecord *record = trains ? trains->record(written.listRow) : nullptr;
+            if (!record)
                 return;
-            written.id = db.record(written.listRow)->getId();
+            written.id = record->getId();
         } else {
             written.added = true;
         }

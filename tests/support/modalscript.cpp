@@ -16,6 +16,20 @@ QString cleanAbsolute(const QString &path)
 
 } // namespace
 
+void closeAfterStep(QWidget *shown, QWidget *window, bool byKey)
+{
+    // Queued, so that what the close brings up is the next step's.
+    QMetaObject::invokeMethod(
+        shown,
+        [byKey, window, shown] {
+            if (byKey)
+                QTest::keyClick(shown, Qt::Key_Q, Qt::ControlModifier);
+            else
+                window->close();
+        },
+        Qt::QueuedConnection);
+}
+
 std::function<void(QWidget *)> noteBox(BoxSeen *seen, QMessageBox::StandardButton answer)
 {
     return [seen, answer](QWidget *window) {

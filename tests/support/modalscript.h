@@ -35,6 +35,10 @@ struct FileDialogSeen
 // any other window or when the box has no such button.
 std::function<void(QWidget *)> noteBox(BoxSeen *seen, QMessageBox::StandardButton answer);
 
+// For a ModalScript step on the dialog shown: once the step is over, as the user would, the
+// window is closed, by Ctrl+Q on that dialog or by the window's own close.
+void closeAfterStep(QWidget *shown, QWidget *window, bool byKey);
+
 // Answers the modal windows (file dialogs, message boxes, dialogs) that the code under test
 // opens, one step per window in the order they appear. A timer polls for the active modal
 // widget, so the steps run inside the nested event loop of exec().

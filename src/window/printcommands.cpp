@@ -1,6 +1,7 @@
 #include "printcommands.h"
 
 #include "errorbox.h"
+#include "exitquestion.h"
 #include "inventoryjob.h"
 #include "jobprogress.h"
 
@@ -86,6 +87,16 @@ void PrintCommands::printInventory()
     preview.layout()->addWidget(&note);
     previewNote = &note;
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, &PrintCommands::paintInventory);
+    // The preview is a step of the print: the window's close and its Exit keys, which its
+    // modality would drop, ask as they do while the pages are painted.
+    ExitQuestion exitQuestion(window, "Print", "the print");
+    connect(&exitQuestion, &ExitQuestion::cancelRequested, &preview, [&preview] {
+        // The print dialog the preview opened goes first, unprinted.
+        for (QDialog *dialog : preview.findChildren<QDialog *>())
+            if (dialog->isVisible())
+                dialog->reject();
+        preview.reject();
+    });
     preview.exec();
     previewNote = nullptr;
 }
