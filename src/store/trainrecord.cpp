@@ -1,8 +1,18 @@
 #include "trainrecord.h"
 
+#include "recordpool.h"
+
+#include <new>
 #include <utility>
 
 namespace {
+
+// Never destroyed: a record may outlive every other static object.
+RecordPool &pool()
+{
+    static RecordPool *records = new RecordPool(sizeof(TrainRecord), 1024);
+    return *records;
+}
 
 std::string textOrEmpty(const char *text)
 {
@@ -61,4 +71,22 @@ void TrainRecord::setCost(StoredNumber value)
 void TrainRecord::setNotes(std::string value)
 {
     notes = std::move(value);
+}
+
+void *TrainRecord::operator new(size_t bytes)
+{
+    // The class is final: every record has its size.
+    if (bytes != sizeof(TrainRecord))
+        throw std::bad_alloc();
+    return pool().allocate();
+}
+
+void TrainRecord::operator delete(void *record) noexcept
+{
+    pool().release(record);
+}
+
+size_t TrainRecord::pooled()
+{
+    return pool().inUse();
 }

@@ -3,14 +3,21 @@
 
 #include "storednumber.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 // One piece of rolling stock: the in-memory image of one row of Trains, its numbers as the
 // file stores them. A plain value holder; only DBAccess writes it back to the file.
-class TrainRecord
+class TrainRecord final
 {
 public:
+    // Records are many and alike: they share large blocks instead of one allocation each.
+    static void *operator new(size_t bytes);
+    static void operator delete(void *record) noexcept;
+    // How many slots of the pool are in use, for tests.
+    static size_t pooled();
+
     // Null texts are held as empty texts.
     TrainRecord(int32_t id, const char *reportingMark, StoredNumber roadNumber, const char *type,
                 StoredNumber cost, const char *notes);
