@@ -93,7 +93,7 @@ void DBAccess::load(int64_t estimate)
         if (loaded.size() >= maxRows)
             throw failure("Can't read from database: %1", "Trains holds too many rows");
         StoredCost cost;
-        loaded.push_back(TrainsTable::decode(query, &cost).record());
+        loaded.push_back(TrainsTable::decodeRecord(query, &cost));
         read.addRow(cost);
         watch.readRow();
     }

@@ -14,18 +14,29 @@ RecordPool &pool()
     return *records;
 }
 
-std::string textOrEmpty(const char *text)
+std::string_view textOrEmpty(const char *text)
 {
-    return text ? std::string(text) : std::string();
+    return text ? std::string_view(text) : std::string_view();
 }
 
 } // namespace
 
 TrainRecord::TrainRecord(int32_t id, const char *reportingMark, StoredNumber roadNumber,
                          const char *type, StoredNumber cost, const char *notes)
-    : reportingMark(textOrEmpty(reportingMark)),
+    : notes(textOrEmpty(notes)),
+      reportingMark(textOrEmpty(reportingMark)),
       type(textOrEmpty(type)),
-      notes(textOrEmpty(notes)),
+      roadNumber(std::move(roadNumber)),
+      cost(std::move(cost)),
+      id(id)
+{
+}
+
+TrainRecord::TrainRecord(int32_t id, std::string_view reportingMark, StoredNumber roadNumber,
+                         std::string_view type, StoredNumber cost, std::string_view notes)
+    : notes(notes),
+      reportingMark(reportingMark),
+      type(type),
       roadNumber(std::move(roadNumber)),
       cost(std::move(cost)),
       id(id)
@@ -34,9 +45,9 @@ TrainRecord::TrainRecord(int32_t id, const char *reportingMark, StoredNumber roa
 
 TrainRecord::TrainRecord(int32_t id, std::string reportingMark, StoredNumber roadNumber,
                          std::string type, StoredNumber cost, std::string notes)
-    : reportingMark(std::move(reportingMark)),
-      type(std::move(type)),
-      notes(std::move(notes)),
+    : notes(std::move(notes)),
+      reportingMark(reportingMark),
+      type(type),
       roadNumber(std::move(roadNumber)),
       cost(std::move(cost)),
       id(id)
@@ -50,7 +61,7 @@ int32_t TrainRecord::getId() const
 
 void TrainRecord::setReportingMark(std::string value)
 {
-    reportingMark = std::move(value);
+    reportingMark = SharedText(value);
 }
 
 void TrainRecord::setRoadNumber(StoredNumber value)
@@ -60,7 +71,7 @@ void TrainRecord::setRoadNumber(StoredNumber value)
 
 void TrainRecord::setType(std::string value)
 {
-    type = std::move(value);
+    type = SharedText(value);
 }
 
 void TrainRecord::setCost(StoredNumber value)

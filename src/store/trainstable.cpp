@@ -304,6 +304,13 @@ int64_t TrainsTable::insertNew() const
     return id;
 }
 
+std::unique_ptr<TrainRecord> TrainsTable::decodeRecord(const Statement &row, StoredCost *cost)
+{
+    RowImage image = decode(row, cost);
+    return std::make_unique<TrainRecord>(image.id, image.reportingMark, std::move(image.roadNumber),
+                                         image.type, std::move(image.cost), image.notes);
+}
+
 StoredCost TrainsTable::storedCost(const Statement &row, int column)
 {
     const int type = row.columnType(column);

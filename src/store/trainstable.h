@@ -8,6 +8,7 @@
 #include "trainsshape.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ public:
 
     // One row of a select above; cost, if asked, is the Cost as stored.
     static RowImage decode(const Statement &row, StoredCost *cost = nullptr);
+    // The same as a record of its own.
+    static std::unique_ptr<TrainRecord> decodeRecord(const Statement &row, StoredCost *cost);
     static StoredCost storedCost(const Statement &row, int column);
 
 private:
