@@ -19,6 +19,8 @@ const size_t longestShared = 64;
 // not build a table as large as the list.
 const size_t mostShared = 1 << 16;
 
+static_assert(alignof(Entry) <= alignof(void *), "the pool aligns its slots as pointers");
+
 Entry emptyText {std::string(), 0, 0};
 
 uint32_t hashOf(std::string_view bytes)

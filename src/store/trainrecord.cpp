@@ -7,6 +7,8 @@
 
 namespace {
 
+static_assert(alignof(TrainRecord) <= alignof(void *), "the pool aligns its slots as pointers");
+
 // Never destroyed: a record may outlive every other static object.
 RecordPool &pool()
 {
