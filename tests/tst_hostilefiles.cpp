@@ -242,8 +242,9 @@ void TestHostileFiles::openedThroughWindow_data()
         << int(Hostile::WideRow) << "Trains holds a value larger than 100 MB";
     QTest::newRow("view calling a sleeping function")
         << int(Hostile::SleepingView) << "unsafe use of sleep_ms()";
-    // The count finds the damage first, as for any damaged file.
-    QTest::newRow("damaged page") << int(Hostile::DamagedPage) << "No records";
+    // The open's read finds the damage, as for any damaged file.
+    QTest::newRow("damaged page") << int(Hostile::DamagedPage)
+                                  << "Can't read from database: database disk image is malformed";
     QTest::newRow("trigger deleting the other rows")
         << int(Hostile::SweepingTrigger) << "unsafe use of sleep_ms()";
 }
@@ -309,7 +310,7 @@ void TestHostileFiles::openedThroughWindow()
     if (Hostile(kind) == Hostile::EndlessView) {
         QVERIFY2(seen.startsWith("notOpenedBox "), qPrintable(seen));
         // Past about a second, what is being read.
-        QVERIFY2(dialogSaid.startsWith("Reading trains.db: Counting the records"),
+        QVERIFY2(dialogSaid.startsWith("Reading trains.db: Reading the records"),
                  qPrintable(dialogSaid));
         QVERIFY2(dialogAfter >= 900, qPrintable(QString::number(dialogAfter)));
     }

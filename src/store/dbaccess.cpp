@@ -51,15 +51,12 @@ void DBAccess::open(bool create, OpenObserver *observer)
     ReadWatch::Open reading(watch, observer);
     if (create && sqlite3_exec(db, TrainsTable::createSql, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw sqliteFailure("Can't create database: %1", db);
-    // The count and the rows must come from one moment of the file: another program's
-    // commit in between would leave the list short of the count or beyond it.
+    // The shape, the rows and the figures they give must come from one moment of the file,
+    // whatever other programs commit meanwhile.
     Transaction transaction(connection, Transaction::Read);
-    watch.reading("Counting the records");
-    loadedCount = getRecordCount();
     watch.reading("Looking at the table");
     table.learnShape();
-    watch.reading("Reading the records", loadedCount);
-    load(loadedCount);
+    load(table.sizeEstimate());
     // A sum that the rows could not give (a real Cost) is asked under the same bound.
     watch.reading("Adding up the costs");
     Totals figures = totals.kept();
@@ -83,26 +80,29 @@ void DBAccess::setListener(RecordListListener *listener)
     records.setListener(listener);
 }
 
-void DBAccess::load(int count)
+void DBAccess::load(int64_t estimate)
 {
+    watch.reading("Reading the records", estimate, true);
     RecordList::List loaded;
-    loaded.reserve(static_cast<size_t>(std::max(count, 0)));
+    if (estimate > 0)
+        loaded.reserve(static_cast<size_t>(std::min<int64_t>(estimate, maxRows)));
     Totals read;
     Statement query = table.selectAll();
     int result;
     while ((result = query.step()) == SQLITE_ROW) {
-        if (static_cast<int>(loaded.size()) >= count)
-            throw sqliteFailure("Can't read from database: %1", connection.handle());
+        if (loaded.size() >= maxRows)
+            throw failure("Can't read from database: %1", "Trains holds too many rows");
         StoredCost cost;
-        loaded.push_back(TrainsTable::decode(query, &cost).record());
+        loaded.push_back(TrainsTable::decodeRecord(query, &cost));
         read.addRow(cost);
         watch.readRow();
     }
-    if (result != SQLITE_DONE || static_cast<int>(loaded.size()) != count)
+    if (result != SQLITE_DONE)
         throw sqliteFailure("Can't read from database: %1", connection.handle());
-    // The count was asked in the same transaction; the sum comes with the rows.
-    if (totals.kept().countKnown())
-        totals.read(read, connection.dataVersion());
+    // A guess far above the rows would keep its room for as long as the list lives.
+    if (loaded.capacity() / 2 > loaded.size())
+        loaded.shrink_to_fit();
+    totals.read(read, connection.dataVersion());
     records.reset(std::move(loaded));
 }
 

@@ -39,6 +39,8 @@ public:
     static constexpr int defaultLockTimeout = LockPolicy::defaultTimeout;
     // The longest that one step of a follow reads: past it, the file is not followed.
     static constexpr int defaultFollowBudget = 1000;
+    // Rows are counted and placed by int.
+    static constexpr size_t maxRows = 0x7fffffff;
 
     // Opens the file (or creates it and its table); throws DBException on any failure,
     // leaving nothing open. onLockWait runs when a command starts waiting for a lock;
@@ -132,7 +134,8 @@ private:
     friend class BlockWrite;
 
     void open(bool create, OpenObserver *observer);
-    void load(int count);
+    // Every row, with the count and the sum they give; estimate (or -1) only makes room.
+    void load(int64_t estimate);
     // Runs work, which gives the number of rows its own statements changed, as one
     // FileChange under the action's Command.
     void write(const std::function<int64_t()> &work);
@@ -161,7 +164,6 @@ private:
     ChangeRecorder *recorder = nullptr;
     // The last command found another connection's commit: the next follow reads it.
     bool changedElsewhere = false;
-    int loadedCount = 0;
     int followBudget = defaultFollowBudget;
     bool followRanOut = false;
     std::string slowFailure;

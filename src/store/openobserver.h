@@ -15,6 +15,8 @@ public:
         const char *what = "";
         int64_t done = 0;
         int64_t total = -1;
+        // The total is a guess, which the rows read may fall short of or pass.
+        bool estimated = false;
     };
 
     virtual ~OpenObserver() = default;

@@ -46,9 +46,9 @@ int ReadWatch::check()
     return 0;
 }
 
-void ReadWatch::reading(const char *what, int64_t total)
+void ReadWatch::reading(const char *what, int64_t total, bool guessed)
 {
-    progress = {what, 0, total};
+    progress = {what, 0, total, guessed && total >= 0};
 }
 
 ReadWatch::Open::Open(ReadWatch &watch, OpenObserver *observer) : watch(watch)

@@ -51,8 +51,8 @@ public:
         std::chrono::steady_clock::time_point outer;
     };
 
-    // What the open reads now, for its observer.
-    void reading(const char *what, int64_t total = -1);
+    // What the open reads now, for its observer; total only estimated if guessed.
+    void reading(const char *what, int64_t total = -1, bool guessed = false);
     void readRow() { ++progress.done; }
     // The observer said the open is no longer wanted.
     bool cancelled() const { return stopped; }

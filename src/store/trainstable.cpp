@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <utility>
@@ -84,6 +85,7 @@ void TrainsTable::learnShape()
 {
     sqlite3 *db = connection.handle();
     kind = TrainsShape::OtherRowid;
+    rowid.clear();
     {
         Statement type(db,
                        "SELECT type FROM sqlite_master WHERE name = 'Trains' COLLATE NOCASE "
@@ -114,13 +116,13 @@ void TrainsTable::learnShape()
     }
     // A name for the rowid that no column of the user's takes; without one the rowid cannot
     // be asked for, and whether there is one does not matter.
-    for (const char *rowid : {"_rowid_", "rowid", "oid"}) {
+    for (const char *alias : {"_rowid_", "rowid", "oid"}) {
         bool taken = false;
         for (const std::string &name : names)
-            taken = taken || sameName(name, rowid);
+            taken = taken || sameName(name, alias);
         if (taken)
             continue;
-        const std::string probe = std::string("SELECT ") + rowid + " FROM Trains LIMIT 0";
+        const std::string probe = std::string("SELECT ") + alias + " FROM Trains LIMIT 0";
         try {
             Statement asked(db, probe.c_str());
         } catch (const DBException &e) {
@@ -129,6 +131,7 @@ void TrainsTable::learnShape()
             kind = TrainsShape::WithoutRowid;
             return;
         }
+        rowid = alias;
         break;
     }
     // An INTEGER PRIMARY KEY of one column is the rowid, unless SQLite keeps an index for it
@@ -143,6 +146,27 @@ void TrainsTable::learnShape()
     if (result != SQLITE_DONE)
         throw sqliteFailure("Can't read from database: %1", db);
     kind = TrainsShape::TrainIdIsRowid;
+}
+
+int64_t TrainsTable::sizeEstimate() const
+{
+    // Only a rowid gives its largest value without a walk through the table.
+    if (rowid.empty())
+        return -1;
+    sqlite3 *db = connection.handle();
+    auto asked = [db](const std::string &sql) {
+        Statement query(db, sql.c_str());
+        if (query.step() != SQLITE_ROW)
+            throw sqliteFailure("Can't read from database: %1", db);
+        return query.columnInt64(0);
+    };
+    const int64_t largest = asked("SELECT MAX(" + rowid + ") FROM Trains");
+    // A row takes some bytes of the file, so the file bounds the guess: a few rows of huge
+    // rowids must not make room for billions.
+    const int64_t pages = asked("PRAGMA page_count");
+    const int64_t pageBytes = asked("PRAGMA page_size");
+    const int64_t bound = pages > 0 && pageBytes > 0 ? pages * (pageBytes / minimumRowBytes) : 0;
+    return std::max<int64_t>(0, std::min(largest, bound));
 }
 
 Statement TrainsTable::selectAll() const
@@ -278,6 +302,13 @@ int64_t TrainsTable::insertNew() const
     if (!fitsInt32(id))
         throw tooWide(format, id, "the new ");
     return id;
+}
+
+std::unique_ptr<TrainRecord> TrainsTable::decodeRecord(const Statement &row, StoredCost *cost)
+{
+    RowImage image = decode(row, cost);
+    return std::make_unique<TrainRecord>(image.id, image.reportingMark, std::move(image.roadNumber),
+                                         image.type, std::move(image.cost), image.notes);
 }
 
 StoredCost TrainsTable::storedCost(const Statement &row, int column)

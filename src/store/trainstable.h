@@ -8,6 +8,7 @@
 #include "trainsshape.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ public:
     TrainsShape shape() const { return kind; }
     // Only where train_id is the rowid can a read go on where the last part of it ended.
     bool readsInParts() const { return kind == TrainsShape::TrainIdIsRowid; }
+
+    // A guess at the number of rows, to make room for a read of them all: never below 0 nor
+    // far above what the file can hold, and -1 where no guess is cheap (a view, WITHOUT
+    // ROWID). Only ever a guess: other tools choose their rowids freely.
+    int64_t sizeEstimate() const;
 
     // Every row, ORDER BY train_id.
     Statement selectAll() const;
@@ -53,11 +59,18 @@ public:
 
     // One row of a select above; cost, if asked, is the Cost as stored.
     static RowImage decode(const Statement &row, StoredCost *cost = nullptr);
+    // The same as a record of its own.
+    static std::unique_ptr<TrainRecord> decodeRecord(const Statement &row, StoredCost *cost);
     static StoredCost storedCost(const Statement &row, int column);
 
 private:
+    // No row of a table takes fewer bytes of its file than this.
+    static constexpr int minimumRowBytes = 8;
+
     Connection &connection;
     TrainsShape kind = TrainsShape::OtherRowid;
+    // A name by which SQL reaches the rowid; empty where there is none.
+    std::string rowid;
 };
 
 // A Cost as the running totals take it.

@@ -28,7 +28,9 @@ bool OpenProgress::stillWanted(const Progress &progress)
     // A bar only for a known number of rows; a count under way just moves.
     const bool counted = progress.total > 0 && progress.total <= std::numeric_limits<int>::max();
     if (counted)
-        label += QString(", %1 of %2").arg(progress.done).arg(progress.total);
+        label += QString(progress.estimated ? ", %1 of about %2" : ", %1 of %2")
+                     .arg(progress.done)
+                     .arg(progress.total);
     dialog->setLabelText(label + "...");
     dialog->setRange(0, counted ? static_cast<int>(progress.total) : 0);
     dialog->setValue(counted ? static_cast<int>(std::min(progress.done, progress.total)) : 0);

@@ -121,8 +121,8 @@ void TestFaultsFiles::foreignFile_data()
     QTest::addColumn<QString>("openError");
     // What an edit, New Record and Delete Selected say; none: they go through.
     QTest::addColumn<QStringList>("changeErrors");
-    // The count runs first; when its step fails the store has only "No records" to say.
-    const QString malformed = "No records";
+    // The open's read finds the damage and says what SQLite found.
+    const QString malformed = "Can't read from database: database disk image is malformed";
     const QStringList none;
     QTest::newRow("cut off half-way")
         << "cut"
