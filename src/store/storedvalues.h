@@ -45,6 +45,16 @@ public:
     // The value as a record's number holds it.
     StoredNumber number(size_t value) const;
 
+    // The values as raw bytes, for a copy that this same program reads back (a file of its
+    // own while a step of Undo is kept outside memory); the texts' bytes apart.
+    std::string_view valueBytes() const;
+    std::string_view textBytes() const { return arena; }
+    // Room for the raw bytes of values and texts of those sizes, in place of what it holds,
+    // for them to be read into; false when valueBytes cannot be raw values.
+    bool makeRoom(size_t valueBytes, size_t textBytes, char **values, char **texts);
+    // Every value read so has a type and its bytes inside the texts.
+    bool whole() const;
+
 private:
     struct Cell
     {
