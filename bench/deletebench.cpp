@@ -152,8 +152,8 @@ int main(int argc, char *argv[])
             rounds = args[i + 1].toInt();
     }
     check(!catalogueDir.isEmpty(), "usage: consistra_deletebench --catalogues <dir>");
-    std::printf("| %-9s | %-14s | %9s | %9s | %6s | %9s | %9s | %6s |\n", "rows", "sorted by",
-                "peak MB", "file MB", "x file", "delete ms", "floor ms", "ratio");
+    std::printf("| %-9s | %-14s | %9s | %9s | %6s | %9s | %9s | %9s | %6s |\n", "rows", "sorted by",
+                "grown MB", "file MB", "x file", "peak MB", "delete ms", "floor ms", "ratio");
     for (int rows : sizes) {
         const QString source = catalogue(rows);
         const double file = static_cast<double>(QFileInfo(source).size());
@@ -174,12 +174,14 @@ int main(int argc, char *argv[])
                 }
             }
             const double grown = best.peak - best.before;
-            std::printf("| %9d | %-14s | %9.0f | %9.0f | %6.2f | %9.0f | %9.0f | %6.2f |\n", rows,
-                        sortBy, grown / 1e6, file / 1e6, grown / file, best.seconds * 1e3,
-                        floor * 1e3, best.seconds / floor);
+            std::printf("| %9d | %-14s | %9.0f | %9.0f | %6.2f | %9.0f | %9.0f | %9.0f | %6.2f |\n",
+                        rows, sortBy, grown / 1e6, file / 1e6, grown / file, best.peak / 1e6,
+                        best.seconds * 1e3, floor * 1e3, best.seconds / floor);
             std::fflush(stdout);
         }
     }
-    std::printf("goals: peak <= 3.0x the file, time <= 1.5x the floor\n");
+    std::printf("grown: the peak during the Delete minus the resident size just before; peak: the\n"
+                "whole process's peak during the Delete. Goals: grown <= 3.0x the file, time <=\n"
+                "1.5x the floor.\n");
     return 0;
 }

@@ -82,8 +82,9 @@ void TestUndoFile::init()
     path = folder->filePath("many.db");
     QVector<TrainRow> rows;
     for (int row = 0; row < rowCount; ++row) {
-        TrainRow train {row * 3 + 1, QString("M%1").arg(row), row * 7, "Boxcar", row % 5,
-                        QString("notes of %1 ").repeated(row % 4 + 1).arg(row)};
+        TrainRow train {row * 3 + 1, QString("M%1").arg(row),
+                        row * 7,     "Boxcar",
+                        row % 5,     QString("notes of %1 ").repeated(row % 4 + 1).arg(row)};
         // Values of every kind, as another tool may store them.
         if (row == 1)
             train.notes = QVariant();
@@ -147,7 +148,8 @@ void TestUndoFile::largeStepKeptInFile()
     // In the system's temporary folder, nothing beside the catalogue.
     QCOMPARE(QFileInfo(stepFile).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList({"many.db"}));
-    QVERIFY2(recorder->last->memoryBytes() < 1024, QByteArray::number(qulonglong(recorder->last->memoryBytes())));
+    QVERIFY2(recorder->last->memoryBytes() < 1024,
+             QByteArray::number(qulonglong(recorder->last->memoryBytes())));
     QCOMPARE(history->undoName(), QString("Delete of %1 Records").arg(rowCount));
     QCOMPARE(SqliteFile(path).value("SELECT count(*) FROM Trains").toInt(), 0);
 

@@ -34,8 +34,8 @@ StepFile::~StepFile() = default;
 
 bool StepFile::keep(const std::vector<const StoredValues *> &values)
 {
-    auto written = std::make_unique<QTemporaryFile>(QDir::tempPath()
-                                                    + "/consistra-undo-XXXXXX.tmp");
+    auto written
+        = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/consistra-undo-XXXXXX.tmp");
     if (!written->open())
         return false;
     std::vector<Part> kept;
