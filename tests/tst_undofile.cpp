@@ -148,6 +148,8 @@ void TestUndoFile::largeStepKeptInFile()
     // In the system's temporary folder, nothing beside the catalogue.
     QCOMPARE(QFileInfo(stepFile).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList({"many.db"}));
+    QVERIFY(recorder->last->valuesWritten());
+    QVERIFY(QFileInfo(stepFile).size() > 0);
     QVERIFY2(recorder->last->memoryBytes() < 1024,
              QByteArray::number(qulonglong(recorder->last->memoryBytes())));
     QCOMPARE(history->undoName(), QString("Delete of %1 Records").arg(rowCount));

@@ -43,18 +43,26 @@ bool RowsStep::keepInFile()
     if (file)
         return true;
     auto kept = std::make_unique<StepFile>();
-    if (!kept->keep({&rows, &extra.values}))
+    std::vector<StoredValues> values;
+    values.push_back(std::move(rows));
+    values.push_back(std::move(extra.values));
+    if (!kept->keep(values)) {
+        rows = std::move(values[0]);
+        extra.values = std::move(values[1]);
         return false;
+    }
     file = std::move(kept);
-    // Moved from, not assigned to: an assignment could keep the texts' room.
-    const StoredValues goneRows(std::move(rows));
-    const StoredValues goneExtra(std::move(extra.values));
     return true;
 }
 
 QString RowsStep::fileName() const
 {
     return file ? file->fileName() : QString();
+}
+
+bool RowsStep::valuesWritten() const
+{
+    return file && file->written();
 }
 
 void RowsStep::withValues(
@@ -64,10 +72,17 @@ void RowsStep::withValues(
         work(rows, extra);
         return;
     }
-    StoredValues read;
-    ExtraValues readExtra {extra.names, {}};
-    file->read({&read, &readExtra.values});
-    work(read, readExtra);
+    file->use([&](const std::vector<StoredValues *> &values) {
+        // The other columns' values take their place beside their names for the time of it.
+        struct Lent
+        {
+            StoredValues &mine;
+            StoredValues &lent;
+            ~Lent() { std::swap(mine, lent); }
+        } lent {extra.values, *values[1]};
+        std::swap(lent.mine, lent.lent);
+        work(*values[0], extra);
+    });
 }
 
 StepPlace RowsStep::putBack(DBAccess &db)

@@ -32,6 +32,8 @@ public:
     bool keepInFile() override;
     // The temporary file the values are kept in, empty while they are in memory.
     QString fileName() const;
+    // The values have left memory for that file; waits until they are written.
+    bool valuesWritten() const;
 
 private:
     StepPlace putBack(DBAccess &db);

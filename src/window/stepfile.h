@@ -1,17 +1,21 @@
 #ifndef STEPFILE_H
 #define STEPFILE_H
 
+#include "storedvalues.h"
+
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QTemporaryFile;
-class StoredValues;
+class QThread;
 
 // The values of one step of Undo kept in a temporary file of its own, in the system's
 // temporary folder, never beside the catalogue: a step too large for the history's memory.
-// The file goes with this object.
+// They are written by a thread of their own, so that the command that made the step does not
+// wait for the disk, and leave memory once written. The file goes with this object.
 class StepFile
 {
 public:
@@ -20,12 +24,18 @@ public:
     StepFile(const StepFile &) = delete;
     StepFile &operator=(const StepFile &) = delete;
 
-    // Writes the values one after the other; false, with no file left, when that fails.
-    bool keep(const std::vector<const StoredValues *> &values);
-    // Reads them back in the same order into values; throws DBException when the file
-    // cannot be read or no longer holds what was written.
-    void read(const std::vector<StoredValues *> &values) const;
+    // Takes the values and starts writing them; false, with the values left as they were and
+    // no file, when the file cannot be made.
+    bool keep(std::vector<StoredValues> &values);
+    // Runs work over the values in the order kept, read back from the file (or from memory
+    // where writing failed); throws DBException when the file no longer holds them. work may
+    // move the values about but leaves them as they were.
+    void use(const std::function<void(const std::vector<StoredValues *> &)> &work);
+    // Waits until the values are written.
+    void finish();
     QString fileName() const;
+    // The values have left memory for the file.
+    bool written();
 
 private:
     struct Part
@@ -34,8 +44,15 @@ private:
         qint64 textBytes;
     };
 
+    void write();
+    void read(std::vector<StoredValues> &values) const;
+
     std::unique_ptr<QTemporaryFile> file;
+    std::unique_ptr<QThread> writer;
+    // Until written; kept where the writing failed.
+    std::vector<StoredValues> held;
     std::vector<Part> parts;
+    bool writeOk = false;
 };
 
 #endif // STEPFILE_H
