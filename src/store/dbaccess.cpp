@@ -324,7 +324,7 @@ void DBAccess::deleteRecords(const std::vector<int> &rows, OpenObserver *observe
         ids.push_back(records.at(row)->getId());
     std::sort(ids.begin(), ids.end());
     StoredValues deleted;
-    deleted.reserve(ids.size() * StepWriter::rowColumns);
+    deleted.reserve(ids.size() * StepWriter::rowColumns, StepWriter::textBytes(records, sorted));
     ExtraValues extra;
 
     ReadWatch::Open watching(watch, observer);
