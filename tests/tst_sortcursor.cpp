@@ -55,15 +55,21 @@ void TestSortCursor::clickHeader(WindowDriver &driver, int column)
 void TestSortCursor::waitCursorWhileSorting_data()
 {
     QTest::addColumn<int>("clicks");
+    QTest::addColumn<QString>("menuEntry");
     QTest::addColumn<QStringList>("costs");
-    QTest::newRow("up") << 1 << QStringList({"0", "20", "20", "300", "300", "65535"});
-    QTest::newRow("down") << 2 << QStringList({"65535", "300", "300", "20", "20", "0"});
-    QTest::newRow("the list's order again") << 3 << QStringList();
+    const QStringList up {"0", "20", "20", "300", "300", "65535"};
+    const QStringList down {"65535", "300", "300", "20", "20", "0"};
+    QTest::newRow("up") << 1 << QString() << up;
+    QTest::newRow("down") << 2 << QString() << down;
+    QTest::newRow("the list's order again") << 3 << QString() << QStringList();
+    QTest::newRow("down from the menu") << 0 << "actionSort_Cost_Descending" << down;
+    QTest::newRow("list order from the menu") << 1 << "actionSort_List_Order" << QStringList();
 }
 
 void TestSortCursor::waitCursorWhileSorting()
 {
     QFETCH(int, clicks);
+    QFETCH(QString, menuEntry);
     QFETCH(QStringList, costs);
 
     WindowDriver driver;
@@ -73,17 +79,20 @@ void TestSortCursor::waitCursorWhileSorting()
         listOrder << driver.row(row).at(2);
     if (costs.isEmpty())
         costs = listOrder;
-    for (int click = 1; click < clicks; ++click)
+    const int before = menuEntry.isEmpty() ? clicks - 1 : clicks;
+    for (int click = 0; click < before; ++click)
         clickHeader(driver, 2);
     // What the cursor was while the table's rows moved.
     QList<int> during;
     QObject::connect(driver.model(), &QAbstractItemModel::layoutChanged,
                      [&during] { during << cursorShape(); });
     QCOMPARE(cursorShape(), -1);
-    clickHeader(driver, 2);
-    QVERIFY(!during.isEmpty());
-    for (int shape : during)
-        QCOMPARE(shape, int(Qt::WaitCursor));
+    if (menuEntry.isEmpty())
+        clickHeader(driver, 2);
+    else
+        driver.trigger(qPrintable(menuEntry));
+    // Sorted once, not once more by the view itself.
+    QCOMPARE(during, QList<int>({int(Qt::WaitCursor)}));
     QCOMPARE(cursorShape(), -1);
     QStringList shown;
     for (int row = 0; row < driver.model()->rowCount(); ++row)

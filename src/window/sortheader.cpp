@@ -5,6 +5,7 @@
 #include "waitcursor.h"
 
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTableView>
 
@@ -48,10 +49,10 @@ void SortHeader::sortBy(int wanted, Qt::SortOrder direction)
 {
     if (wanted == proxy.sortColumn() && (wanted < 0 || direction == proxy.sortOrder()))
         return;
-    choosing = true;
-    // The view sorts the proxy when the indicator moves.
-    table->sortByColumn(wanted, direction);
-    choosing = false;
+    const QScopedValueRollback<bool> chosen(choosing, true);
+    // The proxy is sorted when the indicator moves, once: the view's sortByColumn would sort
+    // it once more itself.
+    header->setSortIndicator(wanted, direction);
 }
 
 void SortHeader::indicatorChanged(int clicked, Qt::SortOrder now)
