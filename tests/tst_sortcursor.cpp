@@ -3,6 +3,7 @@
 
 #include "sixtrains.h"
 #include "sqlitefile.h"
+#include "watchedmodel.h"
 #include "windowdriver.h"
 
 #include <QGuiApplication>
@@ -74,6 +75,7 @@ void TestSortCursor::waitCursorWhileSorting()
 
     WindowDriver driver;
     QVERIFY(driver.open(six));
+    WatchedModel watch(driver.model());
     QStringList listOrder;
     for (int row = 0; row < driver.model()->rowCount(); ++row)
         listOrder << driver.row(row).at(2);
@@ -104,6 +106,7 @@ void TestSortCursor::cursorBackAfterFailure()
 {
     WindowDriver driver;
     QVERIFY(driver.open(six));
+    WatchedModel watch(driver.model());
     // After the view's own handling of the new order, so that only the sort's caller is hit.
     QObject::connect(driver.model(), &QAbstractItemModel::layoutChanged,
                      [] { throw std::runtime_error("the sort failed"); });
