@@ -2,6 +2,8 @@
 // file of its own, in the system's temporary folder: Undo and Redo of it restore the file
 // exactly, and the temporary file goes with the step.
 
+#include "blockstep.h"
+#include "blockwrite.h"
 #include "changerecorder.h"
 #include "dbaccess.h"
 #include "rowsstep.h"
@@ -63,6 +65,7 @@ private slots:
     void fileGoesWithStep_data();
     void fileGoesWithStep();
     void smallStepStaysInMemory();
+    void largePasteKeptInFile();
 
 private:
     // Deletes every record; the temporary file of its step.
@@ -228,6 +231,45 @@ void TestUndoFile::smallStepStaysInMemory()
     QVERIFY(deleteAll().isEmpty());
     history->undo(*db);
     QCOMPARE(SqliteFile(path).value("SELECT count(*) FROM Trains").toInt(), rowCount);
+}
+
+void TestUndoFile::largePasteKeptInFile()
+{
+    const QString all = "SELECT *, typeof(Notes) FROM Trains ORDER BY train_id";
+    const QVector<QVariantList> before = SqliteFile(path).rows(all);
+    db = std::make_unique<DBAccess>(path.toUtf8().constData(), false);
+    // Every record's Notes and a record added, as a paste of a long block writes them.
+    std::vector<BlockRow> rows;
+    for (int row = 0; row < db->getListSize(); ++row) {
+        CellValue pasted;
+        pasted.kind = CellValue::Kind::Text;
+        pasted.text = "pasted " + std::to_string(row);
+        rows.push_back({false, row, db->record(row)->getId(), {{TrainField::Notes, pasted}}});
+    }
+    CellValue mark;
+    mark.kind = CellValue::Kind::Text;
+    mark.text = "ADDED";
+    rows.push_back({true, -1, 0, {{TrainField::ReportingMark, mark}}});
+    BlockChange change;
+    BlockWrite::write(*db, rows, change);
+    const QVector<QVariantList> pasted = SqliteFile(path).rows(all);
+    QCOMPARE(pasted.size(), rowCount + 1);
+
+    auto step = std::make_unique<BlockStep>("Paste of 41 Cells", std::move(change), 4);
+    BlockStep *kept = step.get();
+    history->push(std::move(step));
+    const QString stepFile = kept->fileName();
+    QVERIFY(!stepFile.isEmpty());
+    QVERIFY(QFileInfo::exists(stepFile));
+    QVERIFY(kept->memoryBytes() < 1024);
+    for (int turn = 0; turn < 2; ++turn) {
+        history->undo(*db);
+        QCOMPARE(SqliteFile(path).rows(all), before);
+        history->redo(*db);
+        QCOMPARE(SqliteFile(path).rows(all), pasted);
+    }
+    history->clear();
+    QVERIFY(!QFileInfo::exists(stepFile));
 }
 
 QTEST_MAIN(TestUndoFile)
