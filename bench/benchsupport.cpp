@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -82,7 +83,8 @@ void answering(const QString &path, const std::function<void()> &work)
             return;
         }
         hidden.invalidate();
-        if (!modal)
+        // A job's progress goes by itself.
+        if (!modal || qobject_cast<QProgressDialog *>(modal))
             return;
         // After a box (the file dialog's own "not found" among them) every window goes, so
         // that the run ends with the box's text rather than answering again for ever.

@@ -304,7 +304,7 @@ void DBAccess::deleteRecord(TrainRecord *record)
     });
 }
 
-void DBAccess::deleteRecords(const std::vector<int> &rows)
+void DBAccess::deleteRecords(const std::vector<int> &rows, OpenObserver *observer)
 {
     std::vector<int> sorted;
     sorted.reserve(rows.size());
@@ -316,7 +316,6 @@ void DBAccess::deleteRecords(const std::vector<int> &rows)
     if (sorted.empty())
         return;
     Command command(locks);
-
     // Each row is read as stored before it goes: its cost for the totals, and all of it for
     // an undo. They go in train_id order, the order the file keeps them in.
     std::vector<int32_t> ids;
@@ -325,9 +324,11 @@ void DBAccess::deleteRecords(const std::vector<int> &rows)
         ids.push_back(records.at(row)->getId());
     std::sort(ids.begin(), ids.end());
     StoredValues deleted;
-    deleted.reserve(ids.size() * StepWriter::rowColumns);
+    deleted.reserve(ids.size() * StepWriter::rowColumns, StepWriter::textBytes(records, sorted));
     ExtraValues extra;
 
+    ReadWatch::Open watching(watch, observer);
+    watch.reading("Deleting the records", static_cast<int64_t>(ids.size()));
     write([&]() -> int64_t {
         // Many rows are read in one pass over their train_ids, few one by one.
         const bool many = ids.size() * 8 >= static_cast<size_t>(records.size());

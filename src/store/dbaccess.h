@@ -102,8 +102,9 @@ public:
     TrainRecord *newRecord();
     // Deletes the record's row and then the record itself.
     void deleteRecord(TrainRecord *record);
-    // Deletes the records of these rows, all in one transaction or none.
-    void deleteRecords(const std::vector<int> &rows);
+    // Deletes the records of these rows, all in one transaction or none. observer (borrowed,
+    // may be null) is told while the file is written, as during an open.
+    void deleteRecords(const std::vector<int> &rows, OpenObserver *observer = nullptr);
 
     // Told of each change that the commands above commit; null for none. Borrowed.
     void setRecorder(ChangeRecorder *recorder) { this->recorder = recorder; }

@@ -89,6 +89,18 @@ StepWriter::StepWriter(Connection &connection, const TrainsTable &table)
 {
 }
 
+size_t StepWriter::textBytes(const RecordList &records, const std::vector<int> &rows)
+{
+    size_t bytes = 0;
+    for (int row : rows) {
+        const TrainRecord *record = records.at(row);
+        bytes += record->getReportingMark().size() + record->getType().size()
+            + record->getNotes().size();
+    }
+    // A little over, for what the records do not show as the file holds it.
+    return bytes + bytes / 64;
+}
+
 int64_t StepWriter::deleteRows(const std::vector<int32_t> &ids, StoredValues &rows,
                                ExtraValues &extra, Totals &kept, bool onePass)
 {

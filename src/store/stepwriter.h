@@ -27,6 +27,9 @@ public:
 
     StepWriter(Connection &connection, const TrainsTable &table);
 
+    // About the bytes of the texts of these rows' records as stored, ahead of reading them.
+    static size_t textBytes(const RecordList &records, const std::vector<int> &rows);
+
     // Deletes the rows of these train_ids (ascending, each once), each read as stored first
     // and appended to rows. Many of the file's rows are read in one pass over their range and
     // go a run of neighbours at a time; few, one by one. Refuses a train_id that more than one

@@ -56,9 +56,10 @@ void StoredValues::takeRow(const Statement &row, int first, int count)
         take(row, column);
 }
 
-void StoredValues::reserve(size_t values)
+void StoredValues::reserve(size_t values, size_t textBytes)
 {
     cells.reserve(values);
+    arena.reserve(textBytes);
 }
 
 void StoredValues::appendNull()
@@ -163,4 +164,45 @@ StoredNumber StoredValues::number(size_t value) const
     default:
         return StoredNumber();
     }
+}
+
+std::string_view StoredValues::valueBytes() const
+{
+    return std::string_view(reinterpret_cast<const char *>(cells.data()),
+                            cells.size() * sizeof(Cell));
+}
+
+bool StoredValues::makeRoom(size_t valueBytes, size_t textBytes, char **values, char **texts)
+{
+    if (valueBytes % sizeof(Cell) != 0)
+        return false;
+    // The old ones go first, so that the two are not held at once.
+    std::vector<Cell>().swap(cells);
+    std::string().swap(arena);
+    cells.resize(valueBytes / sizeof(Cell));
+    arena.resize(textBytes);
+    *values = reinterpret_cast<char *>(cells.data());
+    *texts = arena.data();
+    return true;
+}
+
+bool StoredValues::whole() const
+{
+    for (const Cell &cell : cells) {
+        switch (cell.type) {
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            if (cell.number < 0 || static_cast<uint64_t>(cell.number) > arena.size()
+                || cell.length > arena.size() - static_cast<size_t>(cell.number))
+                return false;
+            break;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+        case SQLITE_NULL:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
 }

@@ -25,7 +25,9 @@ public:
     size_t size() const { return cells.size(); }
     // The memory the values take.
     size_t memoryBytes() const { return cells.capacity() * sizeof(Cell) + arena.capacity(); }
-    void reserve(size_t values);
+    // Room for that many values and about that many bytes of their texts, so that gathering
+    // a million rows does not copy them all again as it grows.
+    void reserve(size_t values, size_t textBytes = 0);
     // Values as a statement bound them, for rows whose columns keep what is bound.
     void appendNull();
     void appendInteger(int64_t value);
@@ -44,6 +46,16 @@ public:
     std::string_view bytes(size_t value) const;
     // The value as a record's number holds it.
     StoredNumber number(size_t value) const;
+
+    // The values as raw bytes, for a copy that this same program reads back (a file of its
+    // own while a step of Undo is kept outside memory); the texts' bytes apart.
+    std::string_view valueBytes() const;
+    std::string_view textBytes() const { return arena; }
+    // Room for the raw bytes of values and texts of those sizes, in place of what it holds,
+    // for them to be read into; false when valueBytes cannot be raw values.
+    bool makeRoom(size_t valueBytes, size_t textBytes, char **values, char **texts);
+    // Every value read so has a type and its bytes inside the texts.
+    bool whole() const;
 
 private:
     struct Cell

@@ -5,6 +5,13 @@
 #include "storedvalues.h"
 #include "undostep.h"
 
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class StepFile;
+
 // Records added (New Record, an import) or deleted, kept as the file stored them: undo and
 // redo take them out or put them back, each time only while the file is as the step left it.
 class RowsStep : public UndoStep
@@ -13,6 +20,7 @@ public:
     enum class Kind { Added, Deleted };
 
     RowsStep(Kind kind, ChangeRecorder::Added how, StoredValues rows, ExtraValues extra = {});
+    ~RowsStep() override;
 
     QString name() const override;
     StepPlace undo(DBAccess &db) override;
@@ -21,15 +29,25 @@ public:
     {
         return sizeof(*this) + rows.memoryBytes() + extra.values.memoryBytes();
     }
+    bool keepInFile() override;
+    // The temporary file the values are kept in, empty while they are in memory.
+    QString fileName() const;
+    // The values have left memory for that file; waits until they are written.
+    bool valuesWritten() const;
 
 private:
     StepPlace putBack(DBAccess &db);
     StepPlace takeOut(DBAccess &db);
+    // The values to write with: in memory, or read back from the file for the time of it.
+    void withValues(const std::function<void(const StoredValues &, const ExtraValues &)> &work);
 
     Kind kind;
     ChangeRecorder::Added how;
+    // Kept for the name once the values are in the file.
+    size_t rowCount;
     StoredValues rows;
     ExtraValues extra;
+    std::unique_ptr<StepFile> file;
 };
 
 #endif // ROWSSTEP_H

@@ -1,6 +1,7 @@
 #include "selectiondelete.h"
 
 #include "dbaccess.h"
+#include "deleteprogress.h"
 #include "errorbox.h"
 #include "shownrows.h"
 #include "tablefocus.h"
@@ -38,12 +39,15 @@ void SelectionDelete::run(DBAccess &db)
     const std::vector<int> shown = rows.selectedRows(selection->selection());
     if (shown.empty())
         return;
+    DeleteProgress progress(window, static_cast<int>(shown.size()));
     try {
-        db.deleteRecords(rows.listRows(shown));
+        db.deleteRecords(rows.listRows(shown), &progress);
     } catch (const DBException &e) {
+        progress.close();
         showError(e.getMessage());
         return;
     }
+    progress.close();
     // The rows that followed the last deleted one have moved up by as many as went.
     TableFocus(table).toRow(shown.back() - static_cast<int>(shown.size()) + 1);
 }

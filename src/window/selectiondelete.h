@@ -7,7 +7,7 @@ class QWidget;
 
 // Delete Selected: every record with a selected cell goes, after one question, in one
 // transaction, so a failure deletes none. Afterwards the row after the last deleted one is
-// the current one.
+// the current one. A delete that runs past a second shows a progress dialog.
 class SelectionDelete
 {
 public:

@@ -2,8 +2,10 @@
 
 #include "findsortproxy.h"
 #include "headerstyle.h"
+#include "waitcursor.h"
 
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTableView>
 
@@ -14,13 +16,20 @@ SortHeader::SortHeader(QTableView *table, FindSortProxy &proxy)
     auto *style = new HeaderStyle;
     style->setParent(header);
     header->setStyle(style);
-    // Before the view's own connection, so that a third click is seen before the view sorts.
     connect(header, &QHeaderView::sortIndicatorChanged, this, &SortHeader::indicatorChanged);
-    // The view sorts its model by the header's indicator, which a click moves; a click no
-    // longer selects the column. Unsorted to begin with: the list's own order.
+    // A click moves the header's indicator and no longer selects the column. Unsorted to
+    // begin with: the list's own order.
     header->setSortIndicator(-1, Qt::AscendingOrder);
     table->setSortingEnabled(true);
+    takeOverSorting();
     showSort();
+}
+
+void SortHeader::takeOverSorting()
+{
+    // The view would sort the model by the indicator itself, out of reach of the wait cursor
+    // that a sort of millions of rows needs: this sorts it instead.
+    QObject::disconnect(header, SIGNAL(sortIndicatorChanged(int, Qt::SortOrder)), table, nullptr);
 }
 
 void SortHeader::showSort()
@@ -40,18 +49,18 @@ void SortHeader::sortBy(int wanted, Qt::SortOrder direction)
 {
     if (wanted == proxy.sortColumn() && (wanted < 0 || direction == proxy.sortOrder()))
         return;
-    choosing = true;
-    // The view sorts the proxy when the indicator moves.
-    table->sortByColumn(wanted, direction);
-    choosing = false;
+    const QScopedValueRollback<bool> chosen(choosing, true);
+    // The proxy is sorted when the indicator moves, once: the view's sortByColumn would sort
+    // it once more itself.
+    header->setSortIndicator(wanted, direction);
 }
 
 void SortHeader::indicatorChanged(int clicked, Qt::SortOrder now)
 {
+    const WaitCursor waiting;
     // The header only turns the order round; after up and down comes the list's own order.
-    // The view is not to sort up once more first: with sorting off it is not told of this
-    // change, and turned on again it sorts by the indicator, now no column. Its connection,
-    // made anew, is not called for the change under way.
+    // With sorting off the view is not told of the indicator's change back to no column;
+    // turned on again it sorts by it.
     if (!choosing && clicked >= 0 && clicked == column && order == Qt::DescendingOrder
         && now == Qt::AscendingOrder) {
         table->setSortingEnabled(false);
@@ -60,8 +69,11 @@ void SortHeader::indicatorChanged(int clicked, Qt::SortOrder now)
             header->setSortIndicator(-1, Qt::AscendingOrder);
         }
         table->setSortingEnabled(true);
+        takeOverSorting();
         clicked = -1;
         now = Qt::AscendingOrder;
+    } else if (QAbstractItemModel *model = table->model()) {
+        model->sort(clicked, now);
     }
     column = clicked;
     order = now;

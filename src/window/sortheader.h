@@ -9,6 +9,7 @@ class QTableView;
 
 // The table's header sorts the proxy: a click on a column sorts by it, the next click
 // reverses the order, a third goes back to the list's own order. The arrow shows the order.
+// The wait cursor shows while the table is sorted, however the sort ends.
 class SortHeader : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ signals:
     void sortChanged(int column, Qt::SortOrder order);
 
 private:
+    void takeOverSorting();
+    // Sorts the model by the indicator, under the wait cursor.
     void indicatorChanged(int column, Qt::SortOrder order);
 
     QTableView *table;

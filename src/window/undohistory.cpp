@@ -20,6 +20,10 @@ void UndoHistory::push(std::unique_ptr<UndoStep> step)
     for (size_t redone = done; redone < steps.size(); ++redone)
         held -= steps[redone]->memoryBytes();
     steps.resize(done);
+    // A step too large for the limit on its own keeps its values in a file instead; where
+    // that fails it stays in memory, the newest step, as before.
+    if (step->memoryBytes() > byteLimit)
+        step->keepInFile();
     held += step->memoryBytes();
     steps.push_back(std::move(step));
     done = steps.size();

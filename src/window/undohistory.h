@@ -13,7 +13,8 @@
 // may refuse: the history moves only when the step went through, so a refused or failed
 // undo stays available. Steps come in already done; pushing one drops what could be redone.
 // The history keeps at most maxSteps steps and about maxBytes of their values: past either
-// the oldest steps go, though never the newest one.
+// the oldest steps go, though never the newest one. A step larger than maxBytes by itself
+// keeps its values in a temporary file of its own, which goes with the step.
 class UndoHistory : public QObject
 {
     Q_OBJECT

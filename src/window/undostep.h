@@ -29,6 +29,9 @@ public:
     virtual StepPlace redo(DBAccess &db) = 0;
     // About the memory the step holds, for the history's limit.
     virtual size_t memoryBytes() const { return 256; }
+    // Moves the step's values to a file of its own, out of memory, for a step too large for
+    // the history; false when the step cannot, or the file could not be written.
+    virtual bool keepInFile() { return false; }
 };
 
 #endif // UNDOSTEP_H
