@@ -1,6 +1,6 @@
 // Times CSV import and export at 1,000,000 rows against floors measured in the same run:
 // one prepared INSERT of the same values stepped for every row in one transaction, and the
-// same values written with fwrite.
+// same values written with fwrite, byte for byte the file the export writes.
 //   consistra_csvbench <catalogue> [Google Benchmark flags]
 //       <catalogue>: a catalogue file (consistra_gencatalogue writes one); its rows are
 //       exported once to make the file that the import reads.
@@ -37,6 +37,8 @@ struct Values
 {
     std::vector<std::optional<std::string>> marks, types, notes;
     std::vector<std::optional<int64_t>> roads, costs;
+    // The road numbers as the file holds them, which the export writes.
+    std::vector<std::optional<int64_t>> storedRoads;
     size_t size() const { return marks.size(); }
 };
 
@@ -99,6 +101,7 @@ void readValues()
         values.marks.push_back(text(rows, 0));
         // As the export writes them: what the records stand for.
         std::optional<int64_t> road = number(rows, 1);
+        values.storedRoads.push_back(road);
         if (road && *road < 0)
             *road += int64_t(1) << 32;
         values.roads.push_back(road);
@@ -244,13 +247,29 @@ void importHold(benchmark::State &state)
     }
 }
 
+// The file of the last run gone first, as before each export: both write a new file.
+void removeFile(const QString &path)
+{
+    check(!QFileInfo::exists(path) || QFile::remove(path), "cannot remove an earlier file");
+}
+
+bool sameBytes(const QString &a, const QString &b)
+{
+    QFile first(a), second(b);
+    return first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly)
+        && first.readAll() == second.readAll();
+}
+
 void exportFloor(benchmark::State &state)
 {
+    const QString path = work + "/floor.csv";
     for (auto _ : state) {
-        const QString path = work + "/floor.csv";
+        removeFile(path);
         const Clock::time_point start = Clock::now();
         FILE *out = std::fopen(path.toUtf8().constData(), "wb");
         check(out != nullptr, "cannot write the floor's file");
+        // The export's byte-order mark and heading.
+        std::fputs("\xEF\xBB\xBFReporting Mark,Road Number,Cost,Type,Notes\r\n", out);
         char digits[24];
         auto putText = [&](const std::optional<std::string> &value) {
             if (value)
@@ -266,7 +285,7 @@ void exportFloor(benchmark::State &state)
         for (size_t row = 0; row < values.size(); ++row) {
             putText(values.marks[row]);
             std::fwrite(",", 1, 1, out);
-            putNumber(values.roads[row]);
+            putNumber(values.storedRoads[row]);
             std::fwrite(",", 1, 1, out);
             putNumber(values.costs[row]);
             std::fwrite(",", 1, 1, out);
@@ -278,17 +297,21 @@ void exportFloor(benchmark::State &state)
         check(std::fclose(out) == 0, "cannot close the floor's file");
         note(state, "export floor", seconds(start));
     }
+    // A fair floor: no byte more or less than the export writes.
+    check(sameBytes(path, csvFile), "the floor's file differs from the export's");
 }
 
 void exportCsv(benchmark::State &state)
 {
     DBAccess db(catalogue.toUtf8().constData(), false);
     TrainTableModel model(&db, nullptr);
+    const QString path = work + "/export.csv";
     for (auto _ : state) {
+        removeFile(path);
         const Clock::time_point start = Clock::now();
         CsvExport exporter(db, model, {0, 1, 2, 3, 4});
         QString error;
-        check(exporter.write(work + "/export.csv", error), "cannot export");
+        check(exporter.write(path, error), "cannot export");
         note(state, "export", seconds(start));
     }
 }
