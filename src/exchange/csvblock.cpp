@@ -13,6 +13,22 @@
 
 namespace {
 
+// A spreadsheet would take a text that begins with it for a formula.
+bool startsFormula(char c)
+{
+    switch (c) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isMark(char c)
 {
     return c == ',' || c == '"' || c == '\r' || c == '\n';
@@ -111,7 +127,9 @@ void CsvBlock::appendNumber(int64_t number)
 
 void CsvBlock::appendText(std::string_view text)
 {
-    const bool guard = needsFormulaGuard(text);
+    // Most texts begin with neither a quote nor a formula's sign: told by their first byte.
+    const bool guard = !text.empty()
+        && (text.front() == '\'' ? needsFormulaGuard(text) : startsFormula(text.front()));
     // An empty text in quotes, where NULL is nothing at all.
     if (!text.empty()) {
         char *out = room(text.size() + 1);
@@ -150,17 +168,5 @@ void CsvBlock::appendQuoted(std::string_view text, bool guard)
 bool CsvBlock::needsFormulaGuard(std::string_view text)
 {
     const size_t first = text.find_first_not_of('\'');
-    if (first == std::string_view::npos)
-        return false;
-    switch (text[first]) {
-    case '=':
-    case '+':
-    case '-':
-    case '@':
-    case '\t':
-    case '\r':
-        return true;
-    default:
-        return false;
-    }
+    return first != std::string_view::npos && startsFormula(text[first]);
 }
