@@ -9,7 +9,7 @@ constexpr size_t chunk = 1 << 20;
 
 } // namespace
 
-// Room for the longest row that fits in a chunk: most rows never grow the block.
+// Room for a chunk and a row of up to a chunk after it: only a longer row grows the block.
 CsvWriter::CsvWriter(QSaveFile &file) : file(file), buffer(2 * chunk) { }
 
 CsvWriter::~CsvWriter() = default;
