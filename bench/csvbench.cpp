@@ -1,6 +1,8 @@
 // Times CSV import and export at 1,000,000 rows against floors measured in the same run:
 // one prepared INSERT of the same values stepped for every row in one transaction, and the
-// same values written with fwrite.
+// same values written with fwrite, byte for byte the file the export writes (and once more
+// synced to the disk, as the export's QSaveFile syncs its file: how much of the export is the
+// disk's).
 //   consistra_csvbench <catalogue> [Google Benchmark flags]
 //       <catalogue>: a catalogue file (consistra_gencatalogue writes one); its rows are
 //       exported once to make the file that the import reads.
@@ -20,6 +22,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +45,8 @@ struct Values
 {
     std::vector<std::optional<std::string>> marks, types, notes;
     std::vector<std::optional<int64_t>> roads, costs;
+    // The road numbers as the file holds them, which the export writes.
+    std::vector<std::optional<int64_t>> storedRoads;
     size_t size() const { return marks.size(); }
 };
 
@@ -99,6 +109,7 @@ void readValues()
         values.marks.push_back(text(rows, 0));
         // As the export writes them: what the records stand for.
         std::optional<int64_t> road = number(rows, 1);
+        values.storedRoads.push_back(road);
         if (road && *road < 0)
             *road += int64_t(1) << 32;
         values.roads.push_back(road);
@@ -244,13 +255,43 @@ void importHold(benchmark::State &state)
     }
 }
 
-void exportFloor(benchmark::State &state)
+// The file of the last run gone first, as before each export: both write a new file.
+void removeFile(const QString &path)
 {
+    check(!QFileInfo::exists(path) || QFile::remove(path), "cannot remove an earlier file");
+}
+
+bool sameBytes(const QString &a, const QString &b)
+{
+    QFile first(a), second(b);
+    return first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly)
+        && first.readAll() == second.readAll();
+}
+
+// Down to the disk, as QSaveFile's commit syncs the export's file before it is renamed.
+void syncToDisk(FILE *out)
+{
+    check(std::fflush(out) == 0, "cannot write the floor's file");
+#if defined(_WIN32)
+    check(_commit(_fileno(out)) == 0, "cannot sync the floor's file");
+#elif defined(__linux__)
+    check(fdatasync(fileno(out)) == 0, "cannot sync the floor's file");
+#else
+    check(fsync(fileno(out)) == 0, "cannot sync the floor's file");
+#endif
+}
+
+// synced: the file also synced to the disk, as the export's is; the goal's floor is without.
+void exportFloor(benchmark::State &state, bool synced)
+{
+    const QString path = work + "/floor.csv";
     for (auto _ : state) {
-        const QString path = work + "/floor.csv";
+        removeFile(path);
         const Clock::time_point start = Clock::now();
         FILE *out = std::fopen(path.toUtf8().constData(), "wb");
         check(out != nullptr, "cannot write the floor's file");
+        // The export's byte-order mark and heading.
+        std::fputs("\xEF\xBB\xBFReporting Mark,Road Number,Cost,Type,Notes\r\n", out);
         char digits[24];
         auto putText = [&](const std::optional<std::string> &value) {
             if (value)
@@ -266,7 +307,7 @@ void exportFloor(benchmark::State &state)
         for (size_t row = 0; row < values.size(); ++row) {
             putText(values.marks[row]);
             std::fwrite(",", 1, 1, out);
-            putNumber(values.roads[row]);
+            putNumber(values.storedRoads[row]);
             std::fwrite(",", 1, 1, out);
             putNumber(values.costs[row]);
             std::fwrite(",", 1, 1, out);
@@ -275,30 +316,39 @@ void exportFloor(benchmark::State &state)
             putText(values.notes[row]);
             std::fwrite("\r\n", 1, 2, out);
         }
+        if (synced)
+            syncToDisk(out);
         check(std::fclose(out) == 0, "cannot close the floor's file");
-        note(state, "export floor", seconds(start));
+        note(state, synced ? "export floor synced" : "export floor", seconds(start));
     }
+    // A fair floor: no byte more or less than the export writes.
+    check(sameBytes(path, csvFile), "the floor's file differs from the export's");
 }
 
 void exportCsv(benchmark::State &state)
 {
     DBAccess db(catalogue.toUtf8().constData(), false);
     TrainTableModel model(&db, nullptr);
+    const QString path = work + "/export.csv";
     for (auto _ : state) {
+        removeFile(path);
         const Clock::time_point start = Clock::now();
         CsvExport exporter(db, model, {0, 1, 2, 3, 4});
         QString error;
-        check(exporter.write(work + "/export.csv", error), "cannot export");
+        check(exporter.write(path, error), "cannot export");
         note(state, "export", seconds(start));
     }
 }
 
+// goal: none where 0.
 void ratio(const char *what, const std::string &name, const std::string &floor, double goal)
 {
     const double time = fastest[name];
     const double base = fastest[floor];
-    std::printf("%-44s %8.3f s  floor %8.3f s  ratio %5.2f  (goal <= %.1f)\n", what, time, base,
-                time / base, goal);
+    std::printf("%-44s %8.3f s  floor %8.3f s  ratio %5.2f", what, time, base, time / base);
+    if (goal > 0)
+        std::printf("  (goal <= %.1f)", goal);
+    std::printf("\n");
 }
 
 } // namespace
@@ -324,7 +374,8 @@ int main(int argc, char **argv)
                         benchmark::RegisterBenchmark("import/csv", importCsv, false),
                         benchmark::RegisterBenchmark("import/csv_undo_history", importCsv, true),
                         benchmark::RegisterBenchmark("import/hold_100k", importHold),
-                        benchmark::RegisterBenchmark("export/floor", exportFloor),
+                        benchmark::RegisterBenchmark("export/floor", exportFloor, false),
+                        benchmark::RegisterBenchmark("export/floor_synced", exportFloor, true),
                         benchmark::RegisterBenchmark("export/csv", exportCsv)})
         bench->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
@@ -334,6 +385,7 @@ int main(int argc, char **argv)
     ratio("import of the CSV, until the table shows it", "import", "import floor", 1.5);
     ratio("the same with the window's undo history", "import with history", "import floor", 1.5);
     ratio("export to CSV", "export", "export floor", 2.0);
+    ratio("the same against the floor synced to disk", "export", "export floor synced", 0);
     std::printf("%-44s %8.3f s\n", "write lock held by a 100,000-row import", fastest["hold"]);
     return 0;
 }

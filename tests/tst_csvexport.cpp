@@ -117,6 +117,9 @@ private slots:
     void readInParts();
     void cancelLeavesOlderFile();
     void fullDiskNamesFileAndReason();
+    void storedValuesOfEveryKind_data();
+    void storedValuesOfEveryKind();
+    void sortedManyRows();
 
 private:
     // Chooses path in Export CSV; the "ERROR" boxes that came up.
@@ -424,6 +427,69 @@ void TestCsvExport::fullDiskNamesFileAndReason()
     QVERIFY(!QFile::exists(csv));
     QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList({"large.db"}));
 #endif
+}
+
+void TestCsvExport::storedValuesOfEveryKind_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("a blob's bytes")
+        << "Cost = x'3132', Notes = x'612C62'" << QByteArray("UP,1,12,Box,\"a,b\"\r\n");
+    QTest::newRow("an empty blob and an empty text")
+        << "Cost = x'', Notes = ''" << QByteArray("UP,1,\"\",Box,\"\"\r\n");
+    QTest::newRow("a negative number never guarded, a text that looks like one guarded")
+        << "Cost = -7, Notes = '-7'" << QByteArray("UP,1,-7,Box,'-7\r\n");
+    QTest::newRow("a text where a number goes")
+        << "Cost = '=7', Notes = '=7'" << QByteArray("UP,1,'=7,Box,'=7\r\n");
+    QTest::newRow("a real, and a real's text")
+        << "Cost = 2.5, Notes = '2.5'" << QByteArray("UP,1,2.5,Box,2.5\r\n");
+    QTest::newRow("the widest numbers")
+        << "Road_Num = -9223372036854775808, Cost = 9223372036854775807"
+        << QByteArray("UP,-9223372036854775808,9223372036854775807,Box,\r\n");
+    QTest::newRow("a long text, its comma past sixteen bytes")
+        << "Notes = '0123456789abcdef,'" << QByteArray("UP,1,0,Box,\"0123456789abcdef,\"\r\n");
+    QTest::newRow("a long text with a zero byte")
+        << "Notes = CAST(x'3031323334353637383900616263646566672C' AS TEXT)"
+        << QByteArray("UP,1,0,Box,\"0123456789\0abcdefg,\"\r\n", 34);
+}
+
+void TestCsvExport::storedValuesOfEveryKind()
+{
+    // Each value read as the file holds it, of whatever kind, and written as the table shows
+    // it: the bytes of the line.
+    QFETCH(QString, stored);
+    QFETCH(QByteArray, line);
+    const QString path = folder->filePath("kinds.db");
+    makeCatalogue(path, {{1, "UP", 1, "Box", 0, QVariant()}});
+    QVERIFY(SqliteFile(path).exec("UPDATE Trains SET " + stored));
+    DBAccess db(path.toUtf8().constData(), false);
+    TrainTableModel model(&db, nullptr);
+    CsvExport exporter(db, model, {0, 1, 2, 3, 4});
+    QString error;
+    QVERIFY2(exporter.write(csv, error), qPrintable(error));
+    QCOMPARE(contents(csv), byteOrderMark + head + line);
+}
+
+void TestCsvExport::sortedManyRows()
+{
+    // Sorted otherwise than the file, every row is encoded before any is written: many rows,
+    // in the table's order, none changed on the way.
+    const int rows = 3000;
+    const QString path = folder->filePath("large.db");
+    makeLargeCatalogue(path, rows);
+    DBAccess db(path.toUtf8().constData(), false);
+    TrainTableModel model(&db, nullptr);
+    QSortFilterProxyModel order;
+    order.setSourceModel(&model);
+    order.sort(1, Qt::DescendingOrder);
+    CsvExport exporter(db, order, {0, 1, 2, 3, 4});
+    QString error;
+    QVERIFY2(exporter.write(csv, error), qPrintable(error));
+    QCOMPARE(exporter.rows(), rows);
+    QByteArray expected = byteOrderMark + head;
+    for (int id = rows; id >= 1; --id)
+        expected += QString("M%1,%1,%2,Boxcar,note %1\r\n").arg(id).arg(id % 100).toUtf8();
+    QCOMPARE(contents(csv), expected);
 }
 
 QTEST_MAIN(TestCsvExport)

@@ -129,6 +129,42 @@ void TestCsvWriting::bytes_data()
         w.addNull();
         w.endRow();
     }) << QByteArray("a\r\n\r\n");
+    // Sixteen bytes are looked at a time, the last sixteen again: a mark in each place.
+    QTest::newRow("marks past sixteen bytes")
+        << Writes([](CsvWriter &w) {
+               w.addText("0123456789abcde,");
+               w.addText("0123456789abcdef\n");
+               w.addText("0123456789abcdef0123456789abcde\"");
+               w.addText("0123456789abcdef0123456789abcdef\r");
+               w.addText("0123456789abcdef0123456789abcdef0123456,89");
+               w.addText("0123456789abcdef");
+               w.addText("0123456789abcdef0123456789abcdefg");
+               w.endRow();
+           })
+        << QByteArray("\"0123456789abcde,\",\"0123456789abcdef\n\","
+                      "\"0123456789abcdef0123456789abcde\"\"\","
+                      "\"0123456789abcdef0123456789abcdef\r\","
+                      "\"0123456789abcdef0123456789abcdef0123456,89\","
+                      "0123456789abcdef,0123456789abcdef0123456789abcdefg\r\n");
+    QTest::newRow("guards and quotes of long texts")
+        << Writes([](CsvWriter &w) {
+               w.addText("=0123456789abcdef0123");
+               w.addText("-0123456789abcdef012,");
+               w.addText("\"0123456789\"abcdef0123456789\"");
+               w.addText("''@0123456789abcdef0123456789");
+               w.endRow();
+           })
+        << QByteArray(
+               "'=0123456789abcdef0123,\"'-0123456789abcdef012,\","
+               "\"\"\"0123456789\"\"abcdef0123456789\"\"\",'''@0123456789abcdef0123456789\r\n");
+    // Longer than the writer's block: it grows, and what it held stays.
+    const QByteArray huge = QByteArray(3 << 20, 'x') + '"';
+    QTest::newRow("a text longer than the buffer") << Writes([huge](CsvWriter &w) {
+        w.addText("UP");
+        w.addText(std::string_view(huge.constData(), static_cast<size_t>(huge.size())));
+        w.addNumber(7);
+        w.endRow();
+    }) << "UP,\"" + huge + "\"\",7\r\n";
 }
 
 void TestCsvWriting::bytes()

@@ -58,7 +58,9 @@ void TestJobClose::closeDuringJob()
     QFETCH(bool, import);
     QFETCH(bool, byKey);
     QFETCH(bool, cancel);
-    const int rows = import ? 50000 : CsvExporter::quietRows + 50000;
+    // Enough rows that the job still runs when the queued close comes, a step of its
+    // progress after the script saw it: the export goes through many rows a step.
+    const int rows = import ? 50000 : CsvExporter::quietRows * 6;
     const QString catalogue = folder->filePath("trains.db");
     const QString csv = folder->filePath("trains.csv");
     if (import) {

@@ -3,6 +3,7 @@
 #include "celltext.h"
 #include "csvwriter.h"
 #include "dbaccess.h"
+#include "dbexception.h"
 #include "statement.h"
 #include "traincolumns.h"
 #include "traintablemodel.h"
@@ -20,22 +21,27 @@
 
 namespace {
 
-void appendValue(std::string &out, const Statement &row, TrainField field)
+void appendValue(CsvBlock &out, sqlite3_value *value)
 {
-    const int column = selectIndex(field);
-    switch (row.columnType(column)) {
+    switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
         return;
     case SQLITE_INTEGER:
         // As stored and as the table shows it, whatever its size or sign.
-        CsvWriter::appendNumber(out, row.columnInt64(column));
+        out.appendNumber(sqlite3_value_int64(value));
         return;
     case SQLITE_FLOAT:
         // As the table shows it; a number, so never guarded as a formula.
-        out.append(numberText(StoredNumber::real(row.columnDouble(column))));
+        out.append(numberText(StoredNumber::real(sqlite3_value_double(value))));
         return;
-    default:
-        CsvWriter::appendText(out, row.columnTextView(column));
+    default: {
+        // A blob as its bytes, as the table shows it; the length asked after the text.
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        // Only where SQLite found no memory for it: never an empty text in its place.
+        if (!text)
+            throw failure("Can't read from database: %1", sqlite3_errstr(SQLITE_NOMEM));
+        out.appendText(std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(value))));
+    }
     }
 }
 
@@ -52,6 +58,8 @@ struct CsvExport::EncodedRow
 CsvExport::CsvExport(DBAccess &db, const QAbstractItemModel &shown, std::vector<int> columns)
     : db(db), shown(shown), columns(std::move(columns)), ids(shownIds())
 {
+    for (const int column : this->columns)
+        selected.push_back(selectIndex(fieldOfColumn(column)));
     // A record whose row another program deleted meanwhile is no longer in the file, and a
     // row the table does not show is not written. In the file's own order each row is
     // written as it is read; sorted otherwise, every row is encoded once, then written in
@@ -139,7 +147,7 @@ bool CsvExport::step(const QDeadlineTimer &deadline)
     if (!writer)
         return true;
     if (whole && !read) {
-        db.readStoredRows([this](const Statement &row) { take(row); });
+        db.readStoredRows([this](const Statement &row) { take(row, row.columnInt64(0)); });
         read = true;
     }
     while (!read) {
@@ -148,7 +156,7 @@ bool CsvExport::step(const QDeadlineTimer &deadline)
         const int64_t at = db.readStoredPart(lastId, partRows, [&](const Statement &row) {
             ++count;
             last = row.columnInt64(0);
-            take(row);
+            take(row, last);
         });
         if (version >= 0 && at != version) {
             restart();
@@ -164,12 +172,13 @@ bool CsvExport::step(const QDeadlineTimer &deadline)
     return inFileOrder || writeSorted(deadline);
 }
 
-void CsvExport::take(const Statement &row)
+void CsvExport::take(const Statement &row, int64_t rowId)
 {
-    const int id = row.columnInt(0);
+    // The file's ids fit in 32 bits, as the records' do.
+    const int id = static_cast<int>(rowId);
     if (!inFileOrder) {
         const size_t offset = encoded.size();
-        encode(row);
+        encode(row, encoded);
         index.push_back({id, offset, encoded.size() - offset});
         return;
     }
@@ -178,18 +187,18 @@ void CsvExport::take(const Statement &row)
     if (next == ids.size() || ids[next] != id)
         return;
     ++next;
-    encoded.clear();
-    encode(row);
-    writer->addRow(encoded);
+    // Straight into the file's buffer.
+    encode(row, writer->rowBytes());
+    writer->endRow();
     ++written;
 }
 
-void CsvExport::encode(const Statement &row)
+void CsvExport::encode(const Statement &row, CsvBlock &out) const
 {
-    for (size_t i = 0; i < columns.size(); ++i) {
+    for (size_t i = 0; i < selected.size(); ++i) {
         if (i > 0)
-            encoded += ',';
-        appendValue(encoded, row, fieldOfColumn(columns[i]));
+            out.append(',');
+        appendValue(out, row.columnValue(selected[i]));
     }
 }
 
@@ -211,7 +220,7 @@ bool CsvExport::writeSorted(const QDeadlineTimer &deadline)
             [](const EncodedRow &row, int32_t wanted) { return row.id < wanted; });
         if (found == index.end() || found->id != id)
             continue;
-        writer->addRow(std::string_view(encoded).substr(found->offset, found->size));
+        writer->addRow(encoded.view().substr(found->offset, found->size));
         ++written;
     }
     return true;

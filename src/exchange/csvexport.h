@@ -1,6 +1,8 @@
 #ifndef CSVEXPORT_H
 #define CSVEXPORT_H
 
+#include "csvblock.h"
+
 #include <QDeadlineTimer>
 #include <QString>
 
@@ -58,8 +60,8 @@ private:
     std::vector<int> shownIds() const;
     bool open(QString &error);
     void restart();
-    void encode(const Statement &row);
-    void take(const Statement &row);
+    void encode(const Statement &row, CsvBlock &out) const;
+    void take(const Statement &row, int64_t rowId);
     bool writeSorted(const QDeadlineTimer &deadline);
     QString failure(const QString &reason) const;
 
@@ -68,13 +70,15 @@ private:
     DBAccess &db;
     const QAbstractItemModel &shown;
     std::vector<int> columns;
+    // Their places in the rows read.
+    std::vector<int> selected;
     std::vector<int> ids;
     bool inFileOrder = true;
     QString fileName;
     std::unique_ptr<QSaveFile> file;
     std::unique_ptr<CsvWriter> writer;
     QString openError;
-    std::string encoded;
+    CsvBlock encoded;
     // The sorted table's rows: every row of the file encoded, then written in its order.
     std::vector<EncodedRow> index;
     size_t next = 0;

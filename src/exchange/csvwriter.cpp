@@ -1,42 +1,16 @@
 #include "csvwriter.h"
 
-#include "bytewords.h"
-
 #include <QSaveFile>
-
-#include <charconv>
-#include <cstdint>
-#include <cstring>
 
 namespace {
 
 // Written out whenever the buffer holds this much.
 constexpr size_t chunk = 1 << 20;
 
-// The text holds a comma, a quote or a line break; eight bytes a step, most texts have none.
-bool needsQuotes(std::string_view text)
-{
-    size_t i = 0;
-    for (; i + ByteWords::size <= text.size(); i += ByteWords::size) {
-        const uint64_t word = ByteWords::load(text.data() + i);
-        if (ByteWords::bytesOf(word, ',') | ByteWords::bytesOf(word, '"')
-            | ByteWords::bytesOf(word, '\r') | ByteWords::bytesOf(word, '\n'))
-            return true;
-    }
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == ',' || c == '"' || c == '\r' || c == '\n')
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
-CsvWriter::CsvWriter(QSaveFile &file) : file(file)
-{
-    buffer.reserve(chunk + 4096);
-}
+// Room for a chunk and a row of up to a chunk after it: only a longer row grows the block.
+CsvWriter::CsvWriter(QSaveFile &file) : file(file), buffer(2 * chunk) { }
 
 CsvWriter::~CsvWriter() = default;
 
@@ -48,14 +22,15 @@ bool CsvWriter::open()
         error = file.errorString();
         return false;
     }
-    buffer = "\xEF\xBB\xBF";
+    buffer.clear();
+    buffer.append("\xEF\xBB\xBF");
     return true;
 }
 
 void CsvWriter::separate()
 {
     if (rowStarted)
-        buffer += ',';
+        buffer.append(',');
     rowStarted = true;
 }
 
@@ -67,20 +42,13 @@ void CsvWriter::addNull()
 void CsvWriter::addText(std::string_view text)
 {
     separate();
-    appendText(buffer, text);
+    buffer.appendText(text);
 }
 
 void CsvWriter::addNumber(int64_t number)
 {
     separate();
-    appendNumber(buffer, number);
-}
-
-void CsvWriter::appendNumber(std::string &out, int64_t number)
-{
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, number);
-    out.append(digits, result.ptr);
+    buffer.appendNumber(number);
 }
 
 void CsvWriter::addRow(std::string_view fields)
@@ -91,7 +59,7 @@ void CsvWriter::addRow(std::string_view fields)
 
 void CsvWriter::endRow()
 {
-    buffer += "\r\n";
+    buffer.append("\r\n");
     rowStarted = false;
     if (buffer.size() >= chunk)
         flush();
@@ -143,42 +111,5 @@ QString CsvWriter::errorString() const
 
 bool CsvWriter::needsFormulaGuard(std::string_view text)
 {
-    const size_t first = text.find_first_not_of('\'');
-    if (first == std::string_view::npos)
-        return false;
-    switch (text[first]) {
-    case '=':
-    case '+':
-    case '-':
-    case '@':
-    case '\t':
-    case '\r':
-        return true;
-    default:
-        return false;
-    }
-}
-
-void CsvWriter::appendText(std::string &out, std::string_view text)
-{
-    const bool guard = needsFormulaGuard(text);
-    // An empty text in quotes, where NULL is nothing at all.
-    const bool quote = text.empty() || needsQuotes(text);
-    if (!quote) {
-        if (guard)
-            out += '\'';
-        out.append(text);
-        return;
-    }
-    out += '"';
-    if (guard)
-        out += '\'';
-    size_t from = 0;
-    for (size_t at = text.find('"'); at != std::string_view::npos; at = text.find('"', from)) {
-        out.append(text.substr(from, at + 1 - from));
-        out += '"';
-        from = at + 1;
-    }
-    out.append(text.substr(from));
-    out += '"';
+    return CsvBlock::needsFormulaGuard(text);
 }

@@ -1,10 +1,11 @@
 #ifndef CSVWRITER_H
 #define CSVWRITER_H
 
+#include "csvblock.h"
+
 #include <QString>
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 class QSaveFile;
@@ -33,6 +34,9 @@ public:
     void endRow();
     // A whole row of fields already encoded, without its line end.
     void addRow(std::string_view fields);
+    // Where the fields of the current row may be encoded straight, commas and all, before
+    // its endRow().
+    CsvBlock &rowBytes() { return buffer; }
 
     // Writes what is left and puts the file under its name; false on any failure since open.
     bool commit();
@@ -41,16 +45,13 @@ public:
     // A spreadsheet would run the text: it begins with =, +, -, @, a tab or a carriage
     // return, after any quotes a guard of its own would have added.
     static bool needsFormulaGuard(std::string_view text);
-    // The field as it stands in the file.
-    static void appendText(std::string &out, std::string_view text);
-    static void appendNumber(std::string &out, int64_t number);
 
 private:
     void separate();
     void flush();
 
     QSaveFile &file;
-    std::string buffer;
+    CsvBlock buffer;
     bool rowStarted = false;
     bool failed = false;
     QString error;

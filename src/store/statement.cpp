@@ -131,3 +131,8 @@ double Statement::columnDouble(int column) const
 {
     return sqlite3_column_double(statement, column);
 }
+
+sqlite3_value *Statement::columnValue(int column) const
+{
+    return sqlite3_column_value(statement, column);
+}

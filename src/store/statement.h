@@ -7,6 +7,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 // Owns one prepared statement and finalizes it on every path out of its scope.
 // Failures throw DBException with the data store's messages.
@@ -50,6 +51,10 @@ public:
     std::string_view columnTextView(int column) const;
     std::string_view columnBlobView(int column) const;
     double columnDouble(int column) const;
+    // The column's value itself, valid until the next step, for the sqlite3_value_ calls:
+    // one call for what would take three, where every value of many rows is read. The
+    // connection is used by one thread, so its values need no lock of their own.
+    sqlite3_value *columnValue(int column) const;
 
 private:
     sqlite3 *db;
