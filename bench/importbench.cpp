@@ -294,12 +294,11 @@ int main(int argc, char **argv)
     std::printf("%-36s %8.3f s\n", "one prepared INSERT per row", floor.time);
     for (const char *mode : {"unsorted", "sorted"}) {
         const Figures import = fastest(mode, catalogue, csv, folder.path(), repetitions);
-        std::printf("%-36s %8.3f s  ratio %5.2f (goal <= 1.5)  peak above before %6.0f MB, "
-                    "%5.2f x the file (goal <= 3.0)\n",
-                    mode == QString("sorted") ? "import, sorted by Reporting Mark"
-                                              : "import, unsorted",
-                    import.time, import.time / floor.time, import.memory / 1e6,
-                    import.memory / size);
+        std::printf(
+            "%-36s %8.3f s  ratio %5.2f (goal <= 1.5)  peak above before %6.0f MB, "
+            "%5.2f x the file (goal <= 3.0)\n",
+            mode == QString("sorted") ? "import, sorted by Reporting Mark" : "import, unsorted",
+            import.time, import.time / floor.time, import.memory / 1e6, import.memory / size);
     }
     return 0;
 }

@@ -107,8 +107,7 @@ char CsvReader::findSeparator(bool *complete) const
             if (complete)
                 *complete = at + 1 < text.size();
             break;
-        }
-        else if (c == ',')
+        } else if (c == ',')
             ++commas;
         else if (c == ';')
             ++semicolons;

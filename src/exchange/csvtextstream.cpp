@@ -141,8 +141,8 @@ bool CsvTextStream::read(std::string &text)
             break;
         case CsvDecoder::Encoding::Utf16LE:
         case CsvDecoder::Encoding::Utf16BE:
-            used = CsvDecoder::appendUtf16(text, raw, result.encoding == CsvDecoder::Encoding::Utf16BE,
-                                           !more);
+            used = CsvDecoder::appendUtf16(text, raw,
+                                           result.encoding == CsvDecoder::Encoding::Utf16BE, !more);
             break;
         }
         raw.erase(0, used);

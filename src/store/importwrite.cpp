@@ -48,7 +48,8 @@ void bindNumber(Statement &insert, int index, const std::optional<Number> &numbe
 
 DBException tooWide(int64_t id)
 {
-    return failure(stepFailed, "the new train_id " + std::to_string(id) + " does not fit in 32 bits");
+    return failure(stepFailed,
+                   "the new train_id " + std::to_string(id) + " does not fit in 32 bits");
 }
 
 } // namespace
