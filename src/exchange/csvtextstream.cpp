@@ -40,8 +40,10 @@ std::unique_ptr<CsvTextStream> CsvTextStream::open(const QString &path, QString 
     return stream;
 }
 
-CsvTextStream::CsvTextStream(std::string bytes)
-    : memory(bytes.data(), static_cast<int>(bytes.size())), total(bytes.size())
+CsvTextStream::CsvTextStream(std::string bytes, size_t partBytes)
+    : memory(bytes.data(), static_cast<int>(bytes.size())),
+      total(bytes.size()),
+      partBytes(std::max<size_t>(partBytes, 1))
 {
     auto buffer = std::make_unique<QBuffer>(&memory);
     buffer->open(QIODevice::ReadOnly);

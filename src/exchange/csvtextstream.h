@@ -23,8 +23,11 @@ class CsvTextStream
 public:
     // Null, with the reason in error, when the file cannot be opened or read.
     static std::unique_ptr<CsvTextStream> open(const QString &path, QString &error);
-    // The same over bytes in memory; never fails.
-    explicit CsvTextStream(std::string bytes);
+    static constexpr size_t defaultPartBytes = 256 * 1024;
+
+    // The same over bytes in memory; never fails. Small parts test those that split a row or
+    // a letter.
+    explicit CsvTextStream(std::string bytes, size_t partBytes = defaultPartBytes);
     ~CsvTextStream();
 
     CsvTextStream(const CsvTextStream &) = delete;
@@ -41,8 +44,6 @@ public:
     uint64_t position() const { return taken; }
     uint64_t size() const { return total; }
     uint64_t produced() const { return given; }
-    // Bytes read at once; small ones test parts that split a row or a letter.
-    void setPartBytes(size_t bytes) { partBytes = bytes; }
 
 private:
     CsvTextStream() = default;
@@ -68,7 +69,7 @@ private:
     uint64_t given = 0;
     // The byte-order mark, not yet skipped.
     size_t markLeft = 0;
-    size_t partBytes = 256 * 1024;
+    size_t partBytes = defaultPartBytes;
     bool atEnd = false;
 };
 
