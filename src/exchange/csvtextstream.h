@@ -61,7 +61,7 @@ private:
     // Read and not yet decoded: a split letter, a CR or a UTF-16 unit's half.
     std::string raw;
     // The UTF-8 read checked again: bytes the first reading did not see fail.
-    Utf8Scanner recheck;
+    Utf8Scanner recheck {false};
     QString failed;
     uint64_t total = 0;
     uint64_t fromDevice = 0;

@@ -78,7 +78,8 @@ size_t Utf8Scanner::feed(std::string_view bytes, bool last)
         if (!foundInvalid()) {
             const size_t at = static_cast<size_t>(p - begin);
             invalidAt = offset + at;
-            lineOfInvalid = lines + lineEnds(bytes.substr(0, at));
+            if (countLines)
+                lineOfInvalid = lines + lineEnds(bytes.substr(0, at));
         }
         ++p;
     }
@@ -88,7 +89,7 @@ size_t Utf8Scanner::feed(std::string_view bytes, bool last)
         --taken;
     if (settled())
         taken = bytes.size();
-    if (!foundInvalid())
+    if (countLines && !foundInvalid())
         lines += lineEnds(bytes.substr(0, taken));
     offset += taken;
     return taken;

@@ -11,6 +11,9 @@
 class Utf8Scanner
 {
 public:
+    // Without countLines, invalidLine() stays 0 and the scan is quicker.
+    explicit Utf8Scanner(bool countLines = true) : countLines(countLines) { }
+
     // Scans bytes, which follow those fed before; last: no more follow. Gives how many of
     // them were taken: the rest (at most a split sequence or a CR) is to come again at the
     // start of the next part.
@@ -36,6 +39,7 @@ private:
     int lines = 1;
     int lineOfInvalid = 0;
     bool multiByte = false;
+    bool countLines;
 };
 
 #endif // UTF8SCANNER_H

@@ -99,8 +99,8 @@ void ImportWrite::add(ImportedTrain train)
         id = insertRow(train);
         return 1;
     });
-    if (recorder)
-        keep(id, train);
+    nullTexts.push_back(static_cast<uint8_t>((train.reportingMark ? 0 : 1) | (train.type ? 0 : 2)
+                                             | (train.notes ? 0 : 4)));
     // An empty number is NULL in the file, and so in the record.
     auto number = [](const auto &value) {
         return value ? StoredNumber(static_cast<int64_t>(*value)) : StoredNumber();
@@ -147,8 +147,7 @@ void ImportWrite::reserve(size_t rows)
     rows = std::min<size_t>(rows, 1100000);
     try {
         added.reserve(rows);
-        if (recorder)
-            stored.reserve(rows * 6);
+        nullTexts.reserve(rows);
     } catch (const std::bad_alloc &) {
     }
 }
@@ -158,8 +157,11 @@ void ImportWrite::commit()
     Command command(locks);
     insert.reset();
     // Room first, so that nothing can fail once the rows are committed.
+    StoredValues rows;
     try {
         records.reserve(static_cast<size_t>(records.size()) + added.size());
+        if (recorder)
+            rows = undoValues();
         change.commit();
     } catch (...) {
         abandon();
@@ -171,9 +173,8 @@ void ImportWrite::commit()
         follower.listRead(-1);
     records.append(std::move(added));
     RecordList::List().swap(added);
+    std::vector<uint8_t>().swap(nullTexts);
     reporting.afterCommand(change.changedElsewhere());
-    StoredValues rows = std::move(stored);
-    stored = {};
     if (recorder && rows.size() > 0)
         recorder->rowsAdded(std::move(rows), ChangeRecorder::Added::Import);
 }
@@ -183,29 +184,40 @@ void ImportWrite::abandon()
     insert.reset();
     change.abandon();
     RecordList::List().swap(added);
-    stored = {};
+    std::vector<uint8_t>().swap(nullTexts);
 }
 
-void ImportWrite::keep(int64_t id, const ImportedTrain &train)
+StoredValues ImportWrite::undoValues() const
 {
+    // Exactly the room they take: a million rows must not be copied as they grow.
+    size_t bytes = 0;
+    for (const std::unique_ptr<TrainRecord> &record : added)
+        bytes += record->getReportingMark().size() + record->getType().size()
+            + record->getNotes().size();
+    StoredValues rows;
+    rows.reserve(added.size() * 6, bytes);
     // As bound: Trains' own column types keep such values as they are, and any other
     // conversion only makes the undo refuse, as for a row changed since.
-    auto text = [this](const std::optional<std::string> &value) {
-        if (value)
-            stored.appendText(*value);
+    auto text = [&rows](const std::string &value, bool null) {
+        if (null)
+            rows.appendNull();
         else
-            stored.appendNull();
+            rows.appendText(value);
     };
-    auto number = [this](auto value) {
-        if (value)
-            stored.appendInteger(static_cast<int64_t>(*value));
+    auto number = [&rows](const StoredNumber &value) {
+        if (value.isNull())
+            rows.appendNull();
         else
-            stored.appendNull();
+            rows.appendInteger(value.integer());
     };
-    stored.appendInteger(id);
-    text(train.reportingMark);
-    number(train.roadNumber);
-    text(train.type);
-    number(train.cost);
-    text(train.notes);
+    for (size_t row = 0; row < added.size(); ++row) {
+        const TrainRecord &record = *added[row];
+        rows.appendInteger(record.getId());
+        text(record.getReportingMark(), nullTexts[row] & 1);
+        number(record.getRoadNumber());
+        text(record.getType(), nullTexts[row] & 2);
+        number(record.getCost());
+        text(record.getNotes(), nullTexts[row] & 4);
+    }
+    return rows;
 }

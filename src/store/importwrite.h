@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class ChangeRecorder;
 class Connection;
@@ -50,7 +51,8 @@ public:
 
 private:
     int64_t insertRow(ImportedTrain &train);
-    void keep(int64_t id, const ImportedTrain &train);
+    // The rows as bound, for one undo step of the whole import, from the new records.
+    StoredValues undoValues() const;
 
     LockPolicy &locks;
     Connection &connection;
@@ -66,8 +68,8 @@ private:
     int64_t nextId = 0;
     bool explicitIds = false;
     RecordList::List added;
-    // The rows as bound, for one undo step of the whole import.
-    StoredValues stored;
+    // What the records do not tell of the rows as bound: which texts were NULL, a bit each.
+    std::vector<uint8_t> nullTexts;
 };
 
 #endif // IMPORTWRITE_H

@@ -56,9 +56,10 @@ void StoredValues::takeRow(const Statement &row, int first, int count)
         take(row, column);
 }
 
-void StoredValues::reserve(size_t values)
+void StoredValues::reserve(size_t values, size_t textBytes)
 {
     cells.reserve(values);
+    arena.reserve(textBytes);
 }
 
 void StoredValues::appendNull()
