@@ -70,10 +70,12 @@ class KeptSteps : public ChangeRecorder
 public:
     void cellWritten(int32_t, TrainField, StoredValues) override { }
     void rowsAdded(StoredValues rows, Added) override { last = std::move(rows); }
+    void rowsImported(RowPrints rows) override { imported = std::move(rows); }
     void rowsDeleted(StoredValues, ExtraValues) override { }
 
 private:
     StoredValues last;
+    RowPrints imported;
 };
 
 std::optional<std::string> text(sqlite3_stmt *row, int column)

@@ -6,6 +6,7 @@
 #include "dbexception.h"
 #include "follower.h"
 #include "statement.h"
+#include "steprefused.h"
 #include "totalscache.h"
 #include "totalsreport.h"
 #include "trainstable.h"
@@ -99,8 +100,24 @@ void ImportWrite::add(ImportedTrain train)
         id = insertRow(train);
         return 1;
     });
-    nullTexts.push_back(static_cast<uint8_t>((train.reportingMark ? 0 : 1) | (train.type ? 0 : 2)
-                                             | (train.notes ? 0 : 4)));
+    if (recorder) {
+        // As bound: Trains' own column types keep such values as they are, and any other
+        // conversion only makes the undo refuse, as for a row changed since.
+        RowPrints::Print print;
+        print.integer(id);
+        auto text = [&print](const std::optional<std::string> &value) {
+            value ? print.text(*value) : print.null();
+        };
+        auto number = [&print](const auto &value) {
+            value ? print.integer(static_cast<int64_t>(*value)) : print.null();
+        };
+        text(train.reportingMark);
+        number(train.roadNumber);
+        text(train.type);
+        number(train.cost);
+        text(train.notes);
+        prints.add(static_cast<int32_t>(id), print.value());
+    }
     // An empty number is NULL in the file, and so in the record.
     auto number = [](const auto &value) {
         return value ? StoredNumber(static_cast<int64_t>(*value)) : StoredNumber();
@@ -147,7 +164,8 @@ void ImportWrite::reserve(size_t rows)
     rows = std::min<size_t>(rows, 1100000);
     try {
         added.reserve(rows);
-        nullTexts.reserve(rows);
+        if (recorder)
+            prints.reserve(rows);
     } catch (const std::bad_alloc &) {
     }
 }
@@ -157,11 +175,8 @@ void ImportWrite::commit()
     Command command(locks);
     insert.reset();
     // Room first, so that nothing can fail once the rows are committed.
-    StoredValues rows;
     try {
         records.reserve(static_cast<size_t>(records.size()) + added.size());
-        if (recorder)
-            rows = undoValues();
         change.commit();
     } catch (...) {
         abandon();
@@ -173,10 +188,11 @@ void ImportWrite::commit()
         follower.listRead(-1);
     records.append(std::move(added));
     RecordList::List().swap(added);
-    std::vector<uint8_t>().swap(nullTexts);
     reporting.afterCommand(change.changedElsewhere());
-    if (recorder && rows.size() > 0)
-        recorder->rowsAdded(std::move(rows), ChangeRecorder::Added::Import);
+    RowPrints kept = std::move(prints);
+    prints = RowPrints();
+    if (recorder && kept.size() > 0)
+        recorder->rowsImported(std::move(kept));
 }
 
 void ImportWrite::abandon()
@@ -184,40 +200,70 @@ void ImportWrite::abandon()
     insert.reset();
     change.abandon();
     RecordList::List().swap(added);
-    std::vector<uint8_t>().swap(nullTexts);
+    prints = RowPrints();
 }
 
-StoredValues ImportWrite::undoValues() const
+int ImportWrite::takeBack(const RowPrints &rows, StoredValues &removed)
 {
-    // Exactly the room they take: a million rows must not be copied as they grow.
-    size_t bytes = 0;
-    for (const std::unique_ptr<TrainRecord> &record : added)
-        bytes += record->getReportingMark().size() + record->getType().size()
-            + record->getNotes().size();
-    StoredValues rows;
-    rows.reserve(added.size() * 6, bytes);
-    // As bound: Trains' own column types keep such values as they are, and any other
-    // conversion only makes the undo refuse, as for a row changed since.
-    auto text = [&rows](const std::string &value, bool null) {
-        if (null)
-            rows.appendNull();
-        else
-            rows.appendText(value);
-    };
-    auto number = [&rows](const StoredNumber &value) {
-        if (value.isNull())
-            rows.appendNull();
-        else
-            rows.appendInteger(value.integer());
-    };
-    for (size_t row = 0; row < added.size(); ++row) {
-        const TrainRecord &record = *added[row];
-        rows.appendInteger(record.getId());
-        text(record.getReportingMark(), nullTexts[row] & 1);
-        number(record.getRoadNumber());
-        text(record.getType(), nullTexts[row] & 2);
-        number(record.getCost());
-        text(record.getNotes(), nullTexts[row] & 4);
+    if (isOpen())
+        throw failure(stepFailed, "an import is under way");
+    follower.drop();
+    Command command(locks);
+    if (table.shape() == TrainsShape::View)
+        throw failure(stepFailed, "Trains is a view, which Consistra cannot change");
+    StoredValues taken;
+    taken.reserve(rows.size() * 6);
+    FileChange undo(connection, totals);
+    undo.run([&]() -> int64_t {
+        removeRows(rows, taken);
+        return static_cast<int64_t>(rows.size());
+    });
+    if (undo.changedMore()) {
+        totals.forget();
+        follower.listRead(-1);
     }
-    return rows;
+    const std::vector<int> listRows = records.rowsOfIds(rows.allIds());
+    records.removeRows(listRows);
+    reporting.afterCommand(undo.changedElsewhere());
+    removed = std::move(taken);
+    return listRows.empty() ? -1 : listRows.front();
+}
+
+void ImportWrite::removeRows(const RowPrints &rows, StoredValues &removed)
+{
+    sqlite3 *db = connection.handle();
+    Statement query = table.selectById(0);
+    Statement remove = table.remove();
+    const std::string unchanged = " Nothing was changed.";
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const int32_t id = rows.id(row);
+        query.reset();
+        query.bindInt(1, id);
+        int found = 0;
+        bool same = false;
+        int result;
+        while ((result = query.step()) == SQLITE_ROW) {
+            if (++found == 1) {
+                same = RowPrints::of(query) == rows.print(row);
+                removed.takeRow(query, 0, 6);
+            }
+        }
+        if (result != SQLITE_DONE)
+            throw sqliteFailure(stepFailed, db);
+        if (found == 0)
+            throw StepRefused("Another program has since deleted the record with train_id "
+                              + std::to_string(id) + "." + unchanged);
+        if (found > 1 || !same)
+            throw StepRefused("Another program has since changed the record with train_id "
+                              + std::to_string(id) + "." + unchanged);
+        remove.reset();
+        remove.bindInt(1, id);
+        remove.stepExpecting(SQLITE_DONE);
+        if (sqlite3_changes(db) != 1)
+            throw failure(stepFailed, "the record was not deleted");
+        const size_t cost = removed.size() - 6 + selectIndex(TrainField::Cost);
+        totals.adjust().removeRow(
+            {removed.integer(cost),
+             removed.type(cost) == SQLITE_INTEGER || removed.type(cost) == SQLITE_NULL});
+    }
 }

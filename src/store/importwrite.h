@@ -4,11 +4,11 @@
 #include "filechange.h"
 #include "importedtrain.h"
 #include "recordlist.h"
+#include "rowprints.h"
 #include "storedvalues.h"
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 class ChangeRecorder;
 class Connection;
@@ -49,10 +49,15 @@ public:
     // While open, the connection's transaction is the import's.
     bool isOpen() const { return change.isOpen(); }
 
+    // The undo of a committed import: deletes its rows, in one transaction, while each is as
+    // the import left it (else StepRefused, nothing written), keeping them as stored in
+    // removed (StepWriter's six columns a row) for a redo. Gives the list row that took the
+    // place of the first one, or -1.
+    int takeBack(const RowPrints &rows, StoredValues &removed);
+
 private:
     int64_t insertRow(ImportedTrain &train);
-    // The rows as bound, for one undo step of the whole import, from the new records.
-    StoredValues undoValues() const;
+    void removeRows(const RowPrints &rows, StoredValues &removed);
 
     LockPolicy &locks;
     Connection &connection;
@@ -68,8 +73,8 @@ private:
     int64_t nextId = 0;
     bool explicitIds = false;
     RecordList::List added;
-    // What the records do not tell of the rows as bound: which texts were NULL, a bit each.
-    std::vector<uint8_t> nullTexts;
+    // For the undo: the rows' prints as bound, not their values.
+    RowPrints prints;
 };
 
 #endif // IMPORTWRITE_H
