@@ -8,14 +8,25 @@
 
 void RowPrints::Print::mix(uint8_t type, std::string_view bytes)
 {
-    // FNV-1a over the type, the length and the bytes, so that no two values run together.
-    constexpr uint64_t prime = 0x100000001b3ULL;
-    hash = (hash ^ type) * prime;
-    uint64_t length = bytes.size();
-    for (int i = 0; i < 8; ++i, length >>= 8)
-        hash = (hash ^ (length & 0xff)) * prime;
-    for (const char c : bytes)
-        hash = (hash ^ static_cast<unsigned char>(c)) * prime;
+    // The type, the length and the bytes, eight at a time, each step a multiply that spreads
+    // every bit: no two values run together, and a note of megabytes is quick.
+    constexpr uint64_t odd = 0x9E3779B97F4A7C15ULL;
+    auto step = [this](uint64_t word) {
+        hash = (hash ^ word) * odd;
+        hash ^= hash >> 32;
+    };
+    step(type);
+    step(bytes.size());
+    size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        step(word);
+    }
+    uint64_t last = 0;
+    if (at < bytes.size())
+        std::memcpy(&last, bytes.data() + at, bytes.size() - at);
+    step(last);
 }
 
 void RowPrints::Print::null()
