@@ -56,10 +56,9 @@ void StoredValues::takeRow(const Statement &row, int first, int count)
         take(row, column);
 }
 
-void StoredValues::reserve(size_t values, size_t textBytes)
+void StoredValues::reserve(size_t values)
 {
     cells.reserve(values);
-    arena.reserve(textBytes);
 }
 
 void StoredValues::appendNull()

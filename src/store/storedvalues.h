@@ -25,8 +25,7 @@ public:
     size_t size() const { return cells.size(); }
     // The memory the values take.
     size_t memoryBytes() const { return cells.capacity() * sizeof(Cell) + arena.capacity(); }
-    // Room for values, textBytes of them the bytes of texts.
-    void reserve(size_t values, size_t textBytes = 0);
+    void reserve(size_t values);
     // Values as a statement bound them, for rows whose columns keep what is bound.
     void appendNull();
     void appendInteger(int64_t value);
