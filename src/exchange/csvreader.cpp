@@ -1,5 +1,6 @@
 #include "csvreader.h"
 
+#include "bytewords.h"
 #include "csvtextstream.h"
 
 #include <algorithm>
@@ -53,6 +54,26 @@ void CsvReader::start()
     } else {
         sep = findSeparator();
     }
+}
+
+size_t CsvReader::fieldEnd(size_t at, size_t end) const
+{
+    // Eight bytes a step past a long note; the byte loop finds the one that ends it.
+    const char *data = text.data();
+    while (at + ByteWords::size <= end) {
+        const uint64_t word = ByteWords::load(data + at);
+        if (ByteWords::bytesOf(word, static_cast<unsigned char>(sep))
+            | ByteWords::bytesOf(word, '\n') | ByteWords::bytesOf(word, '\r'))
+            break;
+        at += ByteWords::size;
+    }
+    while (at < end) {
+        const char c = data[at];
+        if (c == sep || c == '\n' || c == '\r')
+            break;
+        ++at;
+    }
+    return at;
 }
 
 bool CsvReader::starve()
@@ -173,12 +194,7 @@ bool CsvReader::parseRow()
         // Up to the separator or the line's end; after a closing quote, what a careless
         // writer left there is kept.
         const size_t rest = pos;
-        while (pos < end) {
-            const char c = text[pos];
-            if (c == sep || c == '\n' || c == '\r')
-                break;
-            ++pos;
-        }
+        pos = fieldEnd(pos, end);
         if (pos == end && more)
             return starve();
         if (!quoted) {

@@ -66,6 +66,8 @@ private:
     // The separator and whether the first line ends inside the text held.
     char findSeparator(bool *complete = nullptr) const;
     bool parseRow();
+    // Where the field that goes on at at ends: its separator, its line's end, or end.
+    size_t fieldEnd(size_t at, size_t end) const;
     // A field in quotes, up to and past its closing quote.
     void readQuoted(CsvField &field);
     void endLine();
