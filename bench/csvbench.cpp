@@ -194,10 +194,12 @@ class KeptSteps : public ChangeRecorder
 public:
     void cellWritten(int32_t, TrainField, StoredValues) override { }
     void rowsAdded(StoredValues rows, Added) override { last = std::move(rows); }
+    void rowsImported(RowPrints rows) override { imported = std::move(rows); }
     void rowsDeleted(StoredValues, ExtraValues) override { }
 
 private:
     StoredValues last;
+    RowPrints imported;
 };
 
 void importCsv(benchmark::State &state, bool history)

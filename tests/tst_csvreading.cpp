@@ -2,6 +2,7 @@
 // header's names, the values each column takes, and the problems that refuse a file.
 
 #include "csvreader.h"
+#include "csvtextstream.h"
 #include "csvtrainreader.h"
 
 #include <QtTest>
@@ -82,6 +83,10 @@ private slots:
     void separator();
     void problemLines();
     void unreadableFile();
+    void inParts_data();
+    void inParts();
+    void notQuiteUtf8InParts_data();
+    void notQuiteUtf8InParts();
 };
 
 void TestCsvReading::fields_data()
@@ -441,6 +446,52 @@ void TestCsvReading::unreadableFile()
         = CsvTrainReader::fromFile(folder.filePath("trains.csv"), error);
     QVERIFY(reader);
     QCOMPARE(readAll(*reader), Rows {row(nullptr, null, null, null, b("ok"))});
+}
+
+void TestCsvReading::inParts_data()
+{
+    records_data();
+}
+
+// Read a few bytes at a time, parts that split rows, quotes, CRLFs and letters of every
+// encoding: the same rows as read at once.
+void TestCsvReading::inParts()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(Rows, expected);
+    QFETCH(bool, windows1252);
+
+    for (size_t part = 1; part <= 9; ++part) {
+        CsvTrainReader reader(std::make_unique<CsvTextStream>(file.toStdString(), part));
+        const Rows rows = readAll(reader);
+        QVERIFY2(reader.problems().isEmpty(), qPrintable(reader.problems().report()));
+        QVERIFY(reader.failure().isEmpty());
+        QCOMPARE(rows, expected);
+        QCOMPARE(reader.readAsWindows1252(), windows1252);
+        QCOMPARE(reader.progress(), 1.0);
+    }
+}
+
+void TestCsvReading::notQuiteUtf8InParts_data()
+{
+    notQuiteUtf8_data();
+}
+
+void TestCsvReading::notQuiteUtf8InParts()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, line);
+    QFETCH(QByteArray, notes);
+
+    for (size_t part = 1; part <= 5; ++part) {
+        CsvTrainReader reader(std::make_unique<CsvTextStream>(file.toStdString(), part));
+        QVERIFY(reader.readAsWindows1252());
+        QCOMPARE(reader.notUtf8Line(), line);
+        QVERIFY(reader.next());
+        ImportedTrain train;
+        reader.take(train);
+        QCOMPARE(text(train.notes), QVariant(notes));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCsvReading)

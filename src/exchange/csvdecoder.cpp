@@ -1,6 +1,6 @@
 #include "csvdecoder.h"
 
-#include "bytewords.h"
+#include "utf8scanner.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -36,88 +36,6 @@ void appendUtf8(std::string &out, char32_t code)
     }
 }
 
-bool isContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
-// The length of the UTF-8 sequence of more than one byte at p, or 0 where none is.
-int multiByteSequence(const unsigned char *p, const unsigned char *end)
-{
-    const unsigned char lead = *p;
-    int length;
-    char32_t low; // the smallest code point of this length: shorter forms are refused
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        low = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        low = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        low = 0x10000;
-    } else {
-        return 0;
-    }
-    if (end - p < length)
-        return 0;
-    char32_t code = lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        if (!isContinuation(p[i]))
-            return 0;
-        code = (code << 6) | (p[i] & 0x3F);
-    }
-    if (code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return length;
-}
-
-struct Utf8Scan
-{
-    // Where the first byte that is not UTF-8 is; the size when there is none.
-    size_t firstInvalid;
-    bool anyMultiByte = false;
-};
-
-// Stops at the first invalid byte once a sequence of several bytes is seen, so that a UTF-8
-// file with a stray byte is told from a Windows-1252 one.
-Utf8Scan scanUtf8(std::string_view text)
-{
-    const auto *begin = reinterpret_cast<const unsigned char *>(text.data());
-    const auto *end = begin + text.size();
-    Utf8Scan scan {text.size()};
-    for (const unsigned char *p = begin; p < end;) {
-        if (*p < 0x80) {
-            // Most of a catalogue, eight bytes a step.
-            p += ByteWords::asciiPrefix(
-                std::string_view(reinterpret_cast<const char *>(p), static_cast<size_t>(end - p)));
-        } else if (const int length = multiByteSequence(p, end)) {
-            scan.anyMultiByte = true;
-            if (scan.firstInvalid < text.size())
-                break;
-            p += length;
-        } else {
-            if (scan.firstInvalid == text.size())
-                scan.firstInvalid = static_cast<size_t>(p - begin);
-            if (scan.anyMultiByte)
-                break;
-            ++p;
-        }
-    }
-    return scan;
-}
-
-// The line of a byte, as the reader counts them: CRLF, LF and CR each end one.
-int lineOf(std::string_view text, size_t at)
-{
-    int line = 1;
-    for (size_t i = 0; i < at; ++i) {
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
-            ++line;
-    }
-    return line;
-}
-
 bool startsWith(std::string_view bytes, std::string_view start)
 {
     return bytes.substr(0, start.size()) == start;
@@ -125,46 +43,69 @@ bool startsWith(std::string_view bytes, std::string_view start)
 
 } // namespace
 
-CsvDecoder::Result CsvDecoder::decode(std::string &bytes)
+CsvDecoder::Start CsvDecoder::classify(std::string_view start, uint64_t size)
 {
     using namespace std::string_view_literals;
-    Result result;
-    if (bytes.empty()) {
-        result.content = Content::Empty;
-        return result;
+    Start found;
+    if (size == 0) {
+        found.result.content = Content::Empty;
+        return found;
     }
-    const bool utf8Mark = startsWith(bytes, "\xEF\xBB\xBF"sv);
-    const bool littleMark = startsWith(bytes, "\xFF\xFE"sv);
-    const bool bigMark = startsWith(bytes, "\xFE\xFF"sv);
-    const size_t mark = utf8Mark ? 3 : littleMark || bigMark ? 2 : 0;
-    if (mark > 0 && bytes.size() == mark) {
-        result.content = Content::ByteOrderMarkOnly;
-        return result;
+    const bool utf8Mark = startsWith(start, "\xEF\xBB\xBF"sv);
+    const bool littleMark = startsWith(start, "\xFF\xFE"sv);
+    const bool bigMark = startsWith(start, "\xFE\xFF"sv);
+    found.mark = utf8Mark ? 3 : littleMark || bigMark ? 2 : 0;
+    found.utf8Mark = utf8Mark;
+    if (found.mark > 0 && size == found.mark) {
+        found.result.content = Content::ByteOrderMarkOnly;
+        return found;
     }
     if (littleMark || bigMark) {
-        result.encoding = littleMark ? Encoding::Utf16LE : Encoding::Utf16BE;
-        bytes = fromUtf16(std::string_view(bytes).substr(2), bigMark);
-        return result;
+        found.result.encoding = littleMark ? Encoding::Utf16LE : Encoding::Utf16BE;
+        return found;
     }
-    bytes.erase(0, mark);
-    if (!utf8Mark && looksBinary(bytes)) {
-        result.content = Content::NotText;
-        return result;
+    if (!utf8Mark && looksBinary(start)) {
+        found.result.content = Content::NotText;
+        return found;
     }
-    const Utf8Scan scan = scanUtf8(bytes);
-    if (scan.firstInvalid == bytes.size())
-        return result;
+    found.scan = true;
+    return found;
+}
+
+void CsvDecoder::settle(Result &result, const Utf8Scanner &scan, bool utf8Mark)
+{
+    if (!scan.foundInvalid())
+        return;
     // A UTF-8 byte-order mark says as much as a letter in UTF-8 does.
-    if (scan.anyMultiByte || utf8Mark)
-        result.notUtf8Line = lineOf(bytes, scan.firstInvalid);
-    bytes = fromWindows1252(bytes);
+    if (scan.anyMultiByte() || utf8Mark)
+        result.notUtf8Line = scan.invalidLine();
     result.encoding = Encoding::Windows1252;
-    return result;
+}
+
+CsvDecoder::Result CsvDecoder::decode(std::string &bytes)
+{
+    Start start = classify(bytes, bytes.size());
+    if (start.result.content != Content::Text)
+        return start.result;
+    if (!start.scan) {
+        bytes = fromUtf16(std::string_view(bytes).substr(2),
+                          start.result.encoding == Encoding::Utf16BE);
+        return start.result;
+    }
+    bytes.erase(0, start.mark);
+    Utf8Scanner scan;
+    scan.feed(bytes, true);
+    settle(start.result, scan, start.utf8Mark);
+    if (start.result.encoding == Encoding::Windows1252)
+        bytes = fromWindows1252(bytes);
+    return start.result;
 }
 
 bool CsvDecoder::isValidUtf8(std::string_view text)
 {
-    return scanUtf8(text).firstInvalid == text.size();
+    Utf8Scanner scan;
+    scan.feed(text, true);
+    return !scan.foundInvalid();
 }
 
 bool CsvDecoder::looksBinary(std::string_view bytes)
@@ -189,7 +130,13 @@ bool CsvDecoder::looksBinary(std::string_view bytes)
 std::string CsvDecoder::fromWindows1252(std::string_view bytes)
 {
     std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
+    appendWindows1252(out, bytes);
+    return out;
+}
+
+void CsvDecoder::appendWindows1252(std::string &out, std::string_view bytes)
+{
+    out.reserve(out.size() + bytes.size() + bytes.size() / 8);
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x80)
@@ -199,13 +146,18 @@ std::string CsvDecoder::fromWindows1252(std::string_view bytes)
         else
             appendUtf8(out, byte);
     }
-    return out;
 }
 
 std::string CsvDecoder::fromUtf16(std::string_view bytes, bool bigEndian)
 {
     std::string out;
-    out.reserve(bytes.size() / 2 + bytes.size() / 8);
+    appendUtf16(out, bytes, bigEndian, true);
+    return out;
+}
+
+size_t CsvDecoder::appendUtf16(std::string &out, std::string_view bytes, bool bigEndian, bool last)
+{
+    out.reserve(out.size() + bytes.size() / 2 + bytes.size() / 8);
     const auto unit = [&](size_t at) {
         const auto first = static_cast<unsigned char>(bytes[at]);
         const auto second = static_cast<unsigned char>(bytes[at + 1]);
@@ -214,17 +166,26 @@ std::string CsvDecoder::fromUtf16(std::string_view bytes, bool bigEndian)
     size_t at = 0;
     for (; at + 1 < bytes.size(); at += 2) {
         const char32_t code = unit(at);
-        if (code >= 0xD800 && code <= 0xDBFF && at + 3 < bytes.size()) {
-            const char32_t low = unit(at + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                appendUtf8(out, 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
-                at += 2;
-                continue;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            // Its low half may come with the next part.
+            if (!last && at + 3 >= bytes.size())
+                return at;
+            if (at + 3 < bytes.size()) {
+                const char32_t low = unit(at + 2);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    appendUtf8(out, 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
+                    at += 2;
+                    continue;
+                }
             }
         }
         appendUtf8(out, code >= 0xD800 && code <= 0xDFFF ? replacement : code);
     }
-    if (at < bytes.size())
+    if (at < bytes.size()) {
+        if (!last)
+            return at;
         appendUtf8(out, replacement);
-    return out;
+        at = bytes.size();
+    }
+    return at;
 }

@@ -7,7 +7,7 @@ CsvImportRun::CsvImportRun(DBAccess &db, std::unique_ptr<CsvTrainReader> file)
     : reader(std::move(file))
 {
     // A file refused by its first line takes no lock at all.
-    if (reader->problems().isEmpty())
+    if (reader->problems().isEmpty() && reader->failure().isEmpty())
         import = std::make_unique<TrainImport>(db);
 }
 
@@ -23,8 +23,12 @@ bool CsvImportRun::step(std::chrono::milliseconds budget, int untilRows)
     for (;;) {
         // The clock is asked every few hundred rows only.
         for (int row = 0; row < 256; ++row) {
-            if (!reader->next())
+            if (!reader->next()) {
+                // Rows of a file that changed under the reading are no one file's.
+                if (!reader->failure().isEmpty())
+                    import.reset();
                 return false;
+            }
             if (import && reader->problems().isEmpty()) {
                 reader->take(train);
                 import->add(std::move(train));

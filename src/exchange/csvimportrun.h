@@ -14,7 +14,8 @@ class TrainImport;
 // The records of a CSV file appended to a catalogue, read and inserted a step at a time
 // inside one write transaction, so that the window can paint between steps. A file with a
 // problem writes nothing: from the first problem on, the rest is only checked, so that the
-// user learns of every problem at once.
+// user learns of every problem at once. Nor does a file whose reading failed
+// (file().failure()).
 class CsvImportRun
 {
 public:

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+class CsvTextStream;
+
 // One field of a CSV row: its text with the quoting taken away.
 struct CsvField
 {
@@ -35,6 +37,9 @@ class CsvReader
 public:
     // The text is UTF-8 without a byte-order mark (CsvDecoder).
     explicit CsvReader(std::string text);
+    // The text as the stream (borrowed) gives it, a part at a time: only the part that holds
+    // the row being read is kept.
+    explicit CsvReader(CsvTextStream &stream);
 
     char separator() const { return sep; }
 
@@ -49,19 +54,37 @@ public:
     // The row ended in a line break, not at the end of the text.
     bool lineEnded() const { return ended; }
 
-    // How far the reading has come, for a progress display.
-    size_t position() const { return pos; }
-    size_t size() const { return text.size(); }
+    // How far the reading has come in the text, and the text seen so far.
+    size_t position() const { return base + pos; }
+    size_t size() const { return base + text.size(); }
+    // The stream failed: the rows stopped before the end of the text.
+    bool failed() const { return streamFailed; }
 
 private:
+    void start();
     char namedSeparator() const;
-    char findSeparator() const;
+    // The separator and whether the first line ends inside the text held.
+    char findSeparator(bool *complete = nullptr) const;
+    bool parseRow();
+    // Where the field that goes on at at ends: its separator, its line's end, or end.
+    size_t fieldEnd(size_t at, size_t end) const;
     // A field in quotes, up to and past its closing quote.
     void readQuoted(CsvField &field);
     void endLine();
+    // The row under way needs text that the stream has yet to give.
+    bool starve();
+    // Drops the text before pos and appends more; false at the stream's end.
+    bool refill();
 
+    CsvTextStream *stream = nullptr;
     std::string text;
-    char sep;
+    // The text's offset in the whole text.
+    size_t base = 0;
+    // The stream may give more.
+    bool more = false;
+    bool starved = false;
+    bool streamFailed = false;
+    char sep = 0;
     size_t pos = 0;
     int nextLine = 1;
     int line = 0;

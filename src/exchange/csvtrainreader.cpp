@@ -2,54 +2,31 @@
 
 #include "csvwriter.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-std::string decoded(std::string bytes, CsvDecoder::Result &decoding)
+CsvTrainReader::CsvTrainReader(std::string bytes)
+    : CsvTrainReader(std::make_unique<CsvTextStream>(std::move(bytes)))
 {
-    decoding = CsvDecoder::decode(bytes);
-    // What is not text is not read as rows.
-    if (decoding.content != CsvDecoder::Content::Text)
-        bytes.clear();
-    return bytes;
 }
 
-} // namespace
-
-CsvTrainReader::CsvTrainReader(std::string bytes) : reader(decoded(std::move(bytes), decoding))
+CsvTrainReader::CsvTrainReader(std::unique_ptr<CsvTextStream> stream)
+    : text(std::move(stream)), reader(*text)
 {
     readHeader();
 }
 
 std::unique_ptr<CsvTrainReader> CsvTrainReader::fromFile(const QString &path, QString &error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    std::unique_ptr<CsvTextStream> stream = CsvTextStream::open(path, error);
+    if (!stream)
         return nullptr;
-    }
-    std::string bytes;
-    const qint64 size = file.size();
-    // A file of more than 2 GB is no catalogue, and a 32-bit program could not hold it.
-    if (size < 0 || size > std::numeric_limits<int>::max()) {
-        error = QStringLiteral("The file is too large.");
-        return nullptr;
-    }
-    bytes.resize(static_cast<size_t>(size));
-    if (file.read(bytes.data(), size) != size) {
-        error = file.errorString();
-        return nullptr;
-    }
-    return std::make_unique<CsvTrainReader>(std::move(bytes));
+    return std::make_unique<CsvTrainReader>(std::move(stream));
 }
 
 void CsvTrainReader::readHeader()
 {
-    switch (decoding.content) {
+    switch (text->decoding().content) {
     case CsvDecoder::Content::Empty:
         refused = QStringLiteral("the file is empty");
         break;
@@ -61,7 +38,8 @@ void CsvTrainReader::readHeader()
                                  "database or a spreadsheet's own file)");
         break;
     case CsvDecoder::Content::Text:
-        if (!reader.readRow())
+        // A file that failed under the reading is no empty one.
+        if (!reader.readRow() && !reader.failed())
             refused = QStringLiteral("the file holds nothing but empty lines");
         break;
     }
@@ -70,6 +48,8 @@ void CsvTrainReader::readHeader()
         found.add(1, refused);
         return;
     }
+    if (reader.failed())
+        return;
     header = std::make_unique<CsvHeader>(reader, found);
 }
 
@@ -80,7 +60,17 @@ QStringList CsvTrainReader::skippedColumns() const
 
 double CsvTrainReader::progress() const
 {
-    return reader.size() == 0 ? 1.0 : double(reader.position()) / double(reader.size());
+    // The bytes of the file taken, less those of the text read ahead of the rows.
+    if (text->produced() == 0) {
+        // A file of no text is read at once.
+        if (text->size() == 0 || text->decoding().content != CsvDecoder::Content::Text)
+            shown = 1.0;
+        return shown;
+    }
+    const double file = double(text->position()) / double(text->size());
+    const double read = double(reader.position()) / double(text->produced());
+    shown = std::max(shown, std::min(1.0, file * read));
+    return shown;
 }
 
 bool CsvTrainReader::next()

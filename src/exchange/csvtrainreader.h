@@ -5,6 +5,7 @@
 #include "csvheader.h"
 #include "csvproblems.h"
 #include "csvreader.h"
+#include "csvtextstream.h"
 #include "importedtrain.h"
 
 #include <QString>
@@ -13,31 +14,36 @@
 #include <string>
 
 // The records of a CSV file, row by row, each checked against what its columns can hold.
-// The whole file is read into memory at once.
+// The file is read a part at a time (CsvTextStream).
 class CsvTrainReader
 {
 public:
     explicit CsvTrainReader(std::string bytes);
-    // Null, with the reason in error, when the file cannot be read.
+    explicit CsvTrainReader(std::unique_ptr<CsvTextStream> text);
+    // Null, with the reason in error, when the file cannot be read. Reads the file once to
+    // learn its encoding; its rows are read by next().
     static std::unique_ptr<CsvTrainReader> fromFile(const QString &path, QString &error);
 
     // The file was not UTF-8 and was read as Windows-1252.
     bool readAsWindows1252() const
     {
-        return decoding.encoding == CsvDecoder::Encoding::Windows1252;
+        return text->decoding().encoding == CsvDecoder::Encoding::Windows1252;
     }
     // For a file read as Windows-1252 that holds UTF-8 too, the first line that is not UTF-8;
     // else 0.
-    int notUtf8Line() const { return decoding.notUtf8Line; }
+    int notUtf8Line() const { return text->decoding().notUtf8Line; }
     // Why the file as a whole is no CSV file ("the file is empty"); empty for one that is.
     // Such a file has a problem and no rows.
     const QString &refusal() const { return refused; }
     // The columns of the first line that fill no field.
     QStringList skippedColumns() const;
 
-    // Reads and checks the next row; false at the end. A row with a problem adds it to
-    // problems().
+    // Reads and checks the next row; false at the end, or where the reading failed. A row
+    // with a problem adds it to problems().
     bool next();
+    // Why the rows stopped before the file's end ("the file changed while it was read: ...");
+    // empty when they did not. Nothing of such a file is to be imported.
+    const QString &failure() const { return text->failure(); }
     // The values of the row just read, where it had no problem.
     void take(ImportedTrain &train) const;
     // Rows read so far, the header not counted.
@@ -57,8 +63,10 @@ private:
     void takeText(int column, std::optional<std::string> &value) const;
     uint32_t number(int column) const;
 
-    CsvDecoder::Result decoding;
+    std::unique_ptr<CsvTextStream> text;
     CsvReader reader;
+    // Never going back, as read by progress().
+    mutable double shown = 0;
     CsvProblems found;
     QString refused;
     std::unique_ptr<CsvHeader> header;

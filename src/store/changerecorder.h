@@ -2,6 +2,7 @@
 #define CHANGERECORDER_H
 
 #include "extravalues.h"
+#include "rowprints.h"
 #include "storedvalues.h"
 #include "traincolumns.h"
 
@@ -21,6 +22,8 @@ public:
     // One column of one row: value 0 as it was before, value 1 as written.
     virtual void cellWritten(int32_t id, TrainField field, StoredValues values) = 0;
     virtual void rowsAdded(StoredValues rows, Added how) = 0;
+    // The rows of an import, by their prints: ImportWrite::takeBack takes them back.
+    virtual void rowsImported(RowPrints rows) = 0;
     // extra: the values of the file's other columns of those rows.
     virtual void rowsDeleted(StoredValues rows, ExtraValues extra) = 0;
 };

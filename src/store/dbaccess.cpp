@@ -24,7 +24,8 @@ DBAccess::DBAccess(const char *path, bool create, std::function<void()> onLockWa
       steps(connection, table),
       rows(connection, table),
       stored(locks, connection, table),
-      reporting(totals, locks, watch)
+      reporting(totals, locks, watch),
+      importer(locks, connection, table, totals, records, follower, reporting, recorder)
 {
     sqlite3 *db = connection.handle();
     // The handler waits only while a command runs; a follow fails at once instead.
@@ -137,7 +138,7 @@ Totals DBAccess::getTotals(bool waitForLocks)
 
 FollowStatus DBAccess::followStep()
 {
-    if (importing)
+    if (importer.isOpen())
         return FollowStatus::Locked;
     // A read that takes longer stops, the sum below included: the window must not freeze
     // under a slow view.

@@ -6,6 +6,7 @@
 #include "dbexception.h"
 #include "follower.h"
 #include "followstatus.h"
+#include "importwrite.h"
 #include "lockpolicy.h"
 #include "openobserver.h"
 #include "readwatch.h"
@@ -128,10 +129,12 @@ public:
                            const std::function<void(const Statement &row)> &visit);
     bool readsInParts() const { return table.readsInParts(); }
 
+    // Rows appended in one write transaction kept open across calls (TrainImport), with the
+    // messages of every other command. While it is open, a follow waits.
+    ImportWrite &importWrite() { return importer; }
+
 private:
-    // An import is a command of its own, built from the blocks below.
-    friend class TrainImport;
-    // So is a block of cells written at once (a paste).
+    // A block of cells written at once (a paste).
     friend class BlockWrite;
 
     void open(bool create, OpenObserver *observer);
@@ -168,9 +171,9 @@ private:
     int followBudget = defaultFollowBudget;
     bool followRanOut = false;
     std::string slowFailure;
-    // A TrainImport holds the connection's write transaction: a follow would read its rows
+    // Holds the connection's write transaction while open: a follow would read its rows
     // before they are committed.
-    bool importing = false;
+    ImportWrite importer;
 };
 
 #endif // DBACCESS_H

@@ -272,6 +272,15 @@ Statement TrainsTable::insertWhole(const std::vector<std::string> &names) const
     return Statement(connection.handle(), sql.c_str());
 }
 
+int64_t TrainsTable::nextFreeId() const
+{
+    Statement largest(connection.handle(),
+                      "SELECT MAX( train_id ) FROM Trains WHERE typeof( train_id ) = 'integer'");
+    largest.stepExpecting(SQLITE_ROW);
+    const int64_t above = largest.columnInt64(0);
+    return above == std::numeric_limits<int64_t>::max() ? above : std::max<int64_t>(above + 1, 1);
+}
+
 int64_t TrainsTable::insertNew() const
 {
     sqlite3 *db = connection.handle();
@@ -284,14 +293,9 @@ int64_t TrainsTable::insertNew() const
     } else {
         // SQLite gives such a train_id nothing: the new row takes one above every other,
         // chosen in the same transaction, so it names this row alone.
-        Statement largest(db,
-                          "SELECT MAX( train_id ) FROM Trains WHERE typeof( train_id ) = "
-                          "'integer'");
-        largest.stepExpecting(SQLITE_ROW);
-        const int64_t above = largest.columnInt64(0);
-        if (above >= std::numeric_limits<int32_t>::max())
-            throw tooWide(format, above + 1, "the new ");
-        id = std::max<int64_t>(above + 1, 1);
+        id = nextFreeId();
+        if (!fitsInt32(id))
+            throw tooWide(format, id, "the new ");
         Statement insert(db, "INSERT INTO Trains ( train_id, Reporting_Mark ) VALUES ( ?, 'NEW' )");
         insert.bindInt64(1, id);
         insert.stepExpecting(SQLITE_DONE);

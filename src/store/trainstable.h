@@ -56,6 +56,8 @@ public:
     // Inserts the new record's row; where train_id is not the rowid, with an explicit one
     // above the largest. Gives the new row's train_id.
     int64_t insertNew() const;
+    // The train_id above every integer one (at least 1), for rows given one of their own.
+    int64_t nextFreeId() const;
 
     // One row of a select above; cost, if asked, is the Cost as stored.
     static RowImage decode(const Statement &row, StoredCost *cost = nullptr);

@@ -52,6 +52,10 @@ bool CsvImporter::importFile(DBAccess &db, const QString &path)
         CsvImportRun run(db, std::move(file));
         if (!runToEnd(run))
             return false;
+        if (!run.file().failure().isEmpty()) {
+            showError(QStringLiteral("Nothing was imported: %1.").arg(run.file().failure()));
+            return false;
+        }
         const CsvProblems &problems = run.file().problems();
         if (!problems.isEmpty()) {
             showError(QStringLiteral("Nothing was imported: the file has %1.\n\n%2")

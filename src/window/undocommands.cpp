@@ -3,6 +3,7 @@
 #include "cellstep.h"
 #include "dbaccess.h"
 #include "errorbox.h"
+#include "importstep.h"
 #include "rowsstep.h"
 #include "shownrows.h"
 #include "steprefused.h"
@@ -47,6 +48,11 @@ void UndoCommands::cellWritten(int32_t id, TrainField field, StoredValues values
 void UndoCommands::rowsAdded(StoredValues rows, Added how)
 {
     push(std::make_unique<RowsStep>(RowsStep::Kind::Added, how, std::move(rows)));
+}
+
+void UndoCommands::rowsImported(RowPrints rows)
+{
+    push(std::make_unique<ImportStep>(std::move(rows)));
 }
 
 void UndoCommands::rowsDeleted(StoredValues rows, ExtraValues extra)

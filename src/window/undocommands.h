@@ -37,6 +37,7 @@ public slots:
 private:
     void cellWritten(int32_t id, TrainField field, StoredValues values) override;
     void rowsAdded(StoredValues rows, Added how) override;
+    void rowsImported(RowPrints rows) override;
     void rowsDeleted(StoredValues rows, ExtraValues extra) override;
 
     void run(StepPlace (UndoHistory::*step)(DBAccess &), const QString &title);

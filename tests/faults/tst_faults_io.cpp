@@ -7,6 +7,7 @@
 #include "sqlitefile.h"
 #include "tablecheck.h"
 #include "threetrains.h"
+#include "trainimport.h"
 #include "traintablemodel.h"
 #include "watchedmodel.h"
 #include "windowdriver.h"
@@ -91,6 +92,7 @@ private slots:
     void lockMidReadWaitsForNextLook();
     void timerFollowShowsNoBox_data();
     void timerFollowShowsNoBox();
+    void importReplacedMidway();
 
 private:
     QTemporaryDir dir;
@@ -779,6 +781,58 @@ void TestFaultsIo::timerFollowShowsNoBox()
     }
     QVERIFY(failures > 0);
     qInfo("%d follows met the failure", failures);
+}
+
+// The same for an import of a few rows, whose write stays open across them: it fails as
+// every other command does, and neither file changes.
+void TestFaultsIo::importReplacedMidway()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows does not rename a file over one that is open");
+#endif
+    const QString moved = "Can't execute prepared statement: the file was deleted or replaced "
+                          "since it was opened";
+    int replaced = 0;
+    for (int n = 1;; ++n) {
+        QVERIFY2(n < 100, "the import never got through");
+        const QString path = dir.filePath(QString("import-replaced-%1.db").arg(n));
+        const QString other = path + ".other";
+        makeCatalogue(path, threeTrains());
+        makeCatalogue(other, {{1, "OTHER", 1, "Flat", 1, "other"}});
+        const QVector<QVariantList> otherRows = storedTrains(other);
+        DBAccess db(QFile::encodeName(path).constData(), false);
+        TrainTableModel model(&db, nullptr);
+        WatchedModel watched(&model);
+        bool renamed = false;
+        FaultVfs::beforeLock(n, [&] {
+            renamed = ::rename(QFile::encodeName(other).constData(),
+                               QFile::encodeName(path).constData())
+                == 0;
+        });
+        QString message;
+        try {
+            TrainImport import(db);
+            for (const char *mark : {"A", "B", "C"}) {
+                ImportedTrain train;
+                train.reportingMark = std::string(mark);
+                import.add(train);
+            }
+            import.commit();
+        } catch (const DBException &e) {
+            message = QString::fromUtf8(e.getMessage());
+        }
+        const bool hit = FaultVfs::hit();
+        FaultVfs::disarm();
+        if (!hit)
+            break;
+        QVERIFY(renamed);
+        ++replaced;
+        QVERIFY2(message == moved, qPrintable(QString("lock request %1: %2").arg(n).arg(message)));
+        QCOMPARE(db.getListSize(), 3);
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(storedTrains(path), otherRows);
+    }
+    QVERIFY(replaced > 0);
 }
 
 QTEST_MAIN(TestFaultsIo)

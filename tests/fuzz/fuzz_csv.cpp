@@ -5,11 +5,14 @@
 
 #include "csvdecoder.h"
 #include "csvreader.h"
+#include "csvtextstream.h"
 #include "csvtrainreader.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,31 @@ void readFields(std::string text)
     }
 }
 
+// Every row's values, and the problems' report, as one text.
+std::string readAll(CsvTrainReader &reader)
+{
+    std::string all;
+    ImportedTrain train;
+    auto text = [&all](const std::optional<std::string> &value) {
+        all += value ? "T" + std::to_string(value->size()) + ":" + *value : std::string("N");
+    };
+    auto number = [&all](auto value) { all += value ? std::to_string(*value) : "N"; };
+    while (reader.next()) {
+        if (!reader.problems().isEmpty())
+            continue;
+        reader.take(train);
+        text(train.reportingMark);
+        number(train.roadNumber);
+        text(train.type);
+        number(train.cost);
+        text(train.notes);
+        all += '\n';
+    }
+    all += reader.problems().report().toStdString();
+    all += std::to_string(reader.notUtf8Line()) + (reader.readAsWindows1252() ? "W" : "U");
+    return all;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -77,5 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(reader.problems().first().size() <= CsvProblems::described);
     reader.problems().report();
     reader.skippedColumns();
+
+    // Read a few bytes at a time, the same as read at once.
+    CsvTrainReader whole(bytes);
+    const std::string expected = readAll(whole);
+    for (const size_t part : {size_t(1), size_t(3), size_t(64)}) {
+        CsvTrainReader inParts(std::make_unique<CsvTextStream>(bytes, part));
+        check(readAll(inParts) == expected);
+        check(inParts.failure().isEmpty());
+    }
     return 0;
 }

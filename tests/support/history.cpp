@@ -1,6 +1,7 @@
 #include "history.h"
 
 #include "cellstep.h"
+#include "importstep.h"
 #include "rowsstep.h"
 
 #include <memory>
@@ -13,6 +14,11 @@ void History::cellWritten(int32_t id, TrainField field, StoredValues values)
 void History::rowsAdded(StoredValues rows, Added how)
 {
     steps.push(std::make_unique<RowsStep>(RowsStep::Kind::Added, how, std::move(rows)));
+}
+
+void History::rowsImported(RowPrints rows)
+{
+    steps.push(std::make_unique<ImportStep>(std::move(rows)));
 }
 
 void History::rowsDeleted(StoredValues rows, ExtraValues extra)

@@ -10,6 +10,7 @@ class History : public ChangeRecorder
 public:
     void cellWritten(int32_t id, TrainField field, StoredValues values) override;
     void rowsAdded(StoredValues rows, Added how) override;
+    void rowsImported(RowPrints rows) override;
     void rowsDeleted(StoredValues rows, ExtraValues extra) override;
 
     UndoHistory steps;
