@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -71,7 +72,7 @@ struct PlainRow
     std::string mark;
     std::string type;
     std::string notes;
-    int cost;
+    int64_t cost;
 };
 
 struct OpenWindow
@@ -98,7 +99,7 @@ struct OpenWindow
         for (int row = 0; row < model->rowCount(); ++row) {
             const TrainRecord *record = model->record(row);
             plain.push_back({record->getReportingMark(), record->getType(), record->getNotes(),
-                             record->getCost()});
+                             record->getCost().integer()});
         }
         return plain;
     }

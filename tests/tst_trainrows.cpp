@@ -27,6 +27,7 @@ class DeletedRows : public ChangeRecorder
 public:
     void cellWritten(int32_t, TrainField, StoredValues) override { }
     void rowsAdded(StoredValues, Added) override { }
+    void rowsImported(RowPrints) override { }
     void rowsDeleted(StoredValues rows, ExtraValues extra) override
     {
         deleted = std::move(rows);

@@ -29,6 +29,7 @@ public:
     {
         push(RowsStep::Kind::Added, how, std::move(rows), {});
     }
+    void rowsImported(RowPrints) override { }
     void rowsDeleted(StoredValues rows, ExtraValues extra) override
     {
         push(RowsStep::Kind::Deleted, Added::NewRecord, std::move(rows), std::move(extra));
