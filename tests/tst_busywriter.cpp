@@ -178,7 +178,8 @@ void TestBusyWriter::writerBetweenEveryPart()
         following.model.followStep();
         QString twice;
         const std::map<QString, int> shown = shownNotes(following.db, &twice);
-        QVERIFY2(twice.isEmpty(), qPrintable(QString("%1 shown twice at step %2").arg(twice).arg(step)));
+        QVERIFY2(twice.isEmpty(),
+                 qPrintable(QString("%1 shown twice at step %2").arg(twice).arg(step)));
         const std::map<QString, int> now = fileNotes(other);
         const int bound = 2 * (int(now.size()) / chunk + 2) + 2;
         for (auto entry = awaited.begin(); entry != awaited.end();) {

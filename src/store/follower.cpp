@@ -340,8 +340,7 @@ void Follower::applyAdded(Read &read, const std::vector<int32_t> *fileIds)
         list.removeRows(gone);
         added.erase(std::remove_if(added.begin(), added.end(),
                                    [fileIds](const auto &record) {
-                                       return !std::binary_search(fileIds->begin(),
-                                                                  fileIds->end(),
+                                       return !std::binary_search(fileIds->begin(), fileIds->end(),
                                                                   record->getId());
                                    }),
                     added.end());
