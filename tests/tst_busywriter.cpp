@@ -221,6 +221,8 @@ void TestBusyWriter::trainIdChangesBetweenParts_data()
     const QStringList changes = {
         // From a part read to one not read yet.
         "UPDATE Trains SET train_id = 100 WHERE train_id = 2",
+        // The same, with new values.
+        "UPDATE Trains SET train_id = 100, Cost = 7 WHERE train_id = 2",
         // The same, and a new row takes the id it left.
         "UPDATE Trains SET train_id = 100 WHERE train_id = 2;"
         "INSERT INTO Trains (train_id, Reporting_Mark, Notes) VALUES (2, 'NEW', 'fresh')",
