@@ -7,6 +7,7 @@
 
 #include "announcedrows.h"
 #include "dbaccess.h"
+#include "followcontroller.h"
 #include "following.h"
 #include "sqlitefile.h"
 #include "tablecheck.h"
@@ -15,6 +16,9 @@
 #include "traintablemodel.h"
 
 #include <QRandomGenerator>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -77,6 +81,7 @@ private slots:
     void writerBetweenEveryPart();
     void trainIdChangesBetweenParts_data();
     void trainIdChangesBetweenParts();
+    void lockedReadGoesOn();
 
 private:
     QTemporaryDir dir;
@@ -265,6 +270,37 @@ void TestBusyWriter::trainIdChangesBetweenParts()
     } while (followStepOn(status) && ++steps < 20);
     QCOMPARE(status, FollowStatus::Followed);
     QCOMPARE(shownRows(&following.model), expectedRows(path));
+}
+
+void TestBusyWriter::lockedReadGoesOn()
+{
+    // A commit elsewhere that holds the file between two parts: the read goes on by itself
+    // once the lock is gone, without waiting for the next look.
+    QVERIFY(makeTrains(path, 10));
+    Following following(path);
+    following.db.setChunkRows(3);
+    QTableView view;
+    view.setModel(&following.model);
+    QStatusBar statusBar;
+    FollowController controller(&view, &statusBar, nullptr);
+    controller.setModel(&following.model);
+    auto *look = controller.findChild<QTimer *>("followTimer");
+    auto *readOn = controller.findChild<QTimer *>("followReadTimer");
+    QVERIFY(look && readOn);
+    look->stop();
+    SqliteFile other(path);
+    QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 9"));
+    QVERIFY(QMetaObject::invokeMethod(&controller, "lookAtFile"));
+    QVERIFY(readOn->isActive());
+    QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+    QVERIFY(QMetaObject::invokeMethod(&controller, "readOn"));
+    QCOMPARE(following.model.rowCount(), 10);
+    QVERIFY(readOn->isActive());
+    QVERIFY(other.exec("COMMIT"));
+    QTRY_COMPARE(following.model.rowCount(), 9);
+    QVERIFY(!look->isActive());
+    QCOMPARE(shownRows(&following.model), expectedRows(path));
+    checkAnnouncedRows(following.announced, &following.model);
 }
 
 QTEST_MAIN(TestBusyWriter)

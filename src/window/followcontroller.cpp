@@ -7,6 +7,13 @@
 #include <QStatusBar>
 #include <QTableView>
 
+namespace {
+
+// A commit elsewhere holds its lock for a few milliseconds, more on a slow disk.
+const int lockedRetry = 20;
+
+} // namespace
+
 FollowController::FollowController(QTableView *table, QStatusBar *statusBar, QObject *parent)
     : QObject(parent), table(table), statusBar(statusBar), lookTimer(this), readTimer(this)
 {
@@ -82,14 +89,17 @@ void FollowController::showStatus(FollowStatus status)
 {
     switch (status) {
     case FollowStatus::Reading:
-        readTimer.start();
+        readTimer.start(0);
         return;
     case FollowStatus::Interrupted:
-        // Another program commits faster than the file is read: the next look reads again,
-        // and the window does other work meanwhile.
-    case FollowStatus::Locked:
-        // The next look goes on where this one stopped, without spinning meanwhile.
+        // Another program commits while the file is read: the next look reads again, and the
+        // window does other work meanwhile.
         readTimer.stop();
+        return;
+    case FollowStatus::Locked:
+        // Another program's commit holds the file for some milliseconds: the read goes on
+        // soon after where it stopped, without spinning meanwhile.
+        readTimer.start(lockedRetry);
         return;
     case FollowStatus::Failed: {
         readTimer.stop();
