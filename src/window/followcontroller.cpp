@@ -87,6 +87,8 @@ FollowStatus FollowController::step()
 
 void FollowController::showStatus(FollowStatus status)
 {
+    if (status != FollowStatus::Locked)
+        retriedLock = false;
     switch (status) {
     case FollowStatus::Reading:
         readTimer.start(0);
@@ -98,8 +100,14 @@ void FollowController::showStatus(FollowStatus status)
         return;
     case FollowStatus::Locked:
         // Another program's commit holds the file for some milliseconds: the read goes on
-        // soon after where it stopped, without spinning meanwhile.
-        readTimer.start(lockedRetry);
+        // once soon after where it stopped; a lock that lasts waits for the next look,
+        // without spinning meanwhile.
+        if (retriedLock) {
+            readTimer.stop();
+        } else {
+            retriedLock = true;
+            readTimer.start(lockedRetry);
+        }
         return;
     case FollowStatus::Failed: {
         readTimer.stop();
