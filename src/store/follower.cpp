@@ -66,6 +66,9 @@ struct Follower::Read
     int64_t lastId = std::numeric_limits<int64_t>::min();
     // Rows that no record held, from the parts read so far.
     RecordList::List added;
+    // Read in parts of several moments, with rows that came: the ids are read before they
+    // are shown.
+    bool idsToCheck = false;
     Totals totals;
 };
 
@@ -114,6 +117,8 @@ FollowStatus Follower::step()
         }
         if (!reading->inParts)
             readWhole(*reading);
+        else if (reading->idsToCheck)
+            checkIds(*reading);
         else if (!readPart(*reading))
             return FollowStatus::Reading;
     } catch (const DBException &e) {
@@ -192,9 +197,6 @@ bool Follower::readPart(Read &read)
     // Records elsewhere in the list as this part's moment has them, where they may be rows
     // that moved here: new values, or none where the row is gone.
     std::vector<std::pair<int32_t, std::unique_ptr<TrainRecord>>> elsewhere;
-    // Read with the last part, where a commit came between two parts: the ids of the file.
-    std::vector<int32_t> fileIds;
-    bool idsRead = false;
     {
         Transaction transaction(connection, Transaction::Read);
         {
@@ -215,22 +217,6 @@ bool Follower::readPart(Read &read)
         last = rows < chunkRows ? static_cast<size_t>(list.size())
                                 : static_cast<size_t>(list.firstAbove(lastId));
         rereadMoved(changes, first, last, elsewhere);
-        const bool mixed = read.started && (!read.oneMoment || version != read.version);
-        if (rows < chunkRows && mixed && !(read.added.empty() && changes.added().empty())) {
-            // A row that came may be one of the list's under another train_id, moved while
-            // the parts were read: which records still have a row is asked of this moment.
-            Statement ids = table.selectIds();
-            int result;
-            while ((result = ids.step()) == SQLITE_ROW) {
-                const int64_t id = ids.columnInt64(0);
-                if (id >= std::numeric_limits<int32_t>::min()
-                    && id <= std::numeric_limits<int32_t>::max())
-                    fileIds.push_back(static_cast<int32_t>(id));
-            }
-            if (result != SQLITE_DONE)
-                throw sqliteFailure("Can't read from database: %1", connection.handle());
-            idsRead = true;
-        }
         transaction.commit();
     }
     // Only now, with the part read whole: a lock or a failure above leaves the read as it was.
@@ -243,8 +229,34 @@ bool Follower::readPart(Read &read)
         read.added.push_back(std::move(record));
     if (rows == chunkRows)
         return false;
-    applyAdded(read, idsRead ? &fileIds : nullptr);
+    // A row that came may be one of the list's under another train_id, moved while the parts
+    // were read: which records still have a row is asked of one moment, in a step of its own.
+    read.idsToCheck = !read.oneMoment && !read.added.empty();
+    if (read.idsToCheck)
+        return false;
+    applyAdded(read, nullptr);
     return true;
+}
+
+void Follower::checkIds(Read &read)
+{
+    std::vector<int32_t> fileIds;
+    fileIds.reserve(static_cast<size_t>(list.size()) + read.added.size());
+    {
+        Transaction transaction(connection, Transaction::Read);
+        Statement ids = table.selectIds();
+        int result;
+        while ((result = ids.step()) == SQLITE_ROW) {
+            const int64_t id = ids.columnInt64(0);
+            if (id >= std::numeric_limits<int32_t>::min()
+                && id <= std::numeric_limits<int32_t>::max())
+                fileIds.push_back(static_cast<int32_t>(id));
+        }
+        if (result != SQLITE_DONE)
+            throw sqliteFailure("Can't read from database: %1", connection.handle());
+        transaction.commit();
+    }
+    applyAdded(read, &fileIds);
 }
 
 void Follower::rereadMoved(const ListChanges &changes, size_t first, size_t last,

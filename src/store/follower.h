@@ -23,8 +23,8 @@ class TrainsTable;
 // its order, the file is read in parts by train_id, and each part is applied at once as the
 // file was when it was read, for the ids it covers: a program that commits between every two
 // parts cannot keep a read from getting through. A row that no record holds waits for the
-// last part; if a commit came between parts, the ids of the whole file are read with that
-// part, and records whose rows are gone by then go first, so that a row whose train_id
+// last part; if a commit came between parts, the ids of the whole file are read in one more
+// step, and records whose rows are gone by then go first, so that a row whose train_id
 // changed is never shown twice. Other files are read whole in one transaction.
 class Follower
 {
@@ -55,6 +55,8 @@ private:
     // True once the last part is read.
     bool readPart(Read &read);
     void noteMoment(Read &read, int64_t version);
+    // The ids of the whole file, of one moment; then the rows that came.
+    void checkIds(Read &read);
     // Inside a part's transaction: the rows, as of now, of records outside the part that hold
     // the values of a row it found changed or new.
     void rereadMoved(const ListChanges &changes, size_t first, size_t last,
