@@ -48,9 +48,11 @@ void FollowController::followNow()
         return;
     readTimer.stop();
     FollowStatus status;
+    // A read that other commits interrupted has shown each part as it was read; another one
+    // would meet the next commit the same way, so the next look goes on.
     do
         status = step();
-    while (status == FollowStatus::Reading || status == FollowStatus::Interrupted);
+    while (status == FollowStatus::Reading);
     showStatus(status);
 }
 
