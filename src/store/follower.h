@@ -22,10 +22,12 @@ class TrainsTable;
 // each in a short read transaction of its own. Where train_id is the rowid and the list is in
 // its order, the file is read in parts by train_id, and each part is applied at once as the
 // file was when it was read, for the ids it covers: a program that commits between every two
-// parts cannot keep a read from getting through. A row that no record holds waits for the
-// last part; if a commit came between parts, the ids of the whole file are read in one more
-// step, and records whose rows are gone by then go first, so that a row whose train_id
-// changed is never shown twice. Other files are read whole in one transaction.
+// parts cannot keep a read from getting through. Records elsewhere that hold the values a
+// part found new are read again with it (a row moved onto another's id). A row that no
+// record holds waits for the last part; if a commit came between parts, the ids of the whole
+// file are read in one more step, and records whose rows are gone by then go first, so that
+// a row whose train_id changed is never shown twice. Other files are read whole in one
+// transaction.
 class Follower
 {
 public:
