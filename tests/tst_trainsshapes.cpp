@@ -288,18 +288,21 @@ void TestTrainsShapes::deleteBetweenParts()
 
 void TestTrainsShapes::interruptedReadShowsValues()
 {
-    // A read that a commit interrupts shows the new values it found, and nothing that came
-    // or went: that waits for a read of one moment.
+    // A read that a commit interrupts goes on: each part shows the file as it was when that
+    // part was read, rows that went included, and a read of one moment ends it.
     QVERIFY(makeTrains(path, "rowid", 10, 1));
     Following following(path);
     following.db.setChunkRows(3);
     SqliteFile other(path);
     QVERIFY(other.exec("UPDATE Trains SET Notes = 'first' WHERE train_id = 2"));
-    QCOMPARE(following.model.followStep(), FollowStatus::Reading);
+    QCOMPARE(following.model.followStep(), FollowStatus::Reading); // 1 to 3
     QVERIFY(other.exec("DELETE FROM Trains WHERE train_id = 9"));
-    QCOMPARE(following.model.followStep(), FollowStatus::Interrupted);
-    QCOMPARE(shownCell(&following.model, 1, NotesColumn), QVariant(QString("first")));
+    QCOMPARE(following.model.followStep(), FollowStatus::Reading); // 4 to 6
     QCOMPARE(following.model.rowCount(), 10);
+    QCOMPARE(following.model.followStep(), FollowStatus::Reading); // 7, 8 and 10: 9 is gone
+    QCOMPARE(following.model.rowCount(), 9);
+    QCOMPARE(following.model.followStep(), FollowStatus::Interrupted); // the last part
+    QCOMPARE(shownCell(&following.model, 1, NotesColumn), QVariant(QString("first")));
     checkAnnouncedRows(following.announced, &following.model);
     FollowStatus status;
     while ((status = following.model.followStep()) == FollowStatus::Reading
@@ -312,7 +315,7 @@ void TestTrainsShapes::interruptedReadShowsValues()
 void TestTrainsShapes::nextReadGoesOnWhereOneStopped()
 {
     // Under a program that commits before every read gets through, the rows past the first
-    // parts still show their new values: each read starts where the last one stopped.
+    // parts still show their new values: no read starts again.
     QVERIFY(makeTrains(path, "rowid", 10, 1));
     Following following(path);
     following.db.setChunkRows(3);
@@ -320,7 +323,7 @@ void TestTrainsShapes::nextReadGoesOnWhereOneStopped()
     QVERIFY(other.exec("UPDATE Trains SET Notes = 'late' WHERE train_id = 9"));
     QCOMPARE(following.model.followStep(), FollowStatus::Reading); // 1 to 3
     QVERIFY(other.exec("UPDATE Trains SET Notes = 'other' WHERE train_id = 1"));
-    QCOMPARE(following.model.followStep(), FollowStatus::Interrupted); // 4 to 6
+    QCOMPARE(following.model.followStep(), FollowStatus::Reading); // 4 to 6
     QCOMPARE(following.model.followStep(), FollowStatus::Reading); // 7 to 9
     QVERIFY(other.exec("UPDATE Trains SET Notes = 'again' WHERE train_id = 1"));
     QCOMPARE(following.model.followStep(), FollowStatus::Interrupted);

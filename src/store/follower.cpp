@@ -13,8 +13,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,33 +30,45 @@ bool isLock(const DBException &e)
     return primary(e) == SQLITE_BUSY || primary(e) == SQLITE_LOCKED;
 }
 
-// Interrupted reads in a row before one is read whole in a single transaction, so that a
-// program committing faster than a read in parts takes still gets followed.
-const int interruptionsBeforeWhole = 2;
-// A whole read of up to this many rows holds the window a few tens of milliseconds at most;
-// a longer list is only ever read in parts, and under a program that never stops committing
-// it takes on the changed values of each read until one gets through between two commits.
-const int wholeReadRows = 50000;
+// The rows as loaded are in train_id order, and rows that a follow adds keep it: then the
+// records of a range of ids stand together, found by a binary search.
+bool inIdOrder(const RecordList &list)
+{
+    for (int row = 1; row < list.size(); ++row)
+        if (list.at(row - 1)->getId() > list.at(row)->getId())
+            return false;
+    return true;
+}
+
+bool sameValues(const TrainRecord &a, const TrainRecord &b)
+{
+    return a.getCost() == b.getCost() && a.getRoadNumber() == b.getRoadNumber()
+        && a.getNotes() == b.getNotes() && a.getReportingMark() == b.getReportingMark()
+        && a.getType() == b.getType();
+}
+
+// New rows beyond this many are not looked for among the records under other ids: a bulk of
+// new rows is rarely a row moved.
+const size_t movedRowsLookedFor = 16;
+// Scattered new rows beyond this many are placed in one renumbering.
+const size_t insertedRunsAtMost = 32;
 
 } // namespace
 
-// A read under way: what the rows read so far change in the list.
+// A read under way.
 struct Follower::Read
 {
-    explicit Read(const RecordList::List &records) : changes(records) { }
-
-    ListChanges changes;
-    // data_version of the moment that every part must come from.
-    int64_t version = -1;
-    int64_t lastId = std::numeric_limits<int64_t>::min();
-    // A read in parts may start anywhere: it reads to the end of the ids, then from the
-    // start up to where it began (endId), all of one moment.
-    int64_t endId = std::numeric_limits<int64_t>::min();
-    bool wrapped = false;
     bool inParts = true;
     bool started = false;
-    // A commit came between two parts: the rows read are of two moments.
-    bool interrupted = false;
+    // data_version of the first part, and whether every part since was of that moment too.
+    int64_t version = -1;
+    bool oneMoment = true;
+    int64_t lastId = std::numeric_limits<int64_t>::min();
+    // Rows that no record held, from the parts read so far.
+    RecordList::List added;
+    // Read in parts of several moments, with rows that came: the ids are read before they
+    // are shown.
+    bool idsToCheck = false;
     Totals totals;
 };
 
@@ -98,16 +112,14 @@ FollowStatus Follower::step()
                 return FollowStatus::Unchanged;
             if (version == failedVersion)
                 return FollowStatus::Failed;
-            reading = std::make_unique<Read>(list.all());
-            reading->inParts = table.readsInParts()
-                && (interrupted < interruptionsBeforeWhole || list.size() > wholeReadRows);
-            // Where the last interrupted read stopped: under a program that commits faster
-            // than the whole file is read, every part of the file still gets read in turn.
-            reading->lastId = reading->endId = resumeAfter;
-            if (reading->inParts && resumeAfter != std::numeric_limits<int64_t>::min())
-                reading->changes.startAt(rowAfter(resumeAfter));
+            reading = std::make_unique<Read>();
+            reading->inParts = table.readsInParts() && inIdOrder(list);
         }
-        if (!readPart(*reading))
+        if (!reading->inParts)
+            readWhole(*reading);
+        else if (reading->idsToCheck)
+            checkIds(*reading);
+        else if (!readPart(*reading))
             return FollowStatus::Reading;
     } catch (const DBException &e) {
         // A lock keeps what was read: the next step goes on where this one stopped.
@@ -126,116 +138,255 @@ FollowStatus Follower::step()
         return fail(failed, e.reason(), damaged);
     }
     std::unique_ptr<Read> read = std::move(reading);
-    if (read->interrupted) {
-        // Rows came and went between two parts: only new values of records that are still
-        // there cannot mislead.
-        ++interrupted;
-        resumeAfter = read->lastId;
-        read->changes.finish();
-        applyChanged(read->changes, {});
-        return FollowStatus::Interrupted;
-    }
-    interrupted = 0;
-    resumeAfter = std::numeric_limits<int64_t>::min();
-    apply(*read);
     failedVersion = -1;
     error.clear();
+    // Each part shows the file as it was when it was read; only a read of one moment makes
+    // the list, and its totals, the file's as of that moment.
+    if (!read->oneMoment)
+        return FollowStatus::Interrupted;
+    listVersion = read->version;
+    totals.read(read->totals, read->version);
     return FollowStatus::Followed;
 }
 
-bool Follower::readPart(Read &read)
+void Follower::noteMoment(Read &read, int64_t version)
 {
-    Transaction transaction(connection, Transaction::Read);
-    Statement query = !read.inParts ? table.selectAll()
-        : read.wrapped              ? table.selectBetween(read.lastId, read.endId, chunkRows)
-                                    : table.selectAfter(read.lastId, chunkRows);
-    int rows = 0;
-    int result;
-    while ((result = query.step()) == SQLITE_ROW) {
-        StoredCost cost;
-        read.changes.take(TrainsTable::decode(query, &cost));
-        read.totals.addRow(cost);
-        read.lastId = query.columnInt64(0);
-        ++rows;
-    }
-    if (result != SQLITE_DONE)
-        throw sqliteFailure("Can't read from database: %1", connection.handle());
-    // Inside the transaction: the moment these rows are of.
-    const int64_t version = connection.dataVersion();
-    transaction.commit();
     if (!read.started) {
         read.started = true;
         read.version = version;
     } else if (version != read.version) {
-        read.interrupted = true;
-        return true;
+        read.oneMoment = false;
     }
-    if (!read.inParts)
-        return true;
+}
+
+void Follower::readWhole(Read &read)
+{
+    ListChanges changes(list.all());
+    int64_t version = -1;
+    {
+        Transaction transaction(connection, Transaction::Read);
+        Statement query = table.selectAll();
+        int result;
+        while ((result = query.step()) == SQLITE_ROW) {
+            StoredCost cost;
+            changes.take(TrainsTable::decode(query, &cost));
+            read.totals.addRow(cost);
+        }
+        if (result != SQLITE_DONE)
+            throw sqliteFailure("Can't read from database: %1", connection.handle());
+        version = connection.dataVersion();
+        transaction.commit();
+    }
+    noteMoment(read, version);
+    changes.finish();
+    applyFound(changes, {});
+    read.added = std::move(changes.added());
+    applyAdded(read, nullptr);
+}
+
+bool Follower::readPart(Read &read)
+{
+    // The records of the ids past the last part, walked alongside its rows.
+    const size_t first = static_cast<size_t>(list.firstAbove(read.lastId));
+    ListChanges changes(list.all(), first);
+    int64_t lastId = read.lastId;
+    Totals sum = read.totals;
+    int rows = 0;
+    int64_t version = -1;
+    size_t last = first;
+    // Records elsewhere in the list as this part's moment has them, where they may be rows
+    // that moved here: new values, or none where the row is gone.
+    std::vector<std::pair<int32_t, std::unique_ptr<TrainRecord>>> elsewhere;
+    {
+        Transaction transaction(connection, Transaction::Read);
+        {
+            Statement query = table.selectAfter(read.lastId, chunkRows);
+            int result;
+            while ((result = query.step()) == SQLITE_ROW) {
+                StoredCost cost;
+                changes.take(TrainsTable::decode(query, &cost));
+                sum.addRow(cost);
+                lastId = query.columnInt64(0);
+                ++rows;
+            }
+            if (result != SQLITE_DONE)
+                throw sqliteFailure("Can't read from database: %1", connection.handle());
+        }
+        // Inside the transaction: the moment these rows are of.
+        version = connection.dataVersion();
+        last = rows < chunkRows ? static_cast<size_t>(list.size())
+                                : static_cast<size_t>(list.firstAbove(lastId));
+        rereadMoved(changes, first, last, elsewhere);
+        transaction.commit();
+    }
+    // Only now, with the part read whole: a lock or a failure above leaves the read as it was.
+    read.lastId = lastId;
+    read.totals = sum;
+    noteMoment(read, version);
+    changes.finish(last);
+    applyFound(changes, std::move(elsewhere));
+    for (auto &record : changes.added())
+        read.added.push_back(std::move(record));
     if (rows == chunkRows)
         return false;
-    if (read.wrapped || read.endId == std::numeric_limits<int64_t>::min())
-        return true;
-    // The end of the ids: on from the start, up to where the read began.
-    read.wrapped = true;
-    read.lastId = std::numeric_limits<int64_t>::min();
-    return false;
+    // A row that came may be one of the list's under another train_id, moved while the parts
+    // were read: which records still have a row is asked of one moment, in a step of its own.
+    read.idsToCheck = !read.oneMoment && !read.added.empty();
+    if (read.idsToCheck)
+        return false;
+    applyAdded(read, nullptr);
+    return true;
 }
 
-void Follower::apply(Read &read)
+void Follower::checkIds(Read &read)
 {
-    ListChanges &changes = read.changes;
-    changes.finish();
-    const auto &runs = changes.removedRuns();
-    const int before = list.size();
-    // Where each row of the list as it was stands once the removed ones are gone.
-    std::vector<int> newRow;
-    if (runs.size() == 1) {
-        list.remove(runs[0].first, runs[0].second);
-    } else if (runs.size() > 1) {
-        // Many runs in one pass, announced once: cost in proportion to the rows.
-        newRow.assign(static_cast<size_t>(before), -1);
-        size_t run = 0;
-        int next = 0;
-        for (int row = 0; row < before; ++row) {
-            while (run < runs.size() && runs[run].second < row)
-                ++run;
-            if (run < runs.size() && runs[run].first <= row)
-                continue;
-            newRow[static_cast<size_t>(row)] = next++;
+    std::vector<int32_t> fileIds;
+    fileIds.reserve(static_cast<size_t>(list.size()) + read.added.size());
+    {
+        Transaction transaction(connection, Transaction::Read);
+        Statement ids = table.selectIds();
+        int result;
+        while ((result = ids.step()) == SQLITE_ROW) {
+            const int64_t id = ids.columnInt64(0);
+            if (id >= std::numeric_limits<int32_t>::min()
+                && id <= std::numeric_limits<int32_t>::max())
+                fileIds.push_back(static_cast<int32_t>(id));
         }
-        list.renumber(newRow, {});
+        if (result != SQLITE_DONE)
+            throw sqliteFailure("Can't read from database: %1", connection.handle());
+        transaction.commit();
     }
-
-    applyChanged(changes, newRow, runs.size() == 1 ? runs[0] : std::make_pair(-1, -2));
-    list.append(std::move(changes.added()));
-
-    listVersion = read.version;
-    totals.read(read.totals, read.version);
+    applyAdded(read, &fileIds);
 }
 
-size_t Follower::rowAfter(int64_t id) const
+void Follower::rereadMoved(const ListChanges &changes, size_t first, size_t last,
+                           std::vector<std::pair<int32_t, std::unique_ptr<TrainRecord>>> &found)
 {
-    // The rows as loaded are in train_id order, and rows added since mostly keep it: a
-    // search, no walk. The row is where the read begins to look, so a guess will do.
-    return static_cast<size_t>(list.firstAbove(id));
+    // A row given another train_id, by the same commit that gave its old id to another row or
+    // took a row's id: the row now shows under its new id, while the record of its old one,
+    // read at an earlier moment, still holds its values.
+    std::vector<const TrainRecord *> values;
+    for (const auto &entry : changes.changedValues())
+        values.push_back(&entry.second);
+    for (const auto &record : changes.addedRows())
+        values.push_back(record.get());
+    if (values.empty() || values.size() > movedRowsLookedFor)
+        return;
+    for (int row = 0; row < list.size(); ++row) {
+        if (static_cast<size_t>(row) == first)
+            row = static_cast<int>(last);
+        if (row >= list.size())
+            break;
+        const TrainRecord &record = *list.at(row);
+        bool same = false;
+        for (const TrainRecord *moved : values)
+            same = same || sameValues(record, *moved);
+        if (!same)
+            continue;
+        Statement query = table.selectById(record.getId());
+        const int result = query.step();
+        if (result == SQLITE_ROW)
+            found.emplace_back(record.getId(), TrainsTable::decode(query).record());
+        else if (result == SQLITE_DONE)
+            found.emplace_back(record.getId(), nullptr);
+        else
+            throw sqliteFailure("Can't read from database: %1", connection.handle());
+    }
 }
 
-void Follower::applyChanged(ListChanges &changes, const std::vector<int> &newRow,
-                            std::pair<int, int> removedRun)
+void Follower::applyFound(ListChanges &changes,
+                          std::vector<std::pair<int32_t, std::unique_ptr<TrainRecord>>> elsewhere)
 {
-    const int removed = removedRun.second - removedRun.first + 1;
+    // Rows of the list as it was: those to remove, and new values.
+    std::vector<int> removed;
+    for (const auto &[first, last] : changes.removedRuns())
+        for (int row = first; row <= last; ++row)
+            removed.push_back(row);
     std::vector<std::pair<int, TrainRecord>> &changed = changes.changed();
+    bool others = false;
+    for (auto &[id, values] : elsewhere) {
+        // The list is in train_id order where parts are read.
+        const int row = list.firstAbove(int64_t(id) - 1);
+        if (row >= list.size() || list.at(row)->getId() != id)
+            continue;
+        others = true;
+        if (!values)
+            removed.push_back(row);
+        else if (!sameValues(*list.at(row), *values))
+            changed.emplace_back(row, std::move(*values));
+    }
+    if (others) {
+        std::sort(removed.begin(), removed.end());
+        removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+        std::sort(changed.begin(), changed.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+    }
+    // Many runs in one pass, announced once.
+    list.removeRows(removed);
+    // The changed rows stand where the removed ones before them no longer take room.
+    size_t next = 0;
     for (auto &entry : changed) {
-        int &now = entry.first;
-        if (!newRow.empty())
-            now = newRow[static_cast<size_t>(now)];
-        else if (removed > 0 && now > removedRun.second)
-            now -= removed;
+        while (next < removed.size() && removed[next] < entry.first)
+            ++next;
+        entry.first -= static_cast<int>(next);
     }
     // In place, all announced at once: whoever borrowed a record keeps a valid pointer.
     list.replaceAll(std::move(changed));
     changed.clear();
+}
+
+void Follower::applyAdded(Read &read, const std::vector<int32_t> *fileIds)
+{
+    RecordList::List &added = read.added;
+    if (fileIds) {
+        // Both in train_id order: one walk finds the records whose rows are gone.
+        std::vector<int> gone;
+        size_t next = 0;
+        for (int row = 0; row < list.size(); ++row) {
+            const int32_t id = list.at(row)->getId();
+            while (next < fileIds->size() && (*fileIds)[next] < id)
+                ++next;
+            if (next == fileIds->size() || (*fileIds)[next] != id)
+                gone.push_back(row);
+        }
+        list.removeRows(gone);
+        added.erase(std::remove_if(added.begin(), added.end(),
+                                   [fileIds](const auto &record) {
+                                       return !std::binary_search(fileIds->begin(), fileIds->end(),
+                                                                  record->getId());
+                                   }),
+                    added.end());
+    }
+    if (added.empty())
+        return;
+    if (!read.inParts) {
+        list.append(std::move(added));
+        added.clear();
+        return;
+    }
+    // Read in parts, the list stays in train_id order for the next read: each run of new rows
+    // goes in where its ids belong, announced as an insertion.
+    const auto byId = [](const auto &a, const auto &b) { return a->getId() < b->getId(); };
+    std::stable_sort(added.begin(), added.end(), byId);
+    std::vector<std::pair<int, RecordList::List>> runs;
+    for (auto &record : added) {
+        const int row = list.firstAbove(record->getId());
+        if (runs.empty() || runs.back().first != row)
+            runs.emplace_back(row, RecordList::List());
+        runs.back().second.push_back(std::move(record));
+    }
+    added.clear();
+    if (runs.size() > insertedRunsAtMost) {
+        RecordList::List all;
+        for (auto &run : runs)
+            for (auto &record : run.second)
+                all.push_back(std::move(record));
+        list.insertInIdOrder(std::move(all));
+        return;
+    }
+    // From the last: the rows before each run stay where they were.
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run)
+        list.insert(run->first, std::move(run->second));
 }
 
 FollowStatus Follower::fail(int64_t version, std::string reason, bool damaged)

@@ -6,7 +6,6 @@
 #include <QDateTime>
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,13 +14,20 @@
 class Connection;
 class ListChanges;
 class RecordList;
+class TrainRecord;
 class TotalsCache;
 class TrainsTable;
 
 // Brings the record list in line with what other connections committed, in bounded steps,
-// each in a short read transaction of its own. A read is applied only when all of it is of
-// one moment of the file: a commit between two parts starts it again. The list changes only
-// in the last step.
+// each in a short read transaction of its own. Where train_id is the rowid and the list is in
+// its order, the file is read in parts by train_id, and each part is applied at once as the
+// file was when it was read, for the ids it covers: a program that commits between every two
+// parts cannot keep a read from getting through. Records elsewhere that hold the values a
+// part found new are read again with it (a row moved onto another's id). A row that no
+// record holds waits for the last part; if a commit came between parts, the ids of the whole
+// file are read in one more step, and records whose rows are gone by then go first, so that
+// a row whose train_id changed is never shown twice. Other files are read whole in one
+// transaction.
 class Follower
 {
 public:
@@ -47,14 +53,22 @@ public:
 private:
     struct Read;
 
+    void readWhole(Read &read);
+    // True once the last part is read.
     bool readPart(Read &read);
-    void apply(Read &read);
-    // The first row of the list past train_id id, as a binary search finds it.
-    size_t rowAfter(int64_t id) const;
-    // New values for records still in the list, at rows moved by newRow (old row to new) or
-    // past one removed run.
-    void applyChanged(ListChanges &changes, const std::vector<int> &newRow,
-                      std::pair<int, int> removedRun = {-1, -2});
+    void noteMoment(Read &read, int64_t version);
+    // The ids of the whole file, of one moment; then the rows that came.
+    void checkIds(Read &read);
+    // Inside a part's transaction: the rows, as of now, of records outside the part that hold
+    // the values of a row it found changed or new.
+    void rereadMoved(const ListChanges &changes, size_t first, size_t last,
+                     std::vector<std::pair<int32_t, std::unique_ptr<TrainRecord>>> &found);
+    // Removed runs, then new values, as one part or a whole read found them, with the records
+    // elsewhere read again.
+    void applyFound(ListChanges &changes,
+                    std::vector<std::pair<int32_t, std::unique_ptr<TrainRecord>>> elsewhere);
+    // The rows that came, once every record left stands for a row of the file.
+    void applyAdded(Read &read, const std::vector<int32_t> *fileIds);
     FollowStatus fail(int64_t version, std::string reason, bool damaged);
     // The file's size and time, to tell whether a damaged file was written again.
     QString fileStamp() const;
@@ -65,12 +79,9 @@ private:
     TotalsCache &totals;
     int chunkRows = defaultChunkRows;
 
-    // The file's data_version as of the last time the list was read.
+    // The file's data_version as of the last time the list was read whole of one moment.
     int64_t listVersion = -1;
     std::unique_ptr<Read> reading;
-    // Reads that a commit interrupted in a row; past a few, the next one is read whole.
-    int interrupted = 0;
-    int64_t resumeAfter = std::numeric_limits<int64_t>::min();
     // A follow that failed is not tried again until the file changes.
     int64_t failedVersion = -1;
     QString damagedStamp;

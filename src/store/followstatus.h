@@ -9,8 +9,8 @@ enum class FollowStatus {
     Reading,
     // The list now shows what the file held.
     Followed,
-    // Another connection committed between two parts of the read: the records still in the
-    // file show their new values, the rest waits for a later read.
+    // Another connection committed between two parts of the read: each part shows the file
+    // as it was when that part was read; a later read of one moment makes the list whole.
     Interrupted,
     // Another connection holds the file locked; a later step goes on.
     Locked,

@@ -191,6 +191,11 @@ Statement TrainsTable::selectBetween(int64_t after, int64_t last, int rows) cons
     return query;
 }
 
+Statement TrainsTable::selectIds() const
+{
+    return Statement(connection.handle(), "SELECT train_id FROM Trains ORDER BY train_id");
+}
+
 Statement TrainsTable::selectById(int32_t id) const
 {
     Statement query(connection.handle(), selectByIdSql.c_str());

@@ -41,6 +41,8 @@ public:
     Statement selectAfter(int64_t after, int rows) const;
     // The same, up to train_id last.
     Statement selectBetween(int64_t after, int64_t last, int rows) const;
+    // Every train_id alone, ORDER BY train_id: which rows there are, without their values.
+    Statement selectIds() const;
     // The rows of one train_id.
     Statement selectById(int32_t id) const;
     Statement selectCost() const;

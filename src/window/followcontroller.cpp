@@ -7,6 +7,13 @@
 #include <QStatusBar>
 #include <QTableView>
 
+namespace {
+
+// A commit elsewhere holds its lock for a few milliseconds, more on a slow disk.
+const int lockedRetry = 20;
+
+} // namespace
+
 FollowController::FollowController(QTableView *table, QStatusBar *statusBar, QObject *parent)
     : QObject(parent), table(table), statusBar(statusBar), lookTimer(this), readTimer(this)
 {
@@ -41,9 +48,11 @@ void FollowController::followNow()
         return;
     readTimer.stop();
     FollowStatus status;
+    // A read that other commits interrupted has shown each part as it was read; another one
+    // would meet the next commit the same way, so the next look goes on.
     do
         status = step();
-    while (status == FollowStatus::Reading || status == FollowStatus::Interrupted);
+    while (status == FollowStatus::Reading);
     showStatus(status);
 }
 
@@ -80,16 +89,27 @@ FollowStatus FollowController::step()
 
 void FollowController::showStatus(FollowStatus status)
 {
+    if (status != FollowStatus::Locked)
+        retriedLock = false;
     switch (status) {
     case FollowStatus::Reading:
-        readTimer.start();
+        readTimer.start(0);
         return;
     case FollowStatus::Interrupted:
-        // Another program commits faster than the file is read: the next look reads again,
-        // and the window does other work meanwhile.
-    case FollowStatus::Locked:
-        // The next look goes on where this one stopped, without spinning meanwhile.
+        // Another program commits while the file is read: the next look reads again, and the
+        // window does other work meanwhile.
         readTimer.stop();
+        return;
+    case FollowStatus::Locked:
+        // Another program's commit holds the file for some milliseconds: the read goes on
+        // once soon after where it stopped; a lock that lasts waits for the next look,
+        // without spinning meanwhile.
+        if (retriedLock) {
+            readTimer.stop();
+        } else {
+            retriedLock = true;
+            readTimer.start(lockedRetry);
+        }
         return;
     case FollowStatus::Failed: {
         readTimer.stop();

@@ -45,6 +45,8 @@ private:
     QTimer lookTimer;
     // Reads the rest of a follow under way, a step each time the window is idle.
     QTimer readTimer;
+    // A step met a lock and the read was tried again once since.
+    bool retriedLock = false;
     // The status bar's word on a follow that cannot go on.
     QString message;
 };
