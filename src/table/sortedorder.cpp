@@ -149,10 +149,15 @@ void SortedOrder::removed(int first, int last)
     }
 }
 
-void SortedOrder::changed(const std::vector<int> &rows)
+void SortedOrder::changed(const RowRuns &runs)
 {
-    if (sortColumn < 0 || rows.empty())
+    if (sortColumn < 0 || runs.empty())
         return;
+    std::vector<int> rows;
+    for (const auto &[first, last] : runs) {
+        for (int row = first; row <= last; ++row)
+            rows.push_back(row);
+    }
     // Out in one pass, whatever their number, then merged back.
     std::vector<char> leaving(static_cast<size_t>(model.rowCount()), 0);
     for (int row : rows)
