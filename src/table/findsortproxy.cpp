@@ -43,6 +43,11 @@ void FindSortProxy::setSourceModel(TrainRows *rows)
     }
     // The sort and the find stay as the header and the field show them; rebuild sorts.
     sorted = rows ? std::make_unique<SortedOrder>(*rows) : nullptr;
+    // Both follow every batch of the model's rows as indexes, after the costs.
+    if (rows) {
+        addIndex(*sorted);
+        addIndex(*finder);
+    }
     connectSource();
     rebuild();
     endResetModel();
@@ -276,9 +281,7 @@ void FindSortProxy::sourceRowsRemoved(const QModelIndex &parent, int first, int 
     if (parent.isValid())
         return;
     shownRemoved(first, last);
-    sorted->removed(first, last);
     own.removed(first, last);
-    finder->removed(first, last);
 }
 
 void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int last)
@@ -286,11 +289,9 @@ void FindSortProxy::sourceRowsInserted(const QModelIndex &parent, int first, int
     if (parent.isValid())
         return;
     const int count = last - first + 1;
-    shownInserted(first, last);
     // Placed in the full order once; the rows shown are taken from it.
-    sorted->inserted(first, last);
+    shownInserted(first, last);
     own.inserted(first, last);
-    finder->inserted(first, last);
     if (static_cast<size_t>(count) <= fewRows) {
         std::vector<int> rows(static_cast<size_t>(count));
         std::iota(rows.begin(), rows.end(), first);
@@ -314,16 +315,13 @@ void FindSortProxy::sourceRowsChanged(const RowRuns &runs)
 {
     std::vector<int> rows;
     for (const auto &[first, last] : runs) {
-        for (int row = first; row <= last; ++row) {
-            costChanged(row);
+        for (int row = first; row <= last; ++row)
             rows.push_back(row);
-        }
     }
     if (rows.empty())
         return;
-    finder->changed(runs);
     // The full order stays exact for the next find, whatever the rows shown do.
-    sorted->changed(rows);
+    indexesChanged(runs);
     // The user's own edit stays where it is; any other change takes its place.
     const bool ownEdit = rows.size() == 1 && rows.front() == editedRow;
     if (ownEdit) {
@@ -356,8 +354,6 @@ void FindSortProxy::sourceRowsRenumbered(const std::vector<int> &newRowOfOld)
 {
     renumbered = true;
     const std::vector<int> added = shownRenumbered(newRowOfOld);
-    finder->renumbered(newRowOfOld);
-    sorted->renumbered(newRowOfOld, added);
     own.renumbered(newRowOfOld);
     // The new rows are in the full order already: the rows shown are taken from it.
     std::vector<char> batch(static_cast<size_t>(listRows()), 0);

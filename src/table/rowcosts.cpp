@@ -3,10 +3,16 @@
 #include "trainrecord.h"
 #include "trainrows.h"
 
-CostTerm RowCosts::of(const TrainRows &model, int row)
+CostTerm RowCosts::of(int row) const
 {
-    const TrainRecord *record = model.record(row);
+    const TrainRecord *record = model ? model->record(row) : nullptr;
     return record ? CostTerm::of(record->getCost()) : CostTerm();
+}
+
+void RowCosts::use(const TrainRows *rows)
+{
+    model = rows;
+    clear();
 }
 
 void RowCosts::clear()
@@ -16,12 +22,12 @@ void RowCosts::clear()
     sum = CostSum();
 }
 
-const CostSum &RowCosts::total(const TrainRows &model, int rows, const std::vector<int> &shown)
+const CostSum &RowCosts::total(int rows, const std::vector<int> &shown)
 {
     if (!known) {
         terms.resize(static_cast<size_t>(rows));
         for (int row = 0; row < rows; ++row)
-            terms[static_cast<size_t>(row)] = of(model, row);
+            terms[static_cast<size_t>(row)] = of(row);
         known = true;
         recount(shown);
     }
@@ -40,14 +46,14 @@ void RowCosts::hide(int row)
         sum.subtract(terms[static_cast<size_t>(row)]);
 }
 
-void RowCosts::inserted(const TrainRows &model, int first, int last)
+void RowCosts::inserted(int first, int last)
 {
     if (!known)
         return;
     std::vector<CostTerm> added;
     added.reserve(static_cast<size_t>(last - first + 1));
     for (int row = first; row <= last; ++row)
-        added.push_back(of(model, row));
+        added.push_back(of(row));
     terms.insert(terms.begin() + first, added.begin(), added.end());
 }
 
@@ -57,24 +63,28 @@ void RowCosts::removed(int first, int last)
         terms.erase(terms.begin() + first, terms.begin() + last + 1);
 }
 
-void RowCosts::changed(const TrainRows &model, int row, bool shown)
+void RowCosts::changed(const RowRuns &runs)
 {
     if (!known)
         return;
-    const CostTerm now = of(model, row);
-    CostTerm &was = terms[static_cast<size_t>(row)];
-    if (shown) {
-        sum.subtract(was);
-        sum.add(now);
+    for (const auto &[first, last] : runs) {
+        for (int row = first; row <= last; ++row) {
+            const CostTerm now = of(row);
+            CostTerm &was = terms[static_cast<size_t>(row)];
+            if (shownAt[static_cast<size_t>(row)] >= 0) {
+                sum.subtract(was);
+                sum.add(now);
+            }
+            was = now;
+        }
     }
-    was = now;
 }
 
-void RowCosts::renumbered(const TrainRows &model, const std::vector<int> &newRowOfOld)
+void RowCosts::renumbered(const std::vector<int> &newRowOfOld, const std::vector<int> &)
 {
     if (!known)
         return;
-    const auto rows = static_cast<size_t>(model.rowCount());
+    const auto rows = static_cast<size_t>(model->rowCount());
     std::vector<CostTerm> moved(rows);
     std::vector<char> reached(rows, 0);
     for (size_t old = 0; old < newRowOfOld.size() && old < terms.size(); ++old) {
@@ -86,7 +96,7 @@ void RowCosts::renumbered(const TrainRows &model, const std::vector<int> &newRow
     }
     for (size_t row = 0; row < rows; ++row) {
         if (!reached[row])
-            moved[row] = of(model, static_cast<int>(row));
+            moved[row] = of(static_cast<int>(row));
     }
     terms.swap(moved);
 }

@@ -2,6 +2,7 @@
 #define ROWCOSTS_H
 
 #include "costsum.h"
+#include "rowindex.h"
 
 #include <vector>
 
@@ -10,17 +11,21 @@ class TrainRows;
 // Each model row's cost and the total of the rows shown, kept as rows show, hide and change.
 // Nothing is read before the total is first asked for: an open walks no record for a figure
 // that no one reads until a find is typed.
-class RowCosts
+class RowCosts : public RowIndex
 {
 public:
+    // shownAt: where each model row is shown, or -1, as the proxy keeps it.
+    explicit RowCosts(const std::vector<int> &shownAt) : shownAt(shownAt) { }
+
+    // The model read, or null; every cost forgotten.
+    void use(const TrainRows *rows);
     // Forgets every cost, to be read again when next asked for.
     void clear();
-    void inserted(const TrainRows &model, int first, int last);
-    void removed(int first, int last);
-    // The row's cost read again; the total follows where the row is shown.
-    void changed(const TrainRows &model, int row, bool shown);
-    // The costs follow a renumbering of the model's rows.
-    void renumbered(const TrainRows &model, const std::vector<int> &newRowOfOld);
+    // Changed rows' costs are read again; the total follows where they are shown.
+    void inserted(int first, int last) override;
+    void removed(int first, int last) override;
+    void changed(const RowRuns &runs) override;
+    void renumbered(const std::vector<int> &newRowOfOld, const std::vector<int> &added) override;
 
     void show(int row);
     void hide(int row);
@@ -28,11 +33,13 @@ public:
     void recount(const std::vector<int> &shown);
     // The total of the rows shown, which are these of the model's first rows; every cost
     // read the first time.
-    const CostSum &total(const TrainRows &model, int rows, const std::vector<int> &shown);
+    const CostSum &total(int rows, const std::vector<int> &shown);
 
 private:
-    static CostTerm of(const TrainRows &model, int row);
+    CostTerm of(int row) const;
 
+    const std::vector<int> &shownAt;
+    const TrainRows *model = nullptr;
     bool known = false;
     std::vector<CostTerm> terms;
     CostSum sum;

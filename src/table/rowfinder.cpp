@@ -109,7 +109,7 @@ void RowFinder::changed(const RowRuns &runs)
     restartIfRunning();
 }
 
-void RowFinder::renumbered(const std::vector<int> &newRowOfOld)
+void RowFinder::renumbered(const std::vector<int> &newRowOfOld, const std::vector<int> &)
 {
     folded.renumbered(newRowOfOld);
     restartIfRunning();

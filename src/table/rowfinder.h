@@ -2,6 +2,7 @@
 #define ROWFINDER_H
 
 #include "foldedtexts.h"
+#include "rowindex.h"
 #include "trainrows.h"
 
 #include <QObject>
@@ -14,7 +15,7 @@
 // Which rows of a train model hold a find text: the text folded once, searched in the rows'
 // folded cells. A whole search runs in steps on the event loop and can start over at any
 // time; the cells are folded the first time they are searched and kept in step after that.
-class RowFinder : public QObject
+class RowFinder : public QObject, public RowIndex
 {
     Q_OBJECT
 
@@ -38,10 +39,10 @@ public:
     bool found(int row) const { return matched[static_cast<size_t>(row)] != 0; }
 
     // The model's rows changed: the folded cells follow, and a search under way starts over.
-    void inserted(int first, int last);
-    void removed(int first, int last);
-    void changed(const RowRuns &runs);
-    void renumbered(const std::vector<int> &newRowOfOld);
+    void inserted(int first, int last) override;
+    void removed(int first, int last) override;
+    void changed(const RowRuns &runs) override;
+    void renumbered(const std::vector<int> &newRowOfOld, const std::vector<int> &added) override;
     // Every row's folded cells forgotten, to be folded again when searched.
     void forget();
 

@@ -6,15 +6,18 @@
 #include "trainrows.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
+#include <string_view>
 #include <utility>
 
 namespace {
 
 // One row while its texts sort: the key's first eight bytes inline, so that most comparisons
-// need no other memory, and where the rest lies.
+// need no other memory, and where the rest lies (row: its place in the rows sorted).
 struct KeyedRow
 {
     uint64_t head;
@@ -92,6 +95,95 @@ int compareNumbers(const StoredNumber &a, const StoredNumber &b)
                  : compareWholeToReal(a.integer(), b.realValue());
 }
 
+constexpr size_t prefetchDistance = 16;
+
+void prefetch(const void *address)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+int signOf(int value)
+{
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
+// Rows, ascending, sorted by their texts' packed keys, each text read once; the keys are kept
+// beside, in the sorted order, for a merge.
+struct TextKeys
+{
+    template<typename Text>
+    TextKeys(const std::vector<int> &given, const Text &text, bool descending)
+    {
+        starts.resize(given.size());
+        keyed.resize(given.size());
+        texts.resize(given.size());
+        // Equal texts are mostly one shared text: its key is built once and kept once.
+        struct Seen
+        {
+            const std::string *text = nullptr;
+            size_t start = 0;
+            uint32_t length = 0;
+        };
+        std::array<Seen, 256> seen {};
+        for (size_t at = 0; at < given.size(); ++at) {
+            const std::string *value = &text(given[at]);
+            Seen &last = seen[(reinterpret_cast<uintptr_t>(value) >> 4) & (seen.size() - 1)];
+            if (last.text != value) {
+                const size_t start = keys.size();
+                TextOrder::appendKey(*value, keys);
+                last = {value, start, static_cast<uint32_t>(keys.size() - start)};
+            }
+            texts[at] = value;
+            starts[at] = last.start;
+            keyed[at] = {0, static_cast<uint32_t>(at), last.length};
+        }
+        for (KeyedRow &entry : keyed)
+            entry.head = headOf(keys, starts[entry.row], entry.length);
+        const int sign = descending ? -1 : 1;
+        // The entries' places in given are in the rows' order: ties go by them.
+        std::sort(keyed.begin(), keyed.end(), [&](const KeyedRow &a, const KeyedRow &b) {
+            const int order = sign * compareKeys(a, b, keys, starts);
+            return order != 0 ? order < 0 : a.row < b.row;
+        });
+        // Texts of equal keys, already in the list's order, by their bytes.
+        for (size_t first = 0; first < keyed.size();) {
+            size_t end = first + 1;
+            bool differ = false;
+            for (; end < keyed.size() && compareKeys(keyed[end], keyed[first], keys, starts) == 0;
+                 ++end)
+                differ = differ || *texts[keyed[end].row] != *texts[keyed[first].row];
+            if (differ)
+                std::stable_sort(keyed.begin() + static_cast<std::ptrdiff_t>(first),
+                                 keyed.begin() + static_cast<std::ptrdiff_t>(end),
+                                 [&](const KeyedRow &a, const KeyedRow &b) {
+                                     const std::string &x = *texts[a.row], &y = *texts[b.row];
+                                     return descending ? x > y : x < y;
+                                 });
+            first = end;
+        }
+        rows.resize(keyed.size());
+        for (size_t i = 0; i < keyed.size(); ++i)
+            rows[i] = given[keyed[i].row];
+    }
+
+    // The key and the text of rows[i].
+    std::string_view key(size_t i) const
+    {
+        return std::string_view(keys.data() + starts[keyed[i].row], keyed[i].length);
+    }
+    const std::string &text(size_t i) const { return *texts[keyed[i].row]; }
+
+    std::string keys;
+    std::vector<size_t> starts;
+    std::vector<KeyedRow> keyed;
+    std::vector<const std::string *> texts;
+    std::vector<int> rows;
+};
+
 const std::string noText;
 const StoredNumber noNumber;
 
@@ -145,80 +237,106 @@ bool RowSorter::before(int a, int b) const
 
 std::vector<int> RowSorter::sorted() const
 {
-    return isText() ? sortedTexts() : sortedNumbers();
+    std::vector<int> rows(static_cast<size_t>(model.rowCount()));
+    std::iota(rows.begin(), rows.end(), 0);
+    return isText() ? sortedTexts(rows) : sortedNumbers(std::move(rows));
 }
 
-std::vector<int> RowSorter::sortedNumbers() const
+std::vector<int> RowSorter::merged(const std::vector<int> &order, std::vector<int> more) const
 {
-    const int rows = model.rowCount();
-    std::vector<int> result(static_cast<size_t>(rows));
+    if (!std::is_sorted(more.begin(), more.end()))
+        std::sort(more.begin(), more.end());
+    return isText() ? mergedTexts(order, std::move(more)) : mergedNumbers(order, std::move(more));
+}
+
+std::vector<int> RowSorter::sortedNumbers(std::vector<int> rows) const
+{
     // Whole numbers, nearly always all of them, sort by one key each: the value, or its
     // complement for a descending order, and then the row.
     std::vector<std::pair<int64_t, int>> keyed;
-    keyed.reserve(static_cast<size_t>(rows));
-    for (int row = 0; row < rows; ++row) {
+    keyed.reserve(rows.size());
+    for (int row : rows) {
         const StoredNumber &value = number(row);
         if (!value.isWhole())
             break;
         keyed.emplace_back(descending ? ~value.integer() : value.integer(), row);
     }
-    if (keyed.size() == result.size()) {
+    if (keyed.size() == rows.size()) {
         std::sort(keyed.begin(), keyed.end());
         for (size_t i = 0; i < keyed.size(); ++i)
-            result[i] = keyed[i].second;
-        return result;
+            rows[i] = keyed[i].second;
+        return rows;
     }
-    for (int row = 0; row < rows; ++row)
-        result[static_cast<size_t>(row)] = row;
-    std::sort(result.begin(), result.end(), [this](int a, int b) { return before(a, b); });
+    std::sort(rows.begin(), rows.end(), [this](int a, int b) { return before(a, b); });
+    return rows;
+}
+
+std::vector<int> RowSorter::mergedNumbers(const std::vector<int> &order,
+                                          std::vector<int> more) const
+{
+    more = sortedNumbers(std::move(more));
+    std::vector<int> result;
+    result.reserve(order.size() + more.size());
+    auto next = more.begin();
+    for (int row : order) {
+        const StoredNumber &value = number(row);
+        for (; next != more.end(); ++next) {
+            int order = compareNumbers(number(*next), value);
+            if (descending)
+                order = -order;
+            if (order > 0 || (order == 0 && *next > row))
+                break;
+            result.push_back(*next);
+        }
+        result.push_back(row);
+    }
+    result.insert(result.end(), next, more.end());
     return result;
 }
 
-std::vector<int> RowSorter::sortedTexts() const
+std::vector<int> RowSorter::sortedTexts(const std::vector<int> &rows) const
 {
-    const int rows = model.rowCount();
-    std::string keys;
-    std::vector<size_t> starts(static_cast<size_t>(rows));
-    std::vector<KeyedRow> keyed(static_cast<size_t>(rows));
-    for (int row = 0; row < rows; ++row) {
-        const size_t start = keys.size();
-        TextOrder::appendKey(text(row), keys);
-        starts[static_cast<size_t>(row)] = start;
-        keyed[static_cast<size_t>(row)]
-            = {0, static_cast<uint32_t>(row), static_cast<uint32_t>(keys.size() - start)};
-    }
-    for (KeyedRow &entry : keyed)
-        entry.head = headOf(keys, starts[entry.row], entry.length);
+    return TextKeys(
+               rows, [this](int row) -> const std::string & { return text(row); }, descending)
+        .rows;
+}
+
+std::vector<int> RowSorter::mergedTexts(const std::vector<int> &order, std::vector<int> more) const
+{
+    const auto textOf = [this](int row) -> const std::string & { return text(row); };
+    const TextKeys added(more, textOf, descending);
     const int sign = descending ? -1 : 1;
-    std::sort(keyed.begin(), keyed.end(), [&](const KeyedRow &a, const KeyedRow &b) {
-        const int order = sign * compareKeys(a, b, keys, starts);
-        return order != 0 ? order < 0 : a.row < b.row;
-    });
-    std::vector<int> result(keyed.size());
-    for (size_t i = 0; i < keyed.size(); ++i)
-        result[i] = static_cast<int>(keyed[i].row);
-    // Texts of equal keys, already in the list's order, by their bytes.
-    std::vector<std::pair<std::string, int>> tied;
-    for (size_t first = 0; first < keyed.size();) {
-        size_t end = first + 1;
-        while (end < keyed.size() && compareKeys(keyed[end], keyed[first], keys, starts) == 0)
-            ++end;
-        if (end - first > 1) {
-            tied.clear();
-            bool differ = false;
-            for (size_t i = first; i < end; ++i) {
-                tied.emplace_back(text(result[i]), result[i]);
-                differ = differ || tied.back().first != tied.front().first;
-            }
-            if (differ) {
-                std::stable_sort(tied.begin(), tied.end(), [&](const auto &a, const auto &b) {
-                    return descending ? a.first > b.first : a.first < b.first;
-                });
-                for (size_t i = first; i < end; ++i)
-                    result[i] = tied[i - first].second;
-            }
+    std::vector<int> result;
+    result.reserve(order.size() + added.rows.size());
+    std::string key;
+    const std::string *keyOf = nullptr;
+    size_t next = 0;
+    for (size_t at = 0; at < order.size(); ++at) {
+        // The rows in place are read in their order, far apart in memory: each is asked for
+        // a few steps ahead of its turn.
+        if (at + prefetchDistance < order.size())
+            prefetch(model.record(order[at + prefetchDistance]));
+        const int row = order[at];
+        const std::string &value = text(row);
+        // Equal texts are mostly one shared text, and stand together in the order.
+        if (&value != keyOf) {
+            key.clear();
+            TextOrder::appendKey(value, key);
+            keyOf = &value;
         }
-        first = end;
+        for (; next < added.rows.size(); ++next) {
+            const int other = added.rows[next];
+            int order = signOf(added.key(next).compare(key));
+            if (order == 0)
+                order = &added.text(next) == &value ? 0 : signOf(added.text(next).compare(value));
+            order *= sign;
+            if (order > 0 || (order == 0 && other > row))
+                break;
+            result.push_back(other);
+        }
+        result.push_back(row);
     }
+    result.insert(result.end(), added.rows.begin() + static_cast<std::ptrdiff_t>(next),
+                  added.rows.end());
     return result;
 }

@@ -20,12 +20,18 @@ public:
 
     // Every row of the model, sorted; each value is read once.
     std::vector<int> sorted() const;
+    // order, itself sorted, with more merged in: more sorted by their packed keys, then one
+    // pass over both that reads each row's value once, so that k rows cost k log k + n.
+    std::vector<int> merged(const std::vector<int> &order, std::vector<int> more) const;
     // True when row a comes before row b.
     bool before(int a, int b) const;
 
 private:
-    std::vector<int> sortedNumbers() const;
-    std::vector<int> sortedTexts() const;
+    // The rows given, ascending, sorted.
+    std::vector<int> sortedNumbers(std::vector<int> rows) const;
+    std::vector<int> sortedTexts(const std::vector<int> &rows) const;
+    std::vector<int> mergedNumbers(const std::vector<int> &order, std::vector<int> more) const;
+    std::vector<int> mergedTexts(const std::vector<int> &order, std::vector<int> more) const;
     const std::string &text(int row) const;
     const StoredNumber &number(int row) const;
     bool isText() const;

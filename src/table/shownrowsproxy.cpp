@@ -38,13 +38,19 @@ void ShownRowsProxy::useRows(TrainRows *model)
     QAbstractProxyModel::setSourceModel(model);
     shown.clear();
     proxyOf.clear();
-    costs.clear();
+    costs.use(model);
+    indexes = {&costs};
+}
+
+void ShownRowsProxy::addIndex(RowIndex &index)
+{
+    indexes.push_back(&index);
 }
 
 const CostSum &ShownRowsProxy::shownCost() const
 {
     static const CostSum none;
-    return rows ? costs.total(*rows, listRows(), shown) : none;
+    return rows ? costs.total(listRows(), shown) : none;
 }
 
 void ShownRowsProxy::recountCost()
@@ -52,10 +58,10 @@ void ShownRowsProxy::recountCost()
     costs.recount(shown);
 }
 
-void ShownRowsProxy::costChanged(int sourceRow)
+void ShownRowsProxy::indexesChanged(const RowRuns &runs)
 {
-    if (rows)
-        costs.changed(*rows, sourceRow, isShown(sourceRow));
+    for (RowIndex *index : indexes)
+        index->changed(runs);
 }
 
 void ShownRowsProxy::showAnew(std::vector<int> order)
@@ -128,7 +134,8 @@ std::vector<int> ShownRowsProxy::shownRenumbered(const std::vector<int> &newRowO
         if (!reached[row])
             added.push_back(static_cast<int>(row));
     }
-    costs.renumbered(*rows, newRowOfOld);
+    for (RowIndex *index : indexes)
+        index->renumbered(newRowOfOld, added);
     std::vector<int> kept;
     kept.reserve(shown.size());
     for (int row : shown) {
@@ -272,7 +279,8 @@ void ShownRowsProxy::shownRemoved(int first, int last)
             row -= count;
     }
     proxyOf.erase(proxyOf.begin() + first, proxyOf.begin() + last + 1);
-    costs.removed(first, last);
+    for (RowIndex *index : indexes)
+        index->removed(first, last);
 }
 
 void ShownRowsProxy::shownInserted(int first, int last)
@@ -283,5 +291,6 @@ void ShownRowsProxy::shownInserted(int first, int last)
             row += count;
     }
     proxyOf.insert(proxyOf.begin() + first, static_cast<size_t>(count), -1);
-    costs.inserted(*rows, first, last);
+    for (RowIndex *index : indexes)
+        index->inserted(first, last);
 }

@@ -72,14 +72,19 @@ protected:
     std::vector<int> shownOutside(int first, int last) const;
     // Which model rows are shown now.
     std::vector<char> shownMarks() const;
-    // The model's rows first to last left (hidden already) or came (not shown yet).
+    // Kept in step with the model's rows from now on, after the costs and the indexes added
+    // before, until the model is next set.
+    void addIndex(RowIndex &index);
+    // The model's rows first to last left (hidden already) or came (not shown yet); the
+    // indexes follow.
     void shownRemoved(int first, int last);
     void shownInserted(int first, int last);
-    // The model's rows were renumbered: the rows shown and the costs follow; the rows that
+    // The model's rows were renumbered: the rows shown and the indexes follow; the rows that
     // left are no longer shown, the rows new to the list not yet. Gives those new rows.
     std::vector<int> shownRenumbered(const std::vector<int> &newRowOfOld);
-    // The row's record holds a new cost.
-    void costChanged(int sourceRow);
+    // The model's rows in runs hold new values, the rows shown where they were: the indexes
+    // follow.
+    void indexesChanged(const RowRuns &runs);
     void recountCost();
 
     // Across a layout change of the model: the persistent indexes held by their model rows,
@@ -96,7 +101,9 @@ private:
     std::vector<int> shown;
     std::vector<int> proxyOf;
     // Each model row's cost, and the cost of the rows shown.
-    mutable RowCosts costs;
+    mutable RowCosts costs {proxyOf};
+    // Told of every batch of the model's rows, in this order; the costs first.
+    std::vector<RowIndex *> indexes;
 
     QModelIndexList heldBefore;
     std::vector<int> heldSourceRows;

@@ -111,10 +111,11 @@ void SortedOrder::place(std::vector<int> rows)
 {
     if (sortColumn < 0 || rows.empty())
         return;
-    // Many rows (an Undo of a large Delete, an import): all of them sorted once by their
-    // packed keys, as a header click does, costs less than comparing record by record.
-    if (rows.size() >= order.size() / 4 && rows.size() > 64) {
-        order = sorter().sorted();
+    // Many rows (an Undo of a large Delete, an import): sorted by their packed keys, as a
+    // header click does, then merged in one pass, costs less than a search for each; the rows
+    // in place are not sorted again.
+    if (rows.size() > 64 && rows.size() >= order.size() / 32) {
+        order = sorter().merged(order, std::move(rows));
         return;
     }
     order = merged(order, std::move(rows));
@@ -148,10 +149,15 @@ void SortedOrder::removed(int first, int last)
     }
 }
 
-void SortedOrder::changed(const std::vector<int> &rows)
+void SortedOrder::changed(const RowRuns &runs)
 {
-    if (sortColumn < 0 || rows.empty())
+    if (sortColumn < 0 || runs.empty())
         return;
+    std::vector<int> rows;
+    for (const auto &[first, last] : runs) {
+        for (int row = first; row <= last; ++row)
+            rows.push_back(row);
+    }
     // Out in one pass, whatever their number, then merged back.
     std::vector<char> leaving(static_cast<size_t>(model.rowCount()), 0);
     for (int row : rows)

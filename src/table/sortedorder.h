@@ -1,6 +1,7 @@
 #ifndef SORTEDORDER_H
 #define SORTEDORDER_H
 
+#include "rowindex.h"
 #include "rowsorter.h"
 
 #include <Qt>
@@ -13,7 +14,7 @@ class TrainRows;
 // Every row of a train model in the order of one column, kept exact while rows are added,
 // removed and changed, so that a find can walk it instead of sorting again. Unsorted, the
 // order is the list's own.
-class SortedOrder
+class SortedOrder : public RowIndex
 {
 public:
     explicit SortedOrder(const TrainRows &model);
@@ -40,13 +41,12 @@ public:
     // that k rows cost k log k + k log n comparisons and one copy of rows.
     std::vector<int> merged(const std::vector<int> &rows, std::vector<int> more) const;
 
-    // The model's rows changed; the order follows.
-    void inserted(int first, int last);
-    void removed(int first, int last);
-    // Rows given new values, ascending: taken out and merged back in one pass.
-    void changed(const std::vector<int> &rows);
-    // added: the rows new to the list after the renumbering.
-    void renumbered(const std::vector<int> &newRowOfOld, const std::vector<int> &added);
+    // The model's rows changed; the order follows. Rows given new values are taken out and
+    // merged back in one pass.
+    void inserted(int first, int last) override;
+    void removed(int first, int last) override;
+    void changed(const RowRuns &runs) override;
+    void renumbered(const std::vector<int> &newRowOfOld, const std::vector<int> &added) override;
     // Rows renumbered in their order, those that left dropped.
     static std::vector<int> renumberedRows(const std::vector<int> &rows,
                                            const std::vector<int> &newRowOfOld);
