@@ -58,8 +58,8 @@ void TestJobClose::closeDuringJob()
     QFETCH(bool, import);
     QFETCH(bool, byKey);
     QFETCH(bool, cancel);
-    // Enough rows that the job still runs when the queued close comes, a step of its
-    // progress after the script saw it: the export goes through many rows a step.
+    // Enough rows that the job shows its progress, and runs a few steps under it for the
+    // script to see it; the close comes inside that script's step, between two of the job's.
     const int rows = import ? 50000 : CsvExporter::quietRows * 6;
     const QString catalogue = folder->filePath("trains.db");
     const QString csv = folder->filePath("trains.csv");
@@ -85,23 +85,19 @@ void TestJobClose::closeDuringJob()
     const QString title = import ? "Import CSV" : "Export CSV";
     BoxSeen question;
     ModalScript script;
-    script.chooseFile(csv)
-        .then([byKey, window, title](QWidget *progress) {
-            if (!qobject_cast<QProgressDialog *>(progress) || progress->windowTitle() != title)
-                return ModalScript::stepFailed(progress,
-                                               "expected the progress of " + title + ", saw "
-                                                   + ModalScript::describe(progress));
-            closeAfterStep(progress, window, byKey);
-        })
-        .then(noteBox(&question, cancel ? QMessageBox::Yes : QMessageBox::No));
-    if (!cancel) {
-        // The job shows its progress again, unless it ended meanwhile, then the import its
-        // box, which this step or the script closes.
-        script.then([](QWidget *window) {
-            if (auto *box = qobject_cast<QMessageBox *>(window))
-                box->accept();
-        });
-    }
+    script.chooseFile(csv).then([&question, cancel, byKey, window, title](QWidget *progress) {
+        if (!qobject_cast<QProgressDialog *>(progress) || progress->windowTitle() != title)
+            return ModalScript::stepFailed(progress,
+                                           "expected the progress of " + title + ", saw "
+                                               + ModalScript::describe(progress));
+        ModalScript answers;
+        answers.then(noteBox(&question, cancel ? QMessageBox::Yes : QMessageBox::No));
+        closeInStep(progress, window, byKey, answers);
+    });
+    // Answered No, the job shows its progress again (the window the script saw last) and goes
+    // on to its end: the import's box.
+    if (!cancel)
+        script.press(QMessageBox::Ok);
     driver.trigger(import ? "actionImport_CSV" : "actionExport_CSV");
     QVERIFY(script.waitFinished(60000));
     QCOMPARE(script.failures(), QStringList());

@@ -2,8 +2,8 @@
 // file of its own, in the system's temporary folder: Undo and Redo of it restore the file
 // exactly, and the temporary file goes with the step.
 
+#include "blockchange.h"
 #include "blockstep.h"
-#include "blockwrite.h"
 #include "changerecorder.h"
 #include "dbaccess.h"
 #include "rowsstep.h"
@@ -252,7 +252,7 @@ void TestUndoFile::largePasteKeptInFile()
     mark.text = "ADDED";
     rows.push_back({true, -1, 0, {{TrainField::ReportingMark, mark}}});
     BlockChange change;
-    BlockWrite::write(*db, rows, change);
+    db->blockWrite().write(rows, change);
     const QVector<QVariantList> pasted = SqliteFile(path).rows(all);
     QCOMPARE(pasted.size(), rowCount + 1);
 

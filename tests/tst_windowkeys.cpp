@@ -10,24 +10,6 @@
 #include <QLineEdit>
 #include <QtTest>
 
-namespace {
-
-// Presses the key where the keyboard focus is, as a user does; false when nothing has it.
-bool press(QKeySequence key)
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus) {
-        qWarning("no widget has the keyboard focus");
-        return false;
-    }
-    const int combined = key[0];
-    QTest::keyClick(focus, Qt::Key(combined & ~Qt::KeyboardModifierMask),
-                    Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask));
-    return true;
-}
-
-} // namespace
-
 class TestWindowKeys : public QObject
 {
     Q_OBJECT

@@ -1,7 +1,6 @@
 #include "dbaccess.h"
 
 #include "changerecorder.h"
-#include "filechange.h"
 #include "listchanges.h"
 #include "recordlistlistener.h"
 #include "statement.h"
@@ -25,6 +24,8 @@ DBAccess::DBAccess(const char *path, bool create, std::function<void()> onLockWa
       rows(connection, table),
       stored(locks, connection, table),
       reporting(totals, locks, watch),
+      writes(locks, connection, table, totals, follower, reporting),
+      blocks(locks, writes, table, records, totals, rows, steps),
       importer(locks, connection, table, totals, records, follower, reporting, recorder)
 {
     sqlite3 *db = connection.handle();
@@ -164,33 +165,6 @@ FollowStatus DBAccess::followStep()
     return status;
 }
 
-void DBAccess::forgetTotals()
-{
-    totals.forget();
-    follower.listRead(-1);
-}
-
-void DBAccess::refuseView() const
-{
-    if (table.shape() == TrainsShape::View)
-        throw failure("Can't execute prepared statement: %1",
-                      "Trains is a view, which Consistra cannot change");
-}
-
-void DBAccess::write(const std::function<int64_t()> &work)
-{
-    // What a follow under way has read may be older than this change.
-    follower.drop();
-    Command command(locks);
-    refuseView();
-    FileChange change(connection, totals);
-    change.run(work);
-    changedElsewhere = change.changedElsewhere();
-    // The rows they reached are read again by the next follow.
-    if (change.changedMore())
-        forgetTotals();
-}
-
 void DBAccess::updateRecord(TrainRecord *record)
 {
     if (!record)
@@ -199,13 +173,13 @@ void DBAccess::updateRecord(TrainRecord *record)
     const int32_t id = record->getId();
     const TrainRecord values = *record;
 
-    write([&]() -> int64_t {
+    writes.run([&]() -> int64_t {
         if (totals.kept().costKnown())
             totals.adjust().changeCost(rows.storedCost(id), costOf(values.getCost()));
         return rows.writeAll(id, values);
     });
     records.changed(records.rowOf(record));
-    reportCommand();
+    writes.report();
 }
 
 void DBAccess::updateText(TrainRecord *record, TrainField field, const std::string &value)
@@ -232,7 +206,7 @@ void DBAccess::updateField(TrainRecord *record, TrainField field,
     // The column as stored before and after, for an undo.
     StoredValues change;
 
-    write([&]() -> int64_t {
+    writes.run([&]() -> int64_t {
         const bool costChanges = field == TrainField::Cost && totals.kept().costKnown();
         const StoredCost oldCost = costChanges ? rows.storedCost(id) : StoredCost();
         StoredCost newCost;
@@ -247,7 +221,7 @@ void DBAccess::updateField(TrainRecord *record, TrainField field,
         records.replace(row, std::move(*stored));
     else
         *record = std::move(*stored);
-    reportCommand();
+    writes.report();
     if (recorder && change.size() == 2 && !change.sameAs(0, change, 1))
         recorder->cellWritten(id, field, std::move(change));
 }
@@ -260,14 +234,14 @@ TrainRecord *DBAccess::newRecord()
     std::unique_ptr<TrainRecord> record;
     StoredValues created;
 
-    write([&]() -> int64_t {
+    writes.run([&]() -> int64_t {
         const int64_t id = table.insertNew();
         // Read back by its own train_id: no other row can be taken for it.
         Statement readBack = table.selectById(static_cast<int32_t>(id));
         readBack.stepExpecting(SQLITE_ROW);
         StoredCost cost;
         record = TrainsTable::decode(readBack, &cost).record();
-        created.takeRow(readBack, 0, StepWriter::rowColumns);
+        created.takeRow(readBack, 0, StoredValues::rowColumns);
         if (readBack.step() != SQLITE_DONE)
             throw notUnique(static_cast<int32_t>(id));
         // The column's default may give the new row a cost of its own.
@@ -279,7 +253,7 @@ TrainRecord *DBAccess::newRecord()
     RecordList::List rows;
     rows.push_back(std::move(record));
     records.append(std::move(rows));
-    reportCommand();
+    writes.report();
     if (recorder)
         recorder->rowsAdded(std::move(created), ChangeRecorder::Added::NewRecord);
     return added;
@@ -296,11 +270,11 @@ void DBAccess::deleteRecord(TrainRecord *record)
     }
     // A record of no list row: only its file row goes.
     const int32_t id = record->getId();
-    write([&]() -> int64_t {
+    writes.run([&]() -> int64_t {
         Statement remove = table.remove();
         remove.bindInt(1, id);
         remove.stepExpecting(SQLITE_DONE);
-        forgetTotals();
+        writes.forgetTotals();
         return sqlite3_changes(connection.handle());
     });
 }
@@ -325,19 +299,19 @@ void DBAccess::deleteRecords(const std::vector<int> &rows, OpenObserver *observe
         ids.push_back(records.at(row)->getId());
     std::sort(ids.begin(), ids.end());
     StoredValues deleted;
-    deleted.reserve(ids.size() * StepWriter::rowColumns, StepWriter::textBytes(records, sorted));
+    deleted.reserve(ids.size() * StoredValues::rowColumns, StepWriter::textBytes(records, sorted));
     ExtraValues extra;
 
     ReadWatch::Open watching(watch, observer);
     watch.reading("Deleting the records", static_cast<int64_t>(ids.size()));
-    write([&]() -> int64_t {
+    writes.run([&]() -> int64_t {
         // Many rows are read in one pass over their train_ids, few one by one.
         const bool many = ids.size() * 8 >= static_cast<size_t>(records.size());
         return steps.deleteRows(ids, deleted, extra, totals.adjust(), many);
     });
 
     records.removeRows(sorted);
-    reportCommand();
+    writes.report();
     if (recorder && deleted.size() > 0)
         recorder->rowsDeleted(std::move(deleted), std::move(extra));
 }
@@ -347,7 +321,7 @@ int DBAccess::restoreCell(int32_t id, TrainField field, const StoredValues &valu
 {
     Command command(locks);
     std::unique_ptr<TrainRecord> stored;
-    write([&]() -> int64_t {
+    writes.run([&]() -> int64_t {
         stored = steps.restoreCell(id, field, values, from, to, totals.adjust());
         return 1;
     });
@@ -355,7 +329,7 @@ int DBAccess::restoreCell(int32_t id, TrainField field, const StoredValues &valu
     // A record the list does not hold yet comes with the next follow.
     if (row >= 0)
         records.replace(row, std::move(*stored));
-    reportCommand();
+    writes.report();
     return row;
 }
 
@@ -363,29 +337,29 @@ int DBAccess::putBack(const StoredValues &rows, const ExtraValues &extra)
 {
     Command command(locks);
     RecordList::List added;
-    write([&]() -> int64_t {
+    writes.run([&]() -> int64_t {
         added = steps.putBack(rows, extra, totals.adjust());
         return static_cast<int64_t>(added.size());
     });
     const int first = records.insertInIdOrder(std::move(added));
-    reportCommand();
+    writes.report();
     return first;
 }
 
 int DBAccess::removeStored(const StoredValues &rows, const ExtraValues &extra)
 {
     Command command(locks);
-    write([&]() -> int64_t {
+    writes.run([&]() -> int64_t {
         steps.removeStored(rows, extra, totals.adjust());
-        return static_cast<int64_t>(rows.size() / StepWriter::rowColumns);
+        return static_cast<int64_t>(rows.rowCount());
     });
     std::vector<int32_t> ids;
-    ids.reserve(rows.size() / StepWriter::rowColumns);
-    for (size_t value = 0; value < rows.size(); value += StepWriter::rowColumns)
+    ids.reserve(rows.rowCount());
+    for (size_t value = 0; value < rows.size(); value += StoredValues::rowColumns)
         ids.push_back(static_cast<int32_t>(rows.integer(value)));
     const std::vector<int> listRows = records.rowsOfIds(std::move(ids));
     records.removeRows(listRows);
-    reportCommand();
+    writes.report();
     return listRows.empty() ? -1 : listRows.front();
 }
 

@@ -1,7 +1,9 @@
 #ifndef DBACCESS_H
 #define DBACCESS_H
 
+#include "blockwrite.h"
 #include "command.h"
+#include "commandwrite.h"
 #include "connection.h"
 #include "dbexception.h"
 #include "follower.h"
@@ -111,7 +113,7 @@ public:
     void setRecorder(ChangeRecorder *recorder) { this->recorder = recorder; }
     // Taking a step back or making it again, each in one transaction that first checks the
     // file is as the step left it and otherwise throws StepRefused, writing nothing. Rows are
-    // six stored columns each (StepWriter); each gives the list row to show, or -1.
+    // StoredValues::rowColumns values each; each gives the list row to show, or -1.
     // Writes values[to] into the field while it holds values[from].
     int restoreCell(int32_t id, TrainField field, const StoredValues &values, size_t from,
                     size_t to);
@@ -132,25 +134,16 @@ public:
     // Rows appended in one write transaction kept open across calls (TrainImport), with the
     // messages of every other command. While it is open, a follow waits.
     ImportWrite &importWrite() { return importer; }
+    // Cells of several records and new records written as one command (a paste, a record
+    // added again), and its undo and redo.
+    BlockWrite &blockWrite() { return blocks; }
 
 private:
-    // A block of cells written at once (a paste).
-    friend class BlockWrite;
-
     void open(bool create, OpenObserver *observer);
     // Every row, with the count and the sum they give; estimate (or -1) only makes room.
     void load(int64_t estimate);
-    // Runs work, which gives the number of rows its own statements changed, as one
-    // FileChange under the action's Command.
-    void write(const std::function<int64_t()> &work);
-    void refuseView() const;
     void updateField(TrainRecord *record, TrainField field,
                      const std::function<void(Statement &)> &bind);
-    // A change of this connection's own left the figures unknown: the next follow reads
-    // the file whole and brings them.
-    void forgetTotals();
-    // The figures after a command of the user.
-    void reportCommand() { reporting.afterCommand(changedElsewhere); }
 
     // Declared in this order: the connection's busy handler is the lock policy's, and its
     // progress handler the watch's.
@@ -165,9 +158,10 @@ private:
     RowWriter rows;
     StoredReads stored;
     TotalsReport reporting;
+    // Each command's write, and the figures after it.
+    CommandWrite writes;
+    BlockWrite blocks;
     ChangeRecorder *recorder = nullptr;
-    // The last command found another connection's commit: the next follow reads it.
-    bool changedElsewhere = false;
     int followBudget = defaultFollowBudget;
     bool followRanOut = false;
     std::string slowFailure;

@@ -24,7 +24,7 @@ StoredCost costOf(const StoredValues &values, size_t value)
 
 size_t firstOf(size_t row)
 {
-    return row * StepWriter::rowColumns;
+    return row * StoredValues::rowColumns;
 }
 
 int32_t idOf(const StoredValues &rows, size_t row)
@@ -54,7 +54,7 @@ Found find(sqlite3 *db, Statement &query, int32_t id, const StoredValues &rows, 
     while ((result = query.step()) == SQLITE_ROW) {
         ++found.rows;
         found.same = true;
-        for (int column = 0; column < StepWriter::rowColumns; ++column)
+        for (int column = 0; column < StoredValues::rowColumns; ++column)
             found.same = found.same && rows.sameAs(firstOf(row) + column, query, column);
     }
     if (result != SQLITE_DONE)
@@ -147,7 +147,7 @@ int64_t StepWriter::deleteRows(const std::vector<int32_t> &ids, StoredValues &ro
                 inRun = false;
                 continue;
             }
-            rows.takeRow(scan, 0, rowColumns);
+            rows.takeRow(scan, 0, StoredValues::rowColumns);
             takeOthers(static_cast<int32_t>(id));
             kept.removeRow(TrainsTable::storedCost(scan, costColumn));
             ++next;
@@ -168,7 +168,7 @@ int64_t StepWriter::deleteRows(const std::vector<int32_t> &ids, StoredValues &ro
             query.bindInt(1, id);
             const int result = query.step();
             if (result == SQLITE_ROW) {
-                rows.takeRow(query, 0, rowColumns);
+                rows.takeRow(query, 0, StoredValues::rowColumns);
                 takeOthers(id);
                 kept.removeRow(TrainsTable::storedCost(query, costColumn));
                 runs.push_back({id, id, 1});
@@ -197,7 +197,7 @@ RecordList::List StepWriter::putBack(const StoredValues &rows, const ExtraValues
                                      Totals &kept)
 {
     sqlite3 *db = connection.handle();
-    const size_t count = rows.size() / rowColumns;
+    const size_t count = rows.rowCount();
     const size_t others = extra.names.size();
     Statement insert = table.insertWhole(extra.names);
     Statement decode(db, "SELECT ?, ?, ?, ?, ?, ?");
@@ -212,10 +212,10 @@ RecordList::List StepWriter::putBack(const StoredValues &rows, const ExtraValues
         if (!keyed && find(db, query, id, rows, row).rows > 0)
             throw keyTaken(id);
         insert.reset();
-        for (int column = 0; column < rowColumns; ++column)
+        for (int column = 0; column < StoredValues::rowColumns; ++column)
             rows.bind(insert, column + 1, firstOf(row) + column);
         for (size_t column = 0; column < others; ++column)
-            extra.values.bind(insert, static_cast<int>(rowColumns + column + 1),
+            extra.values.bind(insert, static_cast<int>(StoredValues::rowColumns + column + 1),
                               row * others + column);
         const int result = insert.step();
         if (result != SQLITE_DONE) {
@@ -234,7 +234,7 @@ RecordList::List StepWriter::putBack(const StoredValues &rows, const ExtraValues
 void StepWriter::removeStored(const StoredValues &rows, const ExtraValues &extra, Totals &kept)
 {
     sqlite3 *db = connection.handle();
-    const size_t count = rows.size() / rowColumns;
+    const size_t count = rows.rowCount();
     Statement query = table.selectById(0);
     std::unique_ptr<Statement> others;
     if (!extra.names.empty())
@@ -321,7 +321,7 @@ std::unique_ptr<TrainRecord> StepWriter::recordOf(Statement &decode, const Store
     }
     // Anything else is converted by SQLite itself, as in a load.
     decode.reset();
-    for (int column = 0; column < rowColumns; ++column)
+    for (int column = 0; column < StoredValues::rowColumns; ++column)
         rows.bind(decode, column + 1, firstOf(row) + column);
     decode.stepExpecting(SQLITE_ROW);
     return TrainsTable::decode(decode, cost).record();

@@ -18,13 +18,11 @@ class TrainsTable;
 // The writes that take a step of the user back or make it again, each run inside the write
 // transaction of one DBAccess command. Each first finds the rows as the step left them and
 // throws StepRefused when another program's work is in the way; the transaction is then
-// rolled back, so nothing is written. Rows are StoredValues of six columns each, in the
-// order of TrainsTable's selects.
+// rolled back, so nothing is written. Rows are StoredValues of StoredValues::rowColumns
+// values each.
 class StepWriter
 {
 public:
-    static constexpr int rowColumns = 6;
-
     StepWriter(Connection &connection, const TrainsTable &table);
 
     // About the bytes of the texts of these rows' records as stored, ahead of reading them.

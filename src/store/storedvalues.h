@@ -18,11 +18,17 @@ class Statement;
 class StoredValues
 {
 public:
+    // Whole rows are kept as six values each: train_id and the five fields, as
+    // "SELECT train_id, Reporting_Mark, Road_Num, Type, Cost, Notes" gives them.
+    static constexpr int rowColumns = 6;
+
     // Appends the value of a column of the row the statement stands on.
     void take(const Statement &row, int column);
     // Appends columns first .. first + count - 1.
     void takeRow(const Statement &row, int first, int count);
     size_t size() const { return cells.size(); }
+    // The whole rows held.
+    size_t rowCount() const { return cells.size() / rowColumns; }
     // The memory the values take.
     size_t memoryBytes() const { return cells.capacity() * sizeof(Cell) + arena.capacity(); }
     // Room for that many values and about that many bytes of their texts, so that gathering

@@ -1,5 +1,6 @@
 #include "blockstep.h"
 
+#include "dbaccess.h"
 #include "stepfile.h"
 
 #include <utility>
@@ -18,13 +19,13 @@ QString BlockStep::name() const
 
 StepPlace BlockStep::undo(DBAccess &db)
 {
-    return {withChange([&](const BlockChange &whole) { return BlockWrite::undo(db, whole); }),
+    return {withChange([&](const BlockChange &whole) { return db.blockWrite().undo(whole); }),
             column};
 }
 
 StepPlace BlockStep::redo(DBAccess &db)
 {
-    return {withChange([&](const BlockChange &whole) { return BlockWrite::redo(db, whole); }),
+    return {withChange([&](const BlockChange &whole) { return db.blockWrite().redo(whole); }),
             column};
 }
 

@@ -1,7 +1,7 @@
 #ifndef BLOCKSTEP_H
 #define BLOCKSTEP_H
 
-#include "blockwrite.h"
+#include "blockchange.h"
 #include "undostep.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #ifndef CELLVALUES_H
 #define CELLVALUES_H
 
-#include "blockwrite.h"
+#include "blockchange.h"
 
 #include <QVariant>
 

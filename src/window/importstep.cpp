@@ -1,7 +1,6 @@
 #include "importstep.h"
 
 #include "dbaccess.h"
-#include "stepwriter.h"
 
 #include <utility>
 

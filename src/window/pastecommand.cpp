@@ -151,7 +151,7 @@ void PasteCommand::paste(DBAccess &db, const std::vector<QStringList> &block)
     BlockChange change;
     int first = -1;
     try {
-        first = BlockWrite::write(db, rows, change);
+        first = db.blockWrite().write(rows, change);
     } catch (const DBException &e) {
         // The table shows what the file holds before the user reads why.
         if (TrainTableModel *trains = trainModel(table))

@@ -2,14 +2,13 @@
 
 #include "dbaccess.h"
 #include "stepfile.h"
-#include "stepwriter.h"
 
 #include <utility>
 
 RowsStep::RowsStep(Kind kind, ChangeRecorder::Added how, StoredValues rows, ExtraValues extra)
     : kind(kind),
       how(how),
-      rowCount(rows.size() / StepWriter::rowColumns),
+      rowCount(rows.rowCount()),
       rows(std::move(rows)),
       extra(std::move(extra))
 {

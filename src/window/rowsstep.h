@@ -2,6 +2,7 @@
 #define ROWSSTEP_H
 
 #include "changerecorder.h"
+#include "extravalues.h"
 #include "storedvalues.h"
 #include "undostep.h"
 

@@ -78,7 +78,7 @@ bool WriteFailure::addAgain(DBAccess &db)
     BlockChange change;
     int listRow = -1;
     try {
-        listRow = BlockWrite::write(db, {row}, change);
+        listRow = db.blockWrite().write({row}, change);
     } catch (const DBException &e) {
         QMessageBox::critical(window, "ERROR", QString::fromUtf8(e.getMessage()), QMessageBox::Ok,
                               QMessageBox::NoButton);

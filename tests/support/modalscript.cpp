@@ -30,6 +30,21 @@ void closeAfterStep(QWidget *shown, QWidget *window, bool byKey)
         Qt::QueuedConnection);
 }
 
+void closeInStep(QWidget *shown, QWidget *window, bool byKey, ModalScript &answers)
+{
+    if (byKey)
+        QTest::keyClick(shown, Qt::Key_Q, Qt::ControlModifier);
+    else
+        window->close();
+    if (answers.finished())
+        return;
+    QStringList what = answers.failures();
+    if (what.isEmpty())
+        what << (answers.seen().isEmpty() ? QString("no window came up")
+                                          : QString("too few windows came up"));
+    ModalScript::stepFailed(shown, "after the close: " + what.join("; "));
+}
+
 std::function<void(QWidget *)> noteBox(BoxSeen *seen, QMessageBox::StandardButton answer)
 {
     return [seen, answer](QWidget *window) {

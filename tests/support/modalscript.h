@@ -111,4 +111,12 @@ private:
     static ModalScript *running;
 };
 
+// For a ModalScript step on the dialog of a job that runs in steps (its progress): as the user
+// would, the window is closed, by Ctrl+Q on that dialog or by the window's own close, inside
+// the step. The step runs between two of the job's steps, so the close meets the job still
+// running, however fast it is; answers, a script of its own, takes the windows that the close
+// brings up, since this step holds the outer script's timer. The step fails unless answers
+// ran to its end.
+void closeInStep(QWidget *shown, QWidget *window, bool byKey, ModalScript &answers);
+
 #endif // MODALSCRIPT_H

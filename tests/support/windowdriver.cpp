@@ -17,6 +17,19 @@ void fail(const QString &what)
 
 } // namespace
 
+bool press(QKeySequence key)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus) {
+        qWarning("no widget has the keyboard focus");
+        return false;
+    }
+    const int combined = key[0];
+    QTest::keyClick(focus, Qt::Key(combined & ~Qt::KeyboardModifierMask),
+                    Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask));
+    return true;
+}
+
 WindowDriver::WindowDriver()
     : settings(SettingsFolder::held()
                    ? nullptr

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
@@ -20,6 +21,10 @@
 
 #include <functional>
 #include <memory>
+
+// Presses the key where the keyboard focus is, as a user does; false, with a warning, when
+// nothing has it.
+bool press(QKeySequence key);
 
 // The real main window, shown, worked the way a user works it: menus, buttons, cells, and
 // the modal windows answered by a ModalScript. Widgets are found by object name.
