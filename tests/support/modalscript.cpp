@@ -212,10 +212,16 @@ void ModalScript::fail(QWidget *window, const QString &what)
         closeWindow(window);
 }
 
+ModalScript &ModalScript::letBe(const QString &objectName)
+{
+    leftBe << objectName;
+    return *this;
+}
+
 void ModalScript::poll()
 {
     QWidget *window = QApplication::activeModalWidget();
-    if (!window || !window->isVisible())
+    if (!window || !window->isVisible() || leftBe.contains(window->objectName()))
         return;
     if (window == lastHandled) {
         // A step that did not close its window would leave the test waiting forever.

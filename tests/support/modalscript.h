@@ -72,6 +72,9 @@ public:
     ModalScript &press(QMessageBox::StandardButton button);
     // Sends Escape to the modal window; fails if the window stays open.
     ModalScript &pressEscape();
+    // A modal window of this object name (a progress that shows only when the work is slow)
+    // is left to close itself: it is no step, and not seen.
+    ModalScript &letBe(const QString &objectName);
 
     // Every step has run and none failed.
     bool finished() const;
@@ -105,6 +108,7 @@ private:
     int unexpectedCount = 0;
     QStringList failed;
     QVector<Seen> seenWindows;
+    QStringList leftBe;
     QPointer<QWidget> lastHandled;
     QElapsedTimer sinceHandled;
     // The script whose step is running; scripts nest when a step's window asks a question.

@@ -191,7 +191,8 @@ QString WindowDriver::focusOutside(const QWidget *editor)
 bool WindowDriver::choose(const char *action, const QString &path)
 {
     ModalScript script;
-    script.chooseFile(path);
+    // A large catalogue may take long enough to read for the open's progress to show.
+    script.chooseFile(path).letBe("openProgress");
     trigger(action);
     if (script.finished() && script.seen().size() == 1 && model())
         return true;
