@@ -38,8 +38,8 @@ bool CsvImportRun::step(std::chrono::milliseconds budget, int untilRows)
         if (more)
             ahead.request();
         if (import) {
-            for (int row = 0; row < batch.count; ++row)
-                import->add(std::move(batch.rows[static_cast<size_t>(row)]));
+            for (size_t row = 0; row < static_cast<size_t>(batch.count); ++row)
+                import->add(std::move(batch.rows[row]), batch.prints[row]);
             // Nothing of this file will be written: the lock goes at once.
             if (batch.problem)
                 import.reset();

@@ -1,6 +1,7 @@
 #include "csvreadahead.h"
 
 #include "csvtrainreader.h"
+#include "rowprints.h"
 
 #include <QThread>
 
@@ -67,8 +68,13 @@ void CsvReadAhead::fill(Batch &batch)
             batch.problem = true;
             continue;
         }
-        if (batch.count == static_cast<int>(batch.rows.size()))
+        if (batch.count == static_cast<int>(batch.rows.size())) {
             batch.rows.emplace_back();
-        reader.take(batch.rows[static_cast<size_t>(batch.count++)]);
+            batch.prints.emplace_back();
+        }
+        const auto at = static_cast<size_t>(batch.count++);
+        reader.take(batch.rows[at]);
+        // Here rather than where the row is inserted, which takes longer.
+        batch.prints[at] = RowPrints::ofValues(batch.rows[at]);
     }
 }

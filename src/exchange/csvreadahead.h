@@ -25,6 +25,8 @@ public:
     {
         // The first count rows, each read while the file had no problem.
         std::vector<ImportedTrain> rows;
+        // Their RowPrints::ofValues().
+        std::vector<uint64_t> prints;
         int count = 0;
         // A row of the batch has a problem, so nothing of the file is to be written.
         bool problem = false;

@@ -95,29 +95,19 @@ void ImportWrite::begin()
 
 void ImportWrite::add(ImportedTrain train)
 {
+    const uint64_t valuesPrint = recorder ? RowPrints::ofValues(train) : 0;
+    add(std::move(train), valuesPrint);
+}
+
+void ImportWrite::add(ImportedTrain &&train, uint64_t valuesPrint)
+{
     int64_t id = 0;
     change.step([&]() -> int64_t {
         id = insertRow(train);
         return 1;
     });
-    if (recorder) {
-        // As bound: Trains' own column types keep such values as they are, and any other
-        // conversion only makes the undo refuse, as for a row changed since.
-        RowPrints::Print print;
-        print.integer(id);
-        auto text = [&print](const std::optional<std::string> &value) {
-            value ? print.text(*value) : print.null();
-        };
-        auto number = [&print](const auto &value) {
-            value ? print.integer(static_cast<int64_t>(*value)) : print.null();
-        };
-        text(train.reportingMark);
-        number(train.roadNumber);
-        text(train.type);
-        number(train.cost);
-        text(train.notes);
-        prints.add(static_cast<int32_t>(id), print.value());
-    }
+    if (recorder)
+        prints.add(static_cast<int32_t>(id), RowPrints::ofRow(id, valuesPrint));
     // An empty number is NULL in the file, and so in the record.
     auto number = [](const auto &value) {
         return value ? StoredNumber(static_cast<int64_t>(*value)) : StoredNumber();

@@ -40,6 +40,8 @@ public:
     // not wait to spill to a file that another program reads: it keeps the pages until the
     // commit.
     void add(ImportedTrain train);
+    // The same, with RowPrints::ofValues(train) already worked out.
+    void add(ImportedTrain &&train, uint64_t valuesPrint);
     int size() const { return static_cast<int>(added.size()); }
     void reserve(size_t rows);
     // Commits; the list ends with the new records and the totals count them.

@@ -18,6 +18,11 @@ void TrainImport::add(ImportedTrain train)
     write.add(std::move(train));
 }
 
+void TrainImport::add(ImportedTrain &&train, uint64_t valuesPrint)
+{
+    write.add(std::move(train), valuesPrint);
+}
+
 int TrainImport::size() const
 {
     return write.size();

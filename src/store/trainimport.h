@@ -25,6 +25,8 @@ public:
 
     // Inserts one row; throws DBException, after which nothing is written.
     void add(ImportedTrain train);
+    // The same, with RowPrints::ofValues(train) already worked out.
+    void add(ImportedTrain &&train, uint64_t valuesPrint);
     int size() const;
     // Room for about this many rows in all, so that a long import does not copy what it
     // holds again and again.
