@@ -1,7 +1,6 @@
 #include "csvimportrun.h"
 
 #include "csvreadahead.h"
-
 #include "dbaccess.h"
 #include "trainimport.h"
 

@@ -101,11 +101,18 @@ void ImportWrite::add(ImportedTrain train)
 
 void ImportWrite::add(ImportedTrain &&train, uint64_t valuesPrint)
 {
-    int64_t id = 0;
-    change.step([&]() -> int64_t {
-        id = insertRow(train);
+    struct Row
+    {
+        ImportWrite &write;
+        ImportedTrain &train;
+        int64_t id;
+    } row {*this, train, 0};
+    // One reference, which the function holds without an allocation of its own each row.
+    change.step([&row]() -> int64_t {
+        row.id = row.write.insertRow(row.train);
         return 1;
     });
+    const int64_t id = row.id;
     if (recorder)
         prints.add(static_cast<int32_t>(id), RowPrints::ofRow(id, valuesPrint));
     // An empty number is NULL in the file, and so in the record.
