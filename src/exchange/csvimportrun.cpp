@@ -38,7 +38,7 @@ bool CsvImportRun::step(std::chrono::milliseconds budget, int untilRows)
             ahead.request();
         if (import) {
             for (size_t row = 0; row < static_cast<size_t>(batch.count); ++row)
-                import->add(std::move(batch.rows[row]), batch.prints[row]);
+                import->add(batch.rows[row], batch.prints[row], std::move(batch.records[row]));
             // Nothing of this file will be written: the lock goes at once.
             if (batch.problem)
                 import.reset();

@@ -1,6 +1,7 @@
 #include "csvreadahead.h"
 
 #include "csvtrainreader.h"
+#include "importwrite.h"
 #include "rowprints.h"
 
 #include <QThread>
@@ -71,10 +72,12 @@ void CsvReadAhead::fill(Batch &batch)
         if (batch.count == static_cast<int>(batch.rows.size())) {
             batch.rows.emplace_back();
             batch.prints.emplace_back();
+            batch.records.emplace_back();
         }
         const auto at = static_cast<size_t>(batch.count++);
         reader.take(batch.rows[at]);
         // Here rather than where the row is inserted, which takes longer.
         batch.prints[at] = RowPrints::ofValues(batch.rows[at]);
+        batch.records[at] = ImportWrite::recordOf(batch.rows[at]);
     }
 }

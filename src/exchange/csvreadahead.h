@@ -2,6 +2,7 @@
 #define CSVREADAHEAD_H
 
 #include "importedtrain.h"
+#include "trainrecord.h"
 
 #include <QSemaphore>
 
@@ -25,8 +26,9 @@ public:
     {
         // The first count rows, each read while the file had no problem.
         std::vector<ImportedTrain> rows;
-        // Their RowPrints::ofValues().
+        // Their RowPrints::ofValues() and ImportWrite::recordOf().
         std::vector<uint64_t> prints;
+        std::vector<std::unique_ptr<TrainRecord>> records;
         int count = 0;
         // A row of the batch has a problem, so nothing of the file is to be written.
         bool problem = false;

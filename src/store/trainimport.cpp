@@ -18,9 +18,10 @@ void TrainImport::add(ImportedTrain train)
     write.add(std::move(train));
 }
 
-void TrainImport::add(ImportedTrain &&train, uint64_t valuesPrint)
+void TrainImport::add(const ImportedTrain &train, uint64_t valuesPrint,
+                      std::unique_ptr<TrainRecord> record)
 {
-    write.add(std::move(train), valuesPrint);
+    write.add(train, valuesPrint, std::move(record));
 }
 
 int TrainImport::size() const
