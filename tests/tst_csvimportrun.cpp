@@ -23,8 +23,8 @@ QByteArray line(int row)
 {
     // Quoted notes with a line break, so that rows and lines differ.
     return "MK" + QByteArray::number(row % 7) + "," + QByteArray::number(row) + ","
-           + QByteArray::number(row % 100) + ",Boxcar,\"note " + QByteArray::number(row)
-           + "\nsecond line\"\r\n";
+        + QByteArray::number(row % 100) + ",Boxcar,\"note " + QByteArray::number(row)
+        + "\nsecond line\"\r\n";
 }
 
 } // namespace

@@ -55,7 +55,7 @@ int Utf8Scanner::lineEnds(std::string_view bytes)
     unsigned ends = 0;
     for (size_t at = 0; at < last; ++at)
         ends += static_cast<unsigned>(p[at] == '\n')
-                + static_cast<unsigned>((p[at] == '\r') & (p[at + 1] != '\n'));
+            + static_cast<unsigned>((p[at] == '\r') & (p[at + 1] != '\n'));
     ends += static_cast<unsigned>(p[last] == '\n' || p[last] == '\r');
     return static_cast<int>(ends);
 }

@@ -41,8 +41,7 @@ public:
     // commit.
     void add(ImportedTrain train);
     // The same, with the row's RowPrints::ofValues() and recordOf() made beforehand.
-    void add(const ImportedTrain &train, uint64_t valuesPrint,
-             std::unique_ptr<TrainRecord> record);
+    void add(const ImportedTrain &train, uint64_t valuesPrint, std::unique_ptr<TrainRecord> record);
     // The record that the list is to hold for a new row of these values, its train_id yet to
     // come. Records may be made on any thread.
     static std::unique_ptr<TrainRecord> recordOf(const ImportedTrain &train);

@@ -30,8 +30,7 @@ public:
     void add(ImportedTrain train);
     // The same, with the row's RowPrints::ofValues() and ImportWrite::recordOf() made
     // beforehand, perhaps on another thread.
-    void add(const ImportedTrain &train, uint64_t valuesPrint,
-             std::unique_ptr<TrainRecord> record);
+    void add(const ImportedTrain &train, uint64_t valuesPrint, std::unique_ptr<TrainRecord> record);
     int size() const;
     // Room for about this many rows in all, so that a long import does not copy what it
     // holds again and again.
