@@ -2,7 +2,6 @@
 #define CSVIMPORTRUN_H
 
 #include "csvtrainreader.h"
-#include "importedtrain.h"
 
 #include <chrono>
 #include <limits>
@@ -35,9 +34,11 @@ public:
     int rows() const { return reader->rows(); }
 
 private:
+    // Reads on without writing.
+    bool check(std::chrono::steady_clock::time_point end, int untilRows);
+
     std::unique_ptr<CsvTrainReader> reader;
     std::unique_ptr<TrainImport> import;
-    ImportedTrain train;
 };
 
 #endif // CSVIMPORTRUN_H

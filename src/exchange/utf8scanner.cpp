@@ -46,11 +46,18 @@ int multiByteSequence(const unsigned char *p, const unsigned char *end)
 
 int Utf8Scanner::lineEnds(std::string_view bytes)
 {
-    int ends = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
-    for (size_t at = bytes.find('\r'); at != std::string_view::npos; at = bytes.find('\r', at + 1))
-        if (at + 1 >= bytes.size() || bytes[at + 1] != '\n')
-            ++ends;
-    return ends;
+    if (bytes.empty())
+        return 0;
+    // One pass without branches, which the compiler does many bytes a step: an LF, or a CR
+    // that no LF follows.
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t last = bytes.size() - 1;
+    unsigned ends = 0;
+    for (size_t at = 0; at < last; ++at)
+        ends += static_cast<unsigned>(p[at] == '\n')
+            + static_cast<unsigned>((p[at] == '\r') & (p[at + 1] != '\n'));
+    ends += static_cast<unsigned>(p[last] == '\n' || p[last] == '\r');
+    return static_cast<int>(ends);
 }
 
 size_t Utf8Scanner::feed(std::string_view bytes, bool last)

@@ -95,40 +95,45 @@ void ImportWrite::begin()
 
 void ImportWrite::add(ImportedTrain train)
 {
-    int64_t id = 0;
-    change.step([&]() -> int64_t {
-        id = insertRow(train);
+    const uint64_t valuesPrint = recorder ? RowPrints::ofValues(train) : 0;
+    add(train, valuesPrint, recordOf(train));
+}
+
+void ImportWrite::add(const ImportedTrain &train, uint64_t valuesPrint,
+                      std::unique_ptr<TrainRecord> record)
+{
+    struct Row
+    {
+        ImportWrite &write;
+        const ImportedTrain &train;
+        int64_t id;
+    } row {*this, train, 0};
+    // One reference, which the function holds without an allocation of its own each row.
+    change.step([&row]() -> int64_t {
+        row.id = row.write.insertRow(row.train);
         return 1;
     });
-    if (recorder) {
-        // As bound: Trains' own column types keep such values as they are, and any other
-        // conversion only makes the undo refuse, as for a row changed since.
-        RowPrints::Print print;
-        print.integer(id);
-        auto text = [&print](const std::optional<std::string> &value) {
-            value ? print.text(*value) : print.null();
-        };
-        auto number = [&print](const auto &value) {
-            value ? print.integer(static_cast<int64_t>(*value)) : print.null();
-        };
-        text(train.reportingMark);
-        number(train.roadNumber);
-        text(train.type);
-        number(train.cost);
-        text(train.notes);
-        prints.add(static_cast<int32_t>(id), print.value());
-    }
+    const auto id = static_cast<int32_t>(row.id);
+    if (recorder)
+        prints.add(id, RowPrints::ofRow(id, valuesPrint));
+    record->setId(id);
+    added.push_back(std::move(record));
+}
+
+std::unique_ptr<TrainRecord> ImportWrite::recordOf(const ImportedTrain &train)
+{
     // An empty number is NULL in the file, and so in the record.
     auto number = [](const auto &value) {
         return value ? StoredNumber(static_cast<int64_t>(*value)) : StoredNumber();
     };
-    added.push_back(std::make_unique<TrainRecord>(
-        static_cast<int32_t>(id), std::move(train.reportingMark).value_or(std::string()),
-        number(train.roadNumber), std::move(train.type).value_or(std::string()), number(train.cost),
-        std::move(train.notes).value_or(std::string())));
+    auto text = [](const std::optional<std::string> &value) {
+        return value ? std::string_view(*value) : std::string_view();
+    };
+    return std::make_unique<TrainRecord>(0, text(train.reportingMark), number(train.roadNumber),
+                                         text(train.type), number(train.cost), text(train.notes));
 }
 
-int64_t ImportWrite::insertRow(ImportedTrain &train)
+int64_t ImportWrite::insertRow(const ImportedTrain &train)
 {
     insert->reset();
     int index = 1;

@@ -40,6 +40,11 @@ public:
     // not wait to spill to a file that another program reads: it keeps the pages until the
     // commit.
     void add(ImportedTrain train);
+    // The same, with the row's RowPrints::ofValues() and recordOf() made beforehand.
+    void add(const ImportedTrain &train, uint64_t valuesPrint, std::unique_ptr<TrainRecord> record);
+    // The record that the list is to hold for a new row of these values, its train_id yet to
+    // come. Records may be made on any thread.
+    static std::unique_ptr<TrainRecord> recordOf(const ImportedTrain &train);
     int size() const { return static_cast<int>(added.size()); }
     void reserve(size_t rows);
     // Commits; the list ends with the new records and the totals count them.
@@ -56,7 +61,7 @@ public:
     int takeBack(const RowPrints &rows, StoredValues &removed);
 
 private:
-    int64_t insertRow(ImportedTrain &train);
+    int64_t insertRow(const ImportedTrain &train);
     void removeRows(const RowPrints &rows, StoredValues &removed);
 
     LockPolicy &locks;

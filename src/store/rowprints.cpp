@@ -1,5 +1,6 @@
 #include "rowprints.h"
 
+#include "importedtrain.h"
 #include "statement.h"
 
 #include <sqlite3.h>
@@ -8,25 +9,32 @@
 
 void RowPrints::Print::mix(uint8_t type, std::string_view bytes)
 {
-    // The type, the length and the bytes, eight at a time, each step a multiply that spreads
-    // every bit: no two values run together, and a note of megabytes is quick.
-    constexpr uint64_t odd = 0x9E3779B97F4A7C15ULL;
-    auto step = [this](uint64_t word) {
-        hash = (hash ^ word) * odd;
-        hash ^= hash >> 32;
-    };
-    step(type);
-    step(bytes.size());
+    // The type with the length, then the bytes, eight at a time, each step a multiply that
+    // spreads every bit: no two values run together, and a note of megabytes is quick.
+    step(type | (static_cast<uint64_t>(bytes.size()) << 8));
     size_t at = 0;
     for (; at + 8 <= bytes.size(); at += 8) {
         uint64_t word;
         std::memcpy(&word, bytes.data() + at, sizeof word);
         step(word);
     }
-    uint64_t last = 0;
-    if (at < bytes.size())
+    if (at < bytes.size()) {
+        uint64_t last = 0;
         std::memcpy(&last, bytes.data() + at, bytes.size() - at);
-    step(last);
+        step(last);
+    }
+}
+
+void RowPrints::Print::step(uint64_t word)
+{
+    constexpr uint64_t odd = 0x9E3779B97F4A7C15ULL;
+    hash = (hash ^ word) * odd;
+    hash ^= hash >> 32;
+}
+
+void RowPrints::Print::prints(uint64_t print)
+{
+    step(print);
 }
 
 void RowPrints::Print::null()
@@ -73,9 +81,39 @@ void RowPrints::Print::column(const Statement &row, int column)
 
 uint64_t RowPrints::of(const Statement &row)
 {
+    Print values;
+    for (int column = 1; column < 6; ++column)
+        values.column(row, column);
     Print print;
-    for (int column = 0; column < 6; ++column)
-        print.column(row, column);
+    print.column(row, 0);
+    print.prints(values.value());
+    return print.value();
+}
+
+uint64_t RowPrints::ofValues(const ImportedTrain &train)
+{
+    // As bound: Trains' own column types keep such values as they are, and any other
+    // conversion only makes the undo refuse, as for a row changed since.
+    Print print;
+    auto text = [&print](const std::optional<std::string> &value) {
+        value ? print.text(*value) : print.null();
+    };
+    auto number = [&print](const auto &value) {
+        value ? print.integer(static_cast<int64_t>(*value)) : print.null();
+    };
+    text(train.reportingMark);
+    number(train.roadNumber);
+    text(train.type);
+    number(train.cost);
+    text(train.notes);
+    return print.value();
+}
+
+uint64_t RowPrints::ofRow(int64_t id, uint64_t valuesPrint)
+{
+    Print print;
+    print.integer(id);
+    print.prints(valuesPrint);
     return print.value();
 }
 

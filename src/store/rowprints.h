@@ -7,6 +7,7 @@
 #include <vector>
 
 class Statement;
+struct ImportedTrain;
 
 // Rows by train_id, each with a 64-bit print of its six stored values (train_id,
 // Reporting_Mark, Road_Num, Type, Cost, Notes: each value's type and bytes). Twelve bytes a
@@ -15,7 +16,9 @@ class Statement;
 class RowPrints
 {
 public:
-    // One row's print, a value at a time, in the six columns' order.
+    // A print of values, a value at a time, in the columns' order. A row's print is that of
+    // its train_id and then of the print of its other five values, so that the five can be
+    // printed before the row has its train_id.
     class Print
     {
     public:
@@ -24,16 +27,23 @@ public:
         void text(std::string_view bytes);
         // The value of a column of the row a statement stands on, with its own type.
         void column(const Statement &row, int column);
+        // The print of further values.
+        void prints(uint64_t print);
         uint64_t value() const { return hash; }
 
     private:
         void mix(uint8_t type, std::string_view bytes);
+        void step(uint64_t word);
 
         uint64_t hash = 0xcbf29ce484222325ULL;
     };
 
     // The print of the six columns of the row the statement stands on.
     static uint64_t of(const Statement &row);
+    // The print of a new row's five values as bound, without its train_id, and that of the
+    // whole row.
+    static uint64_t ofValues(const ImportedTrain &train);
+    static uint64_t ofRow(int64_t id, uint64_t valuesPrint);
 
     void add(int32_t id, uint64_t print);
     void reserve(size_t rows);

@@ -18,6 +18,12 @@ void TrainImport::add(ImportedTrain train)
     write.add(std::move(train));
 }
 
+void TrainImport::add(const ImportedTrain &train, uint64_t valuesPrint,
+                      std::unique_ptr<TrainRecord> record)
+{
+    write.add(train, valuesPrint, std::move(record));
+}
+
 int TrainImport::size() const
 {
     return write.size();

@@ -2,8 +2,11 @@
 #define TRAINIMPORT_H
 
 #include "importedtrain.h"
+#include "trainrecord.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 
 class DBAccess;
 class ImportWrite;
@@ -25,6 +28,9 @@ public:
 
     // Inserts one row; throws DBException, after which nothing is written.
     void add(ImportedTrain train);
+    // The same, with the row's RowPrints::ofValues() and ImportWrite::recordOf() made
+    // beforehand, perhaps on another thread.
+    void add(const ImportedTrain &train, uint64_t valuesPrint, std::unique_ptr<TrainRecord> record);
     int size() const;
     // Room for about this many rows in all, so that a long import does not copy what it
     // holds again and again.

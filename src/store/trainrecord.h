@@ -31,6 +31,8 @@ public:
                 StoredNumber cost, std::string notes);
 
     int32_t getId() const;
+    // For a record made before its row had its train_id, by an import.
+    void setId(int32_t value) { id = value; }
 
     // Read in place: valid until the record is changed or destroyed. The data store may
     // update a record in place (when another program changed its row), so a caller that keeps
