@@ -1,13 +1,14 @@
 // File > Export CSV in the real window: the file's own values in the table's order and
-// columns, only the rows shown, the round trip into an empty catalogue byte for byte, and a
-// failed write that leaves nothing under the chosen name.
+// columns, only the rows shown, and the round trip into an empty catalogue byte for byte.
 
 #include "cataloguefolder.h"
 #include "csvexport.h"
 #include "csvexporter.h"
 #include "dbaccess.h"
+#include "exportcsv.h"
 #include "largecatalogue.h"
 #include "modalscript.h"
+#include "openfiles.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
 #include "traintablemodel.h"
@@ -35,13 +36,6 @@
 
 namespace {
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-const QByteArray byteOrderMark = "\xEF\xBB\xBF";
 const QByteArray head = "Reporting Mark,Road Number,Cost,Type,Notes\r\n";
 
 // Every data column of Trains, ordered by train_id, without the ids.
@@ -112,19 +106,11 @@ private slots:
     void rowsChangedElsewhere_data();
     void rowsChangedElsewhere();
     void roundTrip();
-    void failedWriteLeavesNoFile();
-    void readInParts_data();
-    void readInParts();
-    void cancelLeavesOlderFile();
-    void fullDiskNamesFileAndReason();
     void storedValuesOfEveryKind_data();
     void storedValuesOfEveryKind();
     void sortedManyRows();
 
 private:
-    // Chooses path in Export CSV; the "ERROR" boxes that came up.
-    QStringList exportTo(WindowDriver &driver, const QString &path);
-
     CatalogueFolder folder;
     QString csv;
 };
@@ -133,20 +119,6 @@ void TestCsvExport::init()
 {
     QVERIFY(folder.begin());
     csv = folder->filePath("out.csv");
-}
-
-QStringList TestCsvExport::exportTo(WindowDriver &driver, const QString &path)
-{
-    ModalScript script;
-    script.chooseFile(path);
-    driver.trigger("actionExport_CSV");
-    QCoreApplication::processEvents();
-    if (!script.finished())
-        qWarning("%s", qPrintable(script.failures().join("; ")));
-    QStringList errors;
-    for (int i = 1; i < script.seen().size(); ++i)
-        errors << script.seen()[i].title + ": " + script.seen()[i].text;
-    return errors;
 }
 
 void TestCsvExport::fileValuesWritten()
@@ -160,7 +132,7 @@ void TestCsvExport::fileValuesWritten()
                    {3, QVariant(), "12x", "Box", 1.5, ""}});
     WindowDriver driver;
     QVERIFY(driver.open(path));
-    QCOMPARE(exportTo(driver, csv), QStringList());
+    QCOMPARE(exportCsvTo(driver, csv), QStringList());
     QCOMPARE(contents(csv),
              byteOrderMark + head
                  + "UP,-1,70000,Hopper,a\r\n"
@@ -195,7 +167,7 @@ void TestCsvExport::numbersExportedAsShown()
     WindowDriver driver;
     QVERIFY(driver.open(path));
     QCOMPARE(driver.row(0).mid(1, 2), QStringList({shown, shown}));
-    QCOMPARE(exportTo(driver, csv), QStringList());
+    QCOMPARE(exportCsvTo(driver, csv), QStringList());
     QCOMPARE(contents(csv),
              byteOrderMark + head + "UP," + shown.toUtf8() + "," + shown.toUtf8()
                  + ",Hopper,a\r\n");
@@ -218,7 +190,7 @@ void TestCsvExport::shownOrderAndColumns()
     header->moveSection(4, 0);
     header->setSectionHidden(3, true);
 
-    QCOMPARE(exportTo(driver, csv), QStringList());
+    QCOMPARE(exportCsvTo(driver, csv), QStringList());
     QCOMPARE(contents(csv),
              byteOrderMark
                  + "Notes,Reporting Mark,Road Number,Cost\r\n"
@@ -270,7 +242,7 @@ void TestCsvExport::roundTrip()
     {
         WindowDriver driver;
         QVERIFY(driver.open(from));
-        QCOMPARE(exportTo(driver, csv), QStringList());
+        QCOMPARE(exportCsvTo(driver, csv), QStringList());
     }
     WindowDriver driver;
     QVERIFY(driver.open(to));
@@ -281,152 +253,6 @@ void TestCsvExport::roundTrip()
     QVERIFY2(script.waitFinished(), qPrintable(script.failures().join("; ")));
     QCOMPARE(box.text, QString("Imported %1 records.").arg(hostileTrains().size()));
     QCOMPARE(storedValues(to), storedValues(from));
-}
-
-void TestCsvExport::failedWriteLeavesNoFile()
-{
-#ifdef Q_OS_WIN
-    QSKIP("chattr is Linux's; tst_csvwriting fails the writes themselves everywhere");
-#endif
-    const QString path = folder->filePath("three.db");
-    makeCatalogue(path, threeTrains());
-    QFile earlier(csv);
-    QVERIFY(earlier.open(QIODevice::WriteOnly));
-    earlier.write("earlier\r\n");
-    earlier.close();
-    // Even root cannot replace an immutable file: the rename at the end fails, after the
-    // whole file was written beside it.
-    if (QProcess::execute("chattr", {"+i", csv}) != 0)
-        QSKIP("chattr +i does not work here");
-    WindowDriver driver;
-    QVERIFY(driver.open(path));
-    const QStringList errors = exportTo(driver, csv);
-    QProcess::execute("chattr", {"-i", csv});
-    QCOMPARE(errors.size(), 1);
-    // The file and the system's reason.
-    QVERIFY2(errors[0].startsWith("ERROR: Could not write " + QDir::toNativeSeparators(csv) + ": "),
-             qPrintable(errors[0]));
-    QVERIFY2(!errors[0].endsWith(": Unknown error") && !errors[0].endsWith(": "),
-             qPrintable(errors[0]));
-    QCOMPARE(QDir(folder->path()).entryList({"*.csv*"}, QDir::Files | QDir::Hidden),
-             QStringList {"out.csv"});
-    QCOMPARE(contents(csv), QByteArray("earlier\r\n"));
-}
-
-void TestCsvExport::readInParts_data()
-{
-    QTest::addColumn<int>("commits");
-    QTest::addColumn<bool>("sorted");
-    QTest::newRow("no commit elsewhere") << 0 << false;
-    QTest::newRow("one commit: read again") << 1 << false;
-    QTest::newRow("two commits: read again in one go") << 2 << false;
-    QTest::newRow("sorted, two commits") << 2 << true;
-}
-
-void TestCsvExport::readInParts()
-{
-    QFETCH(int, commits);
-    QFETCH(bool, sorted);
-    // Parts of three rows, a step each: between two steps another program writes, which it
-    // could not while the export held a read lock.
-    const QString path = folder->filePath("ten.db");
-    QVector<TrainRow> rows;
-    for (int id = 1; id <= 10; ++id)
-        rows.append({id, QString("M%1").arg(id), id, "Boxcar", id, QVariant()});
-    makeCatalogue(path, rows);
-    DBAccess db(path.toUtf8().constData(), false);
-    TrainTableModel model(&db, nullptr);
-    QSortFilterProxyModel order;
-    order.setSourceModel(&model);
-    if (sorted)
-        order.sort(0, Qt::DescendingOrder);
-    CsvExport exporter(db, order, {0, 2});
-    exporter.setPartRows(3);
-    QString error;
-    QVERIFY(exporter.start(csv, error));
-    int steps = 0;
-    int committed = 0;
-    while (!exporter.step(QDeadlineTimer(0))) {
-        // A commit after the first part of each start: the second part finds it.
-        const bool commit = committed < commits && ++steps % 2 == 1;
-        QVERIFY(SqliteFile(path).exec("UPDATE Trains SET Cost = Cost + 100 WHERE train_id = 2"
-                                      + QString(commit ? "" : " AND 0")));
-        if (commit)
-            ++committed;
-        QVERIFY(steps < 50);
-    }
-    QVERIFY2(exporter.commit(error), qPrintable(error));
-    QCOMPARE(committed, commits);
-    QCOMPARE(exporter.readWhole(), commits >= 2);
-    QCOMPARE(exporter.rows(), 10);
-    // The rows of one moment, the last commit's.
-    QByteArray expected = byteOrderMark + "Reporting Mark,Cost\r\n";
-    QStringList lines;
-    for (int id = 1; id <= 10; ++id)
-        lines << QString("M%1,%2\r\n").arg(id).arg(id == 2 ? 2 + 100 * commits : id);
-    if (sorted)
-        std::sort(lines.begin(), lines.end(), std::greater<QString>());
-    expected += lines.join(QString()).toUtf8();
-    QCOMPARE(contents(csv), expected);
-}
-
-void TestCsvExport::cancelLeavesOlderFile()
-{
-    // Past the rows that go quietly the export shows its progress; Cancel leaves the older
-    // file of that name as it was, and nothing beside it.
-    const QString path = folder->filePath("large.db");
-    makeLargeCatalogue(path, CsvExporter::quietRows + 50000);
-    QFile older(csv);
-    QVERIFY(older.open(QIODevice::WriteOnly));
-    older.write("an older export\r\n");
-    older.close();
-    WindowDriver driver;
-    QVERIFY(driver.open(path));
-    ModalScript script;
-    script.chooseFile(csv).then([](QWidget *window) {
-        auto *progress = qobject_cast<QProgressDialog *>(window);
-        if (!progress || progress->objectName() != "exportProgress")
-            return ModalScript::stepFailed(
-                window, "expected the export's progress, saw " + ModalScript::describe(window));
-        progress->findChild<QPushButton *>()->click();
-    });
-    driver.trigger("actionExport_CSV");
-    QVERIFY(script.waitFinished(60000));
-    QCOMPARE(script.failures(), QStringList());
-    QCOMPARE(script.unexpected(), 0);
-    QTRY_VERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(contents(csv), QByteArray("an older export\r\n"));
-    QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden),
-             QStringList({"large.db", "out.csv"}));
-}
-
-void TestCsvExport::fullDiskNamesFileAndReason()
-{
-#ifndef Q_OS_UNIX
-    QSKIP("the file size limit is Unix's");
-#else
-    // Written files may not grow past 4 KiB: the disk is full for them. The export's last
-    // write fails only as the file is closed.
-    const QString path = folder->filePath("large.db");
-    makeLargeCatalogue(path, 500);
-    WindowDriver driver;
-    QVERIFY(driver.open(path));
-    rlimit before {};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
-    rlimit small = before;
-    small.rlim_cur = 4096;
-    const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-    const QStringList errors = exportTo(driver, csv);
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, signalBefore);
-    QCOMPARE(errors.size(), 1);
-    QCOMPARE(errors[0],
-             "ERROR: Could not write " + QDir::toNativeSeparators(csv) + ": "
-                 + QString::fromLocal8Bit(std::strerror(EFBIG)));
-    QVERIFY(!QFile::exists(csv));
-    QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList({"large.db"}));
-#endif
 }
 
 void TestCsvExport::storedValuesOfEveryKind_data()

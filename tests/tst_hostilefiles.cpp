@@ -4,6 +4,7 @@
 
 #include "cataloguefolder.h"
 #include "dbaccess.h"
+#include "hostilecatalogue.h"
 #include "openfiles.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
@@ -22,30 +23,6 @@
 #include <functional>
 
 namespace {
-
-// A function of the program's process that sleeps, as an extension or a library could
-// register it: SQLite's own statements may call it, the schema of a file from elsewhere not.
-void sleepMs(sqlite3_context *context, int, sqlite3_value **arguments)
-{
-    sqlite3_sleep(sqlite3_value_int(arguments[0]));
-    sqlite3_result_int(context, 0);
-}
-
-int registerSleep(sqlite3 *db, char **, const void *)
-{
-    return sqlite3_create_function(db, "sleep_ms", 1, SQLITE_UTF8, nullptr, sleepMs, nullptr,
-                                   nullptr);
-}
-
-using Entry = void (*)();
-Entry sleepEntry()
-{
-    // sqlite3_auto_extension takes its entry point under a type of no arguments.
-    return reinterpret_cast<Entry>(&registerSleep);
-}
-
-const char trainsColumns[] = "(train_id INTEGER PRIMARY KEY NOT NULL, Reporting_Mark TEXT,"
-                             " Road_Num INTEGER, Type TEXT, Cost INTEGER, Notes TEXT)";
 
 enum class Hostile {
     EndlessView,
@@ -168,8 +145,6 @@ private slots:
     void openedThroughWindow_data();
     void openedThroughWindow();
     void damageOnlyTheCheckSees();
-    void slowFollowStops();
-    void triggerOfSqlitesOwn();
 
 private:
     void make(Hostile kind, const QString &path);
@@ -351,80 +326,6 @@ void TestHostileFiles::damageOnlyTheCheckSees()
     QVERIFY(makeDamagedPage(path));
     QCOMPARE(rowsRead(path, false), 3);
     QCOMPARE(rowsRead(path, true), -1);
-}
-
-void TestHostileFiles::slowFollowStops()
-{
-    // Trains reads quickly until another program makes it take minutes.
-    const QString path = dir->filePath("slow.db");
-    QVERIFY(SqliteFile(path).exec(
-        QString("CREATE TABLE Stock %1; CREATE TABLE Slowness (n INTEGER);"
-                " INSERT INTO Slowness VALUES (0);"
-                " INSERT INTO Stock VALUES (1, 'UP', 1, 'Boxcar', 10, 'a'), (2, 'SP', 2, 'Tank',"
-                " 20, 'b');"
-                " CREATE VIEW Trains AS SELECT * FROM Stock WHERE (WITH RECURSIVE c(x) AS"
-                " (SELECT 0 UNION ALL SELECT x + 1 FROM c WHERE x < (SELECT n FROM Slowness))"
-                " SELECT count(*) FROM c) > 0")
-            .arg(trainsColumns)));
-    WindowDriver driver;
-    QVERIFY(driver.open(path));
-    QCOMPARE(driver.model()->rowCount(), 2);
-
-    // The window's event loop runs throughout: the longest gap between two ticks says.
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticks;
-    ticks.setInterval(20);
-    connect(&ticks, &QTimer::timeout,
-            [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-    sinceTick.start();
-    ticks.start();
-
-    QVERIFY(SqliteFile(path).exec("UPDATE Slowness SET n = 1000000000"));
-    const QString tooLong = "Trains takes too long to read; the table is not following it.";
-    QTRY_COMPARE_WITH_TIMEOUT(driver.window.statusBar()->currentMessage(), tooLong, 10000);
-    QCOMPARE(driver.model()->rowCount(), 2);
-    QVERIFY2(longestGap < 3000, qPrintable(QString::number(longestGap)));
-    // Looks at the file go on without reading it again: a read would hold the window for
-    // the whole budget.
-    longestGap = 0;
-    sinceTick.restart();
-    QSignalSpy looks(driver.window.findChild<QTimer *>("followTimer"), &QTimer::timeout);
-    QTRY_VERIFY(looks.count() >= 3);
-    QVERIFY2(longestGap < DBAccess::defaultFollowBudget, qPrintable(QString::number(longestGap)));
-    QCOMPARE(driver.window.statusBar()->currentMessage(), tooLong);
-
-    // A command on the file ends within one action's lock budget.
-    QElapsedTimer command;
-    command.start();
-    const QStringList errors = driver.newRecord();
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(command.elapsed() < DBAccess::defaultLockTimeout,
-             qPrintable(QString::number(command.elapsed())));
-    QCOMPARE(SqliteFile(path).value("SELECT COUNT(*) FROM Stock").toInt(), 2);
-}
-
-void TestHostileFiles::triggerOfSqlitesOwn()
-{
-    // A trigger of SQLite's own statements runs as before: what it changed beyond the
-    // command is read again, and Undo puts back the user's own record only.
-    const QString path = dir->filePath("trains.db");
-    makeCatalogue(path, threeTrains());
-    QVERIFY(SqliteFile(path).exec("CREATE TRIGGER more AFTER DELETE ON Trains WHEN OLD.train_id"
-                                  " = 7 BEGIN DELETE FROM Trains WHERE train_id = 9; END"));
-    WindowDriver driver;
-    QVERIFY(driver.open(path));
-    QVERIFY(driver.deleteRow(0).isEmpty());
-    QCOMPARE(storedTrains(path).size(), 1);
-    QTRY_COMPARE(driver.model()->rowCount(), 1);
-    QTRY_COMPARE(driver.count(), QString("1"));
-    driver.trigger("actionUndo");
-    const QVector<QVariantList> stored = storedTrains(path);
-    QCOMPARE(stored.size(), 2);
-    QCOMPARE(stored[0][0].toInt(), 7);
-    QCOMPARE(stored[1][0].toInt(), 12);
-    QTRY_COMPARE(driver.count(), QString("2"));
-    driver.checkMatchesFile(path);
 }
 
 QTEST_MAIN(TestHostileFiles)

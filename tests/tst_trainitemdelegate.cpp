@@ -1,8 +1,9 @@
 // The table's cell editors, driven through the real window: what a user can type into each
-// column, what an editor writes when the user types nothing, and what it refuses.
+// column and what an editor writes when the user types nothing.
 
 #include "cataloguefolder.h"
 #include "celltext.h"
+#include "editortyping.h"
 #include "longtexteditor.h"
 #include "sqlitefile.h"
 #include "threetrains.h"
@@ -19,45 +20,6 @@
 
 namespace {
 
-// n characters of text beyond ASCII, none of them outside the Basic Multilingual Plane, so
-// that n is both the count of characters and of QChars.
-QString longText(int n)
-{
-    const QString piece = QString::fromUtf8("Güterwagen Ölzug 貨車 ");
-    return piece.repeated(n / piece.size() + 1).left(n);
-}
-
-// The row under test is the middle one; the others show that nothing else is touched.
-QVector<TrainRow> trainsWith(int column, const QVariant &stored)
-{
-    return threeTrainsWith(fieldOfColumn(column), stored);
-}
-
-// Types text into the editor key by key, characters beyond Latin-1 included.
-void type(QWidget *editor, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-// The text an editor shows, whatever kind of widget it is.
-QString editorText(QWidget *editor)
-{
-    if (auto *line = qobject_cast<QLineEdit *>(editor))
-        return line->text();
-    if (auto *long_ = qobject_cast<LongTextEditor *>(editor))
-        return long_->text();
-    if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
-        return spin->text();
-    return editor ? editor->metaObject()->userProperty().read(editor).toString() : QString();
-}
-
-// The colour the editor draws its text in.
-QColor textColour(const QWidget *editor)
-{
-    return editor->palette().color(QPalette::Text);
-}
-
 // What the view paints in the cell.
 QString painted(const WindowDriver &driver, int row, int column)
 {
@@ -66,24 +28,6 @@ QString painted(const WindowDriver &driver, int row, int column)
         return QString();
     return delegate->displayText(driver.model()->index(row, column).data(),
                                  driver.table()->locale());
-}
-
-// To the end of the text: End in a line editor, Ctrl+End in a plain-text editor, where End
-// ends the line and a line editor leaves Ctrl+End to the view.
-void toEnd(QWidget *editor)
-{
-    QTest::keyClick(editor, Qt::Key_End,
-                    qobject_cast<LongTextEditor *>(editor) ? Qt::ControlModifier : Qt::NoModifier);
-}
-
-// About size characters in lines of 80 and a few, each ended by lineBreak.
-QString linesOf(int size, const QString &lineBreak)
-{
-    QString text;
-    text.reserve(size + size / 40);
-    for (int line = 0; text.size() < size; ++line)
-        text += QString::number(line) + ' ' + longText(75) + lineBreak;
-    return text;
 }
 
 } // namespace
@@ -100,12 +44,7 @@ private slots:
     void storedValues();
     void pastedText_data();
     void pastedText();
-    void refusedInput_data();
-    void refusedInput();
     void typingSurvivesRefresh();
-    void textOfAnyLength_data();
-    void textOfAnyLength();
-    void longTextKeptWhenRefused();
     void plainDigitsInEveryLocale_data();
     void plainDigitsInEveryLocale();
 
@@ -293,100 +232,6 @@ void TestTrainItemDelegate::pastedText()
     QCOMPARE(driver.row(1).at(column), text.left(cellTextLimit));
 }
 
-void TestTrainItemDelegate::refusedInput_data()
-{
-    QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("typed");
-
-    const QLocale locales[] = {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
-                               QLocale(QLocale::French, QLocale::France)};
-    const struct
-    {
-        TrainColumn column;
-        const char *typed;
-    } inputs[] = {
-        {CostColumn, "65536"},
-        {CostColumn, "99999"},
-        {CostColumn, "-5"},
-        {CostColumn, "+5"},
-        {CostColumn, "3,25"},
-        {CostColumn, "1.5"},
-        {CostColumn, "1.000"},
-        {CostColumn, "1,000"},
-        {CostColumn, "1 000"},
-        {CostColumn, "1\u00a0000"},
-        {CostColumn, "1\u202f000"},
-        {CostColumn, "12a"},
-        {CostColumn, "abc"},
-        {CostColumn, ""},
-        {RoadNumberColumn, "4294967296"},
-        {RoadNumberColumn, "99999999999999999999999"},
-        {RoadNumberColumn, "-1"},
-        {RoadNumberColumn, "4,000,000,000"},
-        {RoadNumberColumn, "4.000.000.000"},
-        {RoadNumberColumn, "1.5"},
-        {RoadNumberColumn, "0x10"},
-        {RoadNumberColumn, "1e3"},
-        {RoadNumberColumn, "twelve"},
-        {RoadNumberColumn, ""},
-    };
-    for (const QLocale &locale : locales) {
-        for (const auto &input : inputs) {
-            const QString typed = QString::fromUtf8(input.typed);
-            QTest::newRow(
-                qPrintable(QString("%1 %2 '%3'")
-                               .arg(locale.name(),
-                                    input.column == CostColumn ? "cost" : "road number", typed)))
-                << locale << int(input.column) << typed;
-        }
-    }
-}
-
-void TestTrainItemDelegate::refusedInput()
-{
-    QFETCH(QLocale, locale);
-    QFETCH(int, column);
-    QFETCH(QString, typed);
-
-    QLocale::setDefault(locale);
-    makeCatalogue(path, trainsWith(column, 60));
-    const QVector<QVariantList> before = storedTrains(path);
-    WindowDriver driver;
-    QVERIFY(driver.open(path));
-    WatchedModel watch(driver.model());
-    const QModelIndex index = driver.model()->index(1, column);
-
-    QWidget *editor = driver.openEditor(1, column);
-    QVERIFY(editor);
-    QCOMPARE(editor->locale(), locale);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(editor, Qt::Key_Backspace);
-    type(editor, typed);
-    // Shown as typed, in red: no character dropped, no digits joined into another number.
-    QCOMPARE(editorText(editor), typed);
-    QCOMPARE(textColour(editor), QColor(Qt::red));
-
-    // Enter does not take it: the editor stays, so the user sees it was not accepted.
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    QCOMPARE(driver.table()->indexWidget(index), editor);
-    QCOMPARE(storedTrains(path), before);
-
-    // Nor does Tab, which commits an acceptable editor.
-    QTest::keyClick(editor, Qt::Key_Tab);
-    QCoreApplication::processEvents();
-    QCOMPARE(storedTrains(path), before);
-    // Nor Page Down, which the editor leaves to the view: the view moves to another cell and
-    // closes the editor on the way.
-    QCOMPARE(driver.table()->indexWidget(index), editor);
-    QTest::keyClick(editor, Qt::Key_PageDown);
-    QVERIFY(QTest::qWaitFor([&] { return !driver.table()->indexWidget(index); }));
-    QCOMPARE(storedTrains(path), before);
-    QCOMPARE(driver.row(1).at(column), QString("60"));
-    QCOMPARE(driver.cost(), QString(column == CostColumn ? "$110" : "$65585"));
-}
-
 void TestTrainItemDelegate::typingSurvivesRefresh()
 {
     makeCatalogue(path, trainsWith(CostColumn, 60));
@@ -406,105 +251,6 @@ void TestTrainItemDelegate::typingSurvivesRefresh()
     QVERIFY(driver.pressEnter(1, CostColumn));
     QCOMPARE(storedTrains(path).at(1).at(4), QVariant(77LL));
     QCOMPARE(driver.cost(), QString("$127"));
-}
-
-void TestTrainItemDelegate::textOfAnyLength_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("plainTextEditor");
-    QTest::addColumn<QString>("lineBreak");
-
-    QTest::newRow("10 MB of lines") << linesOf(10'000'000, "\n") << true << "\n";
-    QTest::newRow("1 MB of Windows lines") << linesOf(1'000'000, "\r\n") << true << "\r\n";
-    const QString spaces = QString("no-break") + QChar(0xa0) + "space, zero" + QChar(0) + "byte, "
-        + QString::fromUtf8("\xf0\x9f\x9a\x82 ");
-    QTest::newRow("one long line, no-break spaces, a zero")
-        << spaces + longText(5000) + spaces << true << "\n";
-    // A plain-text editor would take a lone carriage return for a line break of its own.
-    QTest::newRow("a lone carriage return") << longText(3000) + "\rafter" << false << "\n";
-    QTest::newRow("at the cell's limit") << longText(cellTextLimit - 1) << false << "\n";
-}
-
-// A text of any length: the cell shows its start, the editor all of it, and the file gets it
-// back whole with what was typed.
-void TestTrainItemDelegate::textOfAnyLength()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, plainTextEditor);
-    QFETCH(QString, lineBreak);
-
-    makeCatalogue(path, trainsWith(NotesColumn, text));
-    QVector<QVariantList> expected = storedTrains(path);
-    QCOMPARE(expected.at(1).at(selectIndex(TrainField::Notes)), QVariant(text.toUtf8()));
-    WindowDriver driver;
-    QVERIFY(driver.open(path));
-    WatchedModel watch(driver.model());
-    const QModelIndex cell = driver.model()->index(1, NotesColumn);
-    driver.table()->scrollTo(cell);
-    QCOMPARE(cell.data().toString(), text.left(cellTextLimit));
-    QVERIFY(!driver.table()->viewport()->grab().isNull());
-
-    // Left with Escape: nothing written.
-    QWidget *editor = driver.openEditor(1, NotesColumn);
-    QVERIFY(editor);
-    QCOMPARE(qobject_cast<LongTextEditor *>(editor) != nullptr, plainTextEditor);
-    QCOMPARE(editorText(editor), text);
-    QTest::keyClicks(editor, "typed");
-    QTest::keyClick(editor, Qt::Key_Escape);
-    QTRY_VERIFY(!driver.table()->indexWidget(cell));
-    QCOMPARE(storedTrains(path), expected);
-
-    // Typed at the end at once, while a long text may still be coming in, a new line started
-    // with Shift+Enter where it is a plain-text editor, and written with Enter.
-    editor = driver.openEditor(1, NotesColumn);
-    QVERIFY(editor);
-    toEnd(editor);
-    QTest::keyClicks(editor, "!");
-    QString written = text + "!";
-    if (plainTextEditor) {
-        QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
-        QTest::keyClicks(editor, "last");
-        written += lineBreak + "last";
-    }
-    QVERIFY(driver.pressEnter(1, NotesColumn));
-    expected[1][selectIndex(TrainField::Notes)] = written.toUtf8();
-    QCOMPARE(storedTrains(path), expected);
-    QCOMPARE(driver.row(1).at(NotesColumn), written.left(cellTextLimit));
-}
-
-// A long text that the file refused comes back in its editor, whole, and Enter writes it.
-void TestTrainItemDelegate::longTextKeptWhenRefused()
-{
-    const QString text = linesOf(1'000'000, "\n");
-    makeCatalogue(path, trainsWith(NotesColumn, text));
-    WindowDriver driver;
-    QVERIFY(driver.open(path));
-    const QModelIndex cell = driver.model()->index(1, NotesColumn);
-    QWidget *editor = driver.openEditor(1, NotesColumn);
-    QVERIFY(qobject_cast<LongTextEditor *>(editor));
-    // Typed once the editor has the whole text, as it gets it while the window is idle.
-    QTRY_VERIFY(!qobject_cast<LongTextEditor *>(editor)->isLoading());
-    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClicks(editor, "typed ");
-
-    // A lock held until this test lets it go outlasts any wait.
-    SqliteFile other(path);
-    QVERIFY(other.exec("BEGIN IMMEDIATE; UPDATE Trains SET Cost = 99 WHERE train_id = 4"));
-    ModalScript script;
-    script.then([](QWidget *box) { box->close(); });
-    QTest::keyClick(editor, Qt::Key_Return);
-    QVERIFY(script.waitFinished(15000));
-    QTRY_VERIFY(driver.table()->indexWidget(cell));
-    auto *reopened = qobject_cast<LongTextEditor *>(driver.table()->indexWidget(cell));
-    QVERIFY(reopened);
-    QCOMPARE(reopened->text(), "typed " + text);
-    QVERIFY(other.exec("COMMIT"));
-    QVERIFY(driver.activate());
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(reopened));
-
-    QVERIFY(driver.pressEnter(1, NotesColumn));
-    QCOMPARE(storedTrains(path).at(1).at(selectIndex(TrainField::Notes)),
-             QVariant(("typed " + text).toUtf8()));
 }
 
 void TestTrainItemDelegate::plainDigitsInEveryLocale_data()

@@ -4,6 +4,7 @@
 #include "sqlitefile.h"
 #include "threetrains.h"
 #include "traincolumns.h"
+#include "undowindow.h"
 #include "watchedmodel.h"
 #include "windowdriver.h"
 
@@ -18,42 +19,6 @@ Q_DECLARE_METATYPE(QVector<TrainRow>)
 
 namespace {
 
-QStringList shownRows(const WindowDriver &driver)
-{
-    QStringList rows;
-    for (int row = 0; row < driver.model()->rowCount(); ++row)
-        rows << driver.row(row).join('|');
-    return rows;
-}
-
-QString actionText(const WindowDriver &driver, const char *action)
-{
-    const auto *found = driver.find<QAction>(action);
-    // Its first letter is the entry's access key.
-    QString text = found->text();
-    if (text.startsWith('&'))
-        text.remove(0, 1);
-    else
-        text.prepend("(no access key) ");
-    return found->isEnabled() ? text : "(disabled) " + text;
-}
-
-// Selects the cells, presses Delete Selected and answers Yes; the question asked.
-QString deleteRows(WindowDriver &driver, const QVector<int> &rows)
-{
-    QItemSelectionModel *selection = driver.table()->selectionModel();
-    selection->clearSelection();
-    for (int row : rows)
-        selection->select(driver.model()->index(row, 1), QItemSelectionModel::Select);
-    ModalScript script;
-    BoxSeen question;
-    script.then(noteBox(&question, QMessageBox::Yes));
-    driver.click("deleteButton");
-    if (!script.finished())
-        qWarning("no question came up");
-    return question.text;
-}
-
 // Triggers the action; true when no window came up, which is closed otherwise.
 bool noBox(WindowDriver &driver, const char *action)
 {
@@ -63,19 +28,6 @@ bool noBox(WindowDriver &driver, const char *action)
     for (const ModalScript::Seen &seen : quiet.seen())
         qWarning("%s brought up %s: %s", action, qPrintable(seen.title), qPrintable(seen.text));
     return quiet.seen().isEmpty();
-}
-
-// Runs the action and answers the one box that must come up with OK; its title and text.
-BoxSeen oneBox(const std::function<void()> &action)
-{
-    ModalScript script;
-    BoxSeen box;
-    script.then(noteBox(&box, QMessageBox::Ok));
-    action();
-    QCoreApplication::processEvents();
-    if (!script.finished() || script.seen().size() != 1)
-        qWarning("expected one box, saw %d", int(script.seen().size()));
-    return box;
 }
 
 } // namespace
@@ -96,18 +48,6 @@ private slots:
     void deleteUndoneWithOtherColumns_data();
     void deleteUndoneWithOtherColumns();
     void importUndone();
-    void refusals_data();
-    void refusals();
-    void lockedUndoStaysAvailable();
-    void historyCleared_data();
-    void historyCleared();
-    void deleteQuestion_data();
-    void deleteQuestion();
-    void deleteAllOrNothing_data();
-    void deleteAllOrNothing();
-    void focusAfterDelete_data();
-    void focusAfterDelete();
-    void undoKeys();
 
 private:
     CatalogueFolder folder;
@@ -357,260 +297,6 @@ void TestUndo::importUndone()
     QCOMPARE(SqliteFile(three).typedTrains(), imported);
     QCOMPARE(driver.model()->rowCount(), 5);
     driver.checkMatchesFile(three);
-}
-
-void TestUndo::refusals_data()
-{
-    QTest::addColumn<QString>("step");
-    QTest::addColumn<bool>("redo");
-    QTest::addColumn<QString>("other");
-    QTest::addColumn<QString>("says");
-    QTest::newRow("edit undone, cell changed")
-        << "edit" << false << "UPDATE Trains SET Notes = 'green' WHERE train_id = 7"
-        << "changed the Notes";
-    QTest::newRow("edit undone, record deleted")
-        << "edit" << false << "DELETE FROM Trains WHERE train_id = 7"
-        << "deleted";
-    QTest::newRow("edit redone, cell changed")
-        << "edit" << true << "UPDATE Trains SET Notes = 'green' WHERE train_id = 7"
-        << "changed the Notes";
-    QTest::newRow("new record undone, record changed")
-        << "new" << false << "UPDATE Trains SET Type = 'Tank' WHERE train_id = 13"
-        << "changed";
-    QTest::newRow("new record undone, record deleted")
-        << "new" << false << "DELETE FROM Trains WHERE train_id = 13"
-        << "deleted";
-    QTest::newRow("new record redone, train_id taken")
-        << "new" << true << "INSERT INTO Trains (train_id, Reporting_Mark) VALUES (13, 'X')"
-        << "train_id 13";
-    QTest::newRow("delete undone, train_id taken")
-        << "delete" << false << "INSERT INTO Trains (train_id, Reporting_Mark) VALUES (7, 'X')"
-        << "train_id 7";
-    QTest::newRow("delete redone, record changed")
-        << "delete" << true << "UPDATE Trains SET Cost = 1 WHERE train_id = 7"
-        << "changed";
-}
-
-void TestUndo::refusals()
-{
-    QFETCH(QString, step);
-    QFETCH(bool, redo);
-    QFETCH(QString, other);
-    QFETCH(QString, says);
-
-    WindowDriver driver;
-    QVERIFY(driver.open(three));
-    WatchedModel watch(driver.model());
-    if (step == "edit")
-        QVERIFY(driver.editCell(0, NotesColumn, "blue"));
-    else if (step == "new")
-        QVERIFY(driver.newRecord().isEmpty());
-    else
-        deleteRows(driver, {0});
-    if (redo)
-        driver.trigger("actionUndo");
-    const char *action = redo ? "actionRedo" : "actionUndo";
-    const QString offered = actionText(driver, action);
-    QVERIFY(!offered.startsWith("(disabled)"));
-
-    QVERIFY(SqliteFile(three).exec(other));
-    const QVector<QVariantList> theirs = SqliteFile(three).typedTrains();
-    const BoxSeen box = oneBox([&] { driver.trigger(action); });
-    QCOMPARE(box.title, QString(redo ? "Can't Redo" : "Can't Undo"));
-    QVERIFY2(box.text.contains(says), qPrintable(box.text));
-    QCOMPARE(SqliteFile(three).typedTrains(), theirs);
-    QCOMPARE(actionText(driver, action), offered);
-    // The step is still the one offered: asked again, it says the same.
-    const BoxSeen again = oneBox([&] { driver.trigger(action); });
-    QCOMPARE(again.text, box.text);
-    QCOMPARE(SqliteFile(three).typedTrains(), theirs);
-    // The other program's change reaches the table as any other does.
-    QTRY_COMPARE(driver.model()->rowCount(), theirs.size());
-    QCOMPARE(driver.count(), QString::number(theirs.size()));
-}
-
-void TestUndo::lockedUndoStaysAvailable()
-{
-    WindowDriver driver;
-    QVERIFY(driver.open(three));
-    QVERIFY(driver.editCell(0, NotesColumn, "blue"));
-    const QVector<QVariantList> edited = SqliteFile(three).typedTrains();
-    {
-        SqliteFile locker(three);
-        QVERIFY(locker.exec("BEGIN EXCLUSIVE"));
-        const BoxSeen box = oneBox([&] { driver.trigger("actionUndo"); });
-        QCOMPARE(box.title, QString("ERROR"));
-        QVERIFY2(box.text.contains("locked"), qPrintable(box.text));
-        QVERIFY(locker.exec("ROLLBACK"));
-    }
-    QCOMPARE(SqliteFile(three).typedTrains(), edited);
-    QCOMPARE(actionText(driver, "actionUndo"), QString("Undo Edit of Notes"));
-    driver.trigger("actionUndo");
-    QCOMPARE(SqliteFile(three).value("SELECT Notes FROM Trains WHERE train_id = 7").toByteArray(),
-             QByteArray("red"));
-}
-
-void TestUndo::historyCleared_data()
-{
-    QTest::addColumn<QString>("command");
-    QTest::newRow("open") << "open";
-    QTest::newRow("new database") << "create";
-    QTest::newRow("close") << "close";
-}
-
-void TestUndo::historyCleared()
-{
-    QFETCH(QString, command);
-
-    WindowDriver driver;
-    QVERIFY(driver.open(three));
-    QVERIFY(driver.editCell(0, NotesColumn, "blue"));
-    QVERIFY(driver.editCell(1, NotesColumn, "green"));
-    driver.trigger("actionUndo");
-    QVERIFY(driver.find<QAction>("actionUndo")->isEnabled());
-    QVERIFY(driver.find<QAction>("actionRedo")->isEnabled());
-    if (command == "open")
-        QVERIFY(driver.open(three));
-    else if (command == "create")
-        QVERIFY(driver.create(folder->filePath("new.db")));
-    else
-        driver.trigger("actionClose");
-    QCOMPARE(actionText(driver, "actionUndo"), QString("(disabled) Undo"));
-    QCOMPARE(actionText(driver, "actionRedo"), QString("(disabled) Redo"));
-    // Nothing is written by the keys either.
-    const QVector<QVariantList> kept = SqliteFile(three).typedTrains();
-    driver.trigger("actionUndo");
-    driver.trigger("actionRedo");
-    QCOMPARE(SqliteFile(three).typedTrains(), kept);
-}
-
-void TestUndo::deleteQuestion_data()
-{
-    QTest::addColumn<QVector<int>>("rows");
-    QTest::addColumn<QString>("question");
-    QTest::newRow("one") << QVector<int>({1}) << "Are you sure you want to delete this record?";
-    QTest::newRow("three") << QVector<int>({0, 1, 2})
-                           << "Are you sure you want to delete these 3 records?";
-}
-
-void TestUndo::deleteQuestion()
-{
-    QFETCH(QVector<int>, rows);
-    QFETCH(QString, question);
-
-    WindowDriver driver;
-    QVERIFY(driver.open(three));
-    WatchedModel watch(driver.model());
-    QCOMPARE(deleteRows(driver, rows), question);
-    QCOMPARE(SqliteFile(three).typedTrains().size(), 3 - rows.size());
-    QCOMPARE(driver.model()->rowCount(), 3 - rows.size());
-    driver.checkMatchesFile(three);
-}
-
-void TestUndo::deleteAllOrNothing_data()
-{
-    QTest::addColumn<bool>("diskFull");
-    QTest::newRow("disk full") << true;
-    QTest::newRow("lock beyond the bound") << false;
-}
-
-void TestUndo::deleteAllOrNothing()
-{
-    QFETCH(bool, diskFull);
-
-    // 40 records over several pages of the file, so that the disk fills up part of the way
-    // through the delete: after the first records would have gone, were each a change of
-    // its own.
-    const QString path = folder->filePath("forty.db");
-    makeCatalogue(path);
-    QVERIFY(SqliteFile(path).exec(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
-        "INSERT INTO Trains SELECT i, 'M' || i, i, 'Boxcar', i, printf('%.500c', 'x') FROM n"));
-    const QVector<QVariantList> before = SqliteFile(path).typedTrains();
-    WindowDriver driver;
-    QVERIFY(driver.open(path));
-    WatchedModel watch(driver.model());
-    const QStringList shown = shownRows(driver);
-    driver.table()->selectAll();
-    std::unique_ptr<SqliteFile> locker;
-    if (diskFull) {
-        FaultVfs::arm(FaultVfs::Fault::DiskFull, 8);
-    } else {
-        locker = std::make_unique<SqliteFile>(path);
-        QVERIFY(locker->exec("BEGIN EXCLUSIVE"));
-    }
-    ModalScript script;
-    BoxSeen question;
-    BoxSeen error;
-    script.then(noteBox(&question, QMessageBox::Yes)).then(noteBox(&error, QMessageBox::Ok));
-    driver.click("deleteButton");
-    QVERIFY(script.waitFinished());
-    QCOMPARE(error.title, QString("ERROR"));
-    if (diskFull)
-        QVERIFY(FaultVfs::hit());
-    FaultVfs::disarm();
-    locker.reset();
-    QCOMPARE(question.text, QString("Are you sure you want to delete these 40 records?"));
-    QCOMPARE(SqliteFile(path).typedTrains(), before);
-    QCOMPARE(shownRows(driver), shown);
-    QCOMPARE(actionText(driver, "actionUndo"), QString("(disabled) Undo"));
-    driver.checkMatchesFile(path);
-}
-
-void TestUndo::focusAfterDelete_data()
-{
-    QTest::addColumn<QVector<int>>("rows");
-    QTest::addColumn<int>("current");
-    QTest::newRow("first two") << QVector<int>({0, 1}) << 0;
-    QTest::newRow("first and third") << QVector<int>({0, 2}) << 1;
-    QTest::newRow("the last two") << QVector<int>({2, 3}) << 1;
-    QTest::newRow("the middle") << QVector<int>({1}) << 1;
-}
-
-void TestUndo::focusAfterDelete()
-{
-    QFETCH(QVector<int>, rows);
-    QFETCH(int, current);
-
-    const QString four = folder->filePath("four.db");
-    QVector<TrainRow> trains = threeTrains();
-    trains.append({15, "SP", 15, "Tank", 15, "s"});
-    makeCatalogue(four, trains);
-    WindowDriver driver;
-    QVERIFY(driver.open(four));
-    deleteRows(driver, rows);
-    QCOMPARE(driver.model()->rowCount(), 4 - rows.size());
-    QCOMPARE(driver.window.focusWidget(), driver.table());
-    QCOMPARE(driver.table()->currentIndex().row(), current);
-}
-
-void TestUndo::undoKeys()
-{
-    WindowDriver driver;
-    QVERIFY(driver.open(three));
-    QVERIFY(driver.editCell(0, NotesColumn, "blue"));
-    QVERIFY(driver.activate());
-    // In the find field Ctrl+Z is the text's.
-    auto *find = driver.find<QLineEdit>("findField");
-    find->setFocus();
-    find->setText("bo");
-    QTest::keyClicks(find, "x");
-    QTest::keyClick(find, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(find->text(), QString("bo"));
-    // The field's clear button fades in; a fade cut short by the window's end stays behind.
-    for (const QToolButton *clear : find->findChildren<QToolButton *>())
-        QTRY_COMPARE(clear->property("opacity").toReal(), 1.0);
-    QCOMPARE(actionText(driver, "actionUndo"), QString("Undo Edit of Notes"));
-    QCOMPARE(SqliteFile(three).value("SELECT Notes FROM Trains WHERE train_id = 7").toByteArray(),
-             QByteArray("blue"));
-    // On the table it is the catalogue's.
-    driver.table()->setFocus();
-    QTest::keyClick(driver.table(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(SqliteFile(three).value("SELECT Notes FROM Trains WHERE train_id = 7").toByteArray(),
-             QByteArray("red"));
-    QTest::keySequence(driver.table(), QKeySequence::Redo);
-    QCOMPARE(SqliteFile(three).value("SELECT Notes FROM Trains WHERE train_id = 7").toByteArray(),
-             QByteArray("blue"));
 }
 
 QTEST_MAIN(TestUndo)

@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "dbexception.h"
 #include "listchanges.h"
+#include "movedrecords.h"
 #include "recordlist.h"
 #include "statement.h"
 #include "totalscache.h"
@@ -40,16 +41,6 @@ bool inIdOrder(const RecordList &list)
     return true;
 }
 
-bool sameValues(const TrainRecord &a, const TrainRecord &b)
-{
-    return a.getCost() == b.getCost() && a.getRoadNumber() == b.getRoadNumber()
-        && a.getNotes() == b.getNotes() && a.getReportingMark() == b.getReportingMark()
-        && a.getType() == b.getType();
-}
-
-// New rows beyond this many are not looked for among the records under other ids: a bulk of
-// new rows is rarely a row moved.
-const size_t movedRowsLookedFor = 16;
 // Scattered new rows beyond this many are placed in one renumbering.
 const size_t insertedRunsAtMost = 32;
 
@@ -179,7 +170,7 @@ void Follower::readWhole(Read &read)
     }
     noteMoment(read, version);
     changes.finish();
-    applyFound(changes, {});
+    applyFound(changes, nullptr);
     read.added = std::move(changes.added());
     applyAdded(read, nullptr);
 }
@@ -195,8 +186,8 @@ bool Follower::readPart(Read &read)
     int64_t version = -1;
     size_t last = first;
     // Records elsewhere in the list as this part's moment has them, where they may be rows
-    // that moved here: new values, or none where the row is gone.
-    std::vector<std::pair<int32_t, std::unique_ptr<TrainRecord>>> elsewhere;
+    // that moved here.
+    MovedRecords elsewhere(connection, table, list);
     {
         Transaction transaction(connection, Transaction::Read);
         {
@@ -216,7 +207,7 @@ bool Follower::readPart(Read &read)
         version = connection.dataVersion();
         last = rows < chunkRows ? static_cast<size_t>(list.size())
                                 : static_cast<size_t>(list.firstAbove(lastId));
-        rereadMoved(changes, first, last, elsewhere);
+        elsewhere.reread(changes, first, last);
         transaction.commit();
     }
     // Only now, with the part read whole: a lock or a failure above leaves the read as it was.
@@ -224,7 +215,7 @@ bool Follower::readPart(Read &read)
     read.totals = sum;
     noteMoment(read, version);
     changes.finish(last);
-    applyFound(changes, std::move(elsewhere));
+    applyFound(changes, &elsewhere);
     for (auto &record : changes.added())
         read.added.push_back(std::move(record));
     if (rows == chunkRows)
@@ -259,43 +250,7 @@ void Follower::checkIds(Read &read)
     applyAdded(read, &fileIds);
 }
 
-void Follower::rereadMoved(const ListChanges &changes, size_t first, size_t last,
-                           std::vector<std::pair<int32_t, std::unique_ptr<TrainRecord>>> &found)
-{
-    // A row given another train_id, by the same commit that gave its old id to another row or
-    // took a row's id: the row now shows under its new id, while the record of its old one,
-    // read at an earlier moment, still holds its values.
-    std::vector<const TrainRecord *> values;
-    for (const auto &entry : changes.changedValues())
-        values.push_back(&entry.second);
-    for (const auto &record : changes.addedRows())
-        values.push_back(record.get());
-    if (values.empty() || values.size() > movedRowsLookedFor)
-        return;
-    for (int row = 0; row < list.size(); ++row) {
-        if (static_cast<size_t>(row) == first)
-            row = static_cast<int>(last);
-        if (row >= list.size())
-            break;
-        const TrainRecord &record = *list.at(row);
-        bool same = false;
-        for (const TrainRecord *moved : values)
-            same = same || sameValues(record, *moved);
-        if (!same)
-            continue;
-        Statement query = table.selectById(record.getId());
-        const int result = query.step();
-        if (result == SQLITE_ROW)
-            found.emplace_back(record.getId(), TrainsTable::decode(query).record());
-        else if (result == SQLITE_DONE)
-            found.emplace_back(record.getId(), nullptr);
-        else
-            throw sqliteFailure("Can't read from database: %1", connection.handle());
-    }
-}
-
-void Follower::applyFound(ListChanges &changes,
-                          std::vector<std::pair<int32_t, std::unique_ptr<TrainRecord>>> elsewhere)
+void Follower::applyFound(ListChanges &changes, MovedRecords *elsewhere)
 {
     // Rows of the list as it was: those to remove, and new values.
     std::vector<int> removed;
@@ -303,18 +258,7 @@ void Follower::applyFound(ListChanges &changes,
         for (int row = first; row <= last; ++row)
             removed.push_back(row);
     std::vector<std::pair<int, TrainRecord>> &changed = changes.changed();
-    bool others = false;
-    for (auto &[id, values] : elsewhere) {
-        // The list is in train_id order where parts are read.
-        const int row = list.firstAbove(int64_t(id) - 1);
-        if (row >= list.size() || list.at(row)->getId() != id)
-            continue;
-        others = true;
-        if (!values)
-            removed.push_back(row);
-        else if (!sameValues(*list.at(row), *values))
-            changed.emplace_back(row, std::move(*values));
-    }
+    const bool others = elsewhere && elsewhere->addTo(removed, changed);
     if (others) {
         std::sort(removed.begin(), removed.end());
         removed.erase(std::unique(removed.begin(), removed.end()), removed.end());

@@ -13,8 +13,8 @@
 
 class Connection;
 class ListChanges;
+class MovedRecords;
 class RecordList;
-class TrainRecord;
 class TotalsCache;
 class TrainsTable;
 
@@ -59,14 +59,9 @@ private:
     void noteMoment(Read &read, int64_t version);
     // The ids of the whole file, of one moment; then the rows that came.
     void checkIds(Read &read);
-    // Inside a part's transaction: the rows, as of now, of records outside the part that hold
-    // the values of a row it found changed or new.
-    void rereadMoved(const ListChanges &changes, size_t first, size_t last,
-                     std::vector<std::pair<int32_t, std::unique_ptr<TrainRecord>>> &found);
     // Removed runs, then new values, as one part or a whole read found them, with the records
     // elsewhere read again.
-    void applyFound(ListChanges &changes,
-                    std::vector<std::pair<int32_t, std::unique_ptr<TrainRecord>>> elsewhere);
+    void applyFound(ListChanges &changes, MovedRecords *elsewhere);
     // The rows that came, once every record left stands for a row of the file.
     void applyAdded(Read &read, const std::vector<int32_t> *fileIds);
     FollowStatus fail(int64_t version, std::string reason, bool damaged);

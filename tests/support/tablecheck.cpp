@@ -76,6 +76,11 @@ QVector<QVariantList> shownRows(const QAbstractItemModel *model)
     return rows;
 }
 
+QString cellText(const QAbstractItemModel *model, int row, int column)
+{
+    return model->index(row, column).data().toString();
+}
+
 QVector<QVariantList> expectedRows(const QString &path)
 {
     QStringList columns;

@@ -14,6 +14,8 @@ QVariant shownCell(const QAbstractItemModel *model, int row, int column);
 QVariantList shownRow(const QAbstractItemModel *model, int row);
 // What the table shows, row by row.
 QVector<QVariantList> shownRows(const QAbstractItemModel *model);
+// A cell's text as the model gives it for display.
+QString cellText(const QAbstractItemModel *model, int row, int column);
 // What the table must show for the file as it is now, in train_id order: each row as the data
 // store reads it (texts whole, road numbers cut to 32 bits, costs to 16).
 QVector<QVariantList> expectedRows(const QString &path);
