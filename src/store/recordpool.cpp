@@ -1,7 +1,8 @@
 #include "recordpool.h"
 
+#include "spinguard.h"
+
 #include <new>
-#include <thread>
 
 // Under AddressSanitizer a slot given back stays poisoned until it is handed out again, so a
 // record read after its deletion is still reported.
@@ -21,22 +22,6 @@
 #define POISON(address, bytes) ((void)(address), (void)(bytes))
 #define UNPOISON(address, bytes) ((void)(address), (void)(bytes))
 #endif
-
-class RecordPool::Lock
-{
-public:
-    explicit Lock(std::atomic<bool> &busy) : busy(busy)
-    {
-        while (busy.exchange(true, std::memory_order_acquire))
-            std::this_thread::yield();
-    }
-    ~Lock() { busy.store(false, std::memory_order_release); }
-    Lock(const Lock &) = delete;
-    Lock &operator=(const Lock &) = delete;
-
-private:
-    std::atomic<bool> &busy;
-};
 
 namespace {
 
@@ -62,7 +47,7 @@ RecordPool::~RecordPool()
 
 void *RecordPool::allocate()
 {
-    Lock lock(busy);
+    SpinGuard lock(busy);
     if (freed) {
         FreeSlot *slot = freed;
         UNPOISON(slot, slotBytes);
@@ -87,7 +72,7 @@ void RecordPool::release(void *slot) noexcept
 {
     if (!slot)
         return;
-    Lock lock(busy);
+    SpinGuard lock(busy);
     --used;
     if (used == 0) {
         freeBlocks();

@@ -31,7 +31,6 @@ private:
     {
         FreeSlot *next;
     };
-    class Lock;
 
     void freeBlocks() noexcept;
 

@@ -1,10 +1,10 @@
 #include "sharedtext.h"
 
 #include "recordpool.h"
+#include "spinguard.h"
 
 #include <atomic>
 #include <new>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -41,7 +41,7 @@ class Table
 public:
     Entry *acquire(std::string_view bytes)
     {
-        Lock lock(busy);
+        SpinGuard lock(busy);
         const uint32_t hash = hashOf(bytes);
         if (!slots.empty()) {
             for (size_t i = hash & mask();; i = (i + 1) & mask()) {
@@ -70,19 +70,19 @@ public:
 
     Entry *alone(std::string_view bytes)
     {
-        Lock lock(busy);
+        SpinGuard lock(busy);
         return make(bytes, 0, false);
     }
 
     void hold(Entry *entry)
     {
-        Lock lock(busy);
+        SpinGuard lock(busy);
         ++entry->holders;
     }
 
     void release(Entry *entry) noexcept
     {
-        Lock lock(busy);
+        SpinGuard lock(busy);
         if ((--entry->holders & ~sharedFlag) != 0)
             return;
         if (entry->holders & sharedFlag)
@@ -94,22 +94,6 @@ public:
     size_t shared() const { return count; }
 
 private:
-    class Lock
-    {
-    public:
-        explicit Lock(std::atomic<bool> &busy) : busy(busy)
-        {
-            while (busy.exchange(true, std::memory_order_acquire))
-                std::this_thread::yield();
-        }
-        ~Lock() { busy.store(false, std::memory_order_release); }
-        Lock(const Lock &) = delete;
-        Lock &operator=(const Lock &) = delete;
-
-    private:
-        std::atomic<bool> &busy;
-    };
-
     size_t mask() const { return slots.size() - 1; }
 
     Entry *make(std::string_view bytes, uint32_t hash, bool shared)
