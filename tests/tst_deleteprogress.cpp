@@ -58,8 +58,7 @@ void TestDeleteProgress::dialogPastQuietTime()
     QCOMPARE(JobProgress::anyRunning(), shown);
     if (shown) {
         QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->labelText(),
-                 QString("Deleting %1 records...").arg(QLocale().toString(rows)));
+        QCOMPARE(dialog->labelText(), QString("Deleting %1 records…").arg(rows));
         QCOMPARE(dialog->windowTitle(), QString("Delete Selected"));
     }
     progress.close();

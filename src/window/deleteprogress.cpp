@@ -3,7 +3,6 @@
 #include "jobprogress.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QProgressDialog>
 
 DeleteProgress::DeleteProgress(QWidget *window, int records, int quiet)
@@ -20,9 +19,9 @@ bool DeleteProgress::stillWanted(const Progress &)
         return true;
     if (!job) {
         // A job while it shows: the table does not follow the file meanwhile.
-        job = std::make_unique<JobProgress>(
-            window, "Delete Selected",
-            QString("Deleting %1 records...").arg(QLocale().toString(records)), "the delete", 0);
+        job = std::make_unique<JobProgress>(window, "Delete Selected",
+                                            QString("Deleting %1 records…").arg(records),
+                                            "the delete", 0);
         QProgressDialog &dialog = job->dialog();
         dialog.setObjectName("deleteProgress");
         dialog.setCancelButton(nullptr);
