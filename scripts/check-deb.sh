@@ -87,6 +87,9 @@ owner_of()
 wanted=()
 for library in $needed; do
     path=$(awk -v name="$library" '$1 == name && $2 == "=>" { print $3 }' <<<"$resolved")
+    # The dynamic linker itself (needed once the program uses thread-local storage) is
+    # listed by its path alone.
+    [ -n "$path" ] || path=$(awk -v name="$library" '$1 ~ "/" name "$" { print $1 }' <<<"$resolved")
     [ -n "$path" ] || fail "ldd does not resolve $library"
     owner=$(owner_of "$path") || fail "no package holds $path"
     wanted+=("$owner")
