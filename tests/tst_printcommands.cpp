@@ -86,15 +86,16 @@ void TestPrintCommands::closeDuringExport()
     QWidget *window = driver.table()->window();
     BoxSeen question;
     ModalScript script;
-    // The close is sent from the progress's own step, which runs only while the job does;
-    // the question it brings up is answered inside that step.
-    script.chooseFile(pdf).then([&question, cancel, byKey, window](QWidget *progress) {
-        if (progress->objectName() != "inventoryProgress")
-            return ModalScript::stepFailed(progress, "expected the progress dialog");
-        ModalScript answers;
-        answers.then(noteBox(&question, cancel ? QMessageBox::Yes : QMessageBox::No));
-        closeInStep(progress, window, byKey, answers);
-    });
+    script.chooseFile(pdf)
+        .then([byKey, window](QWidget *progress) {
+            if (progress->objectName() != "inventoryProgress")
+                return ModalScript::stepFailed(progress, "expected the progress dialog");
+            closeAfterStep(progress, window, byKey);
+        })
+        .then(noteBox(&question, cancel ? QMessageBox::Yes : QMessageBox::No));
+    // Not cancelled, the job shows its progress again.
+    if (!cancel)
+        script.then(letRun);
     driver.trigger("actionExport_PDF");
     QVERIFY(script.waitFinished(60000));
     QCOMPARE(script.failures(), QStringList());
@@ -154,12 +155,10 @@ void TestPrintCommands::closeDuringPrint()
     ModalScript script;
     const QString pdf = path("printed.pdf");
     if (during == "painting") {
-        script.then([&question, byKey, window](QWidget *progress) {
+        script.then([byKey, window](QWidget *progress) {
             if (progress->objectName() != "inventoryProgress")
                 return ModalScript::stepFailed(progress, "expected the progress dialog");
-            ModalScript answers;
-            answers.then(noteBox(&question, QMessageBox::Yes));
-            closeInStep(progress, window, byKey, answers);
+            closeAfterStep(progress, window, byKey);
         });
     } else if (during == "preview") {
         script.then(letRun).then([isPreview, byKey, window](QWidget *preview) {
@@ -179,8 +178,7 @@ void TestPrintCommands::closeDuringPrint()
             closeAfterStep(dialog, window, byKey);
         });
     }
-    if (during != "painting")
-        script.then(noteBox(&question, cancel ? QMessageBox::Yes : QMessageBox::No));
+    script.then(noteBox(&question, cancel ? QMessageBox::Yes : QMessageBox::No));
     // Answered No, the preview is still there, and closes as usual.
     if (!cancel)
         script.then([isPreview](QWidget *preview) {
