@@ -31,6 +31,11 @@ JobProgress::~JobProgress()
     exitQuestion.reset();
 }
 
+bool JobProgress::isAsking() const
+{
+    return exitQuestion && exitQuestion->isAsking();
+}
+
 bool JobProgress::wasCanceled() const
 {
     return progress->wasCanceled();
