@@ -19,9 +19,6 @@ public:
     ExitQuestion(QWidget *window, const QString &title, const QString &job);
     ~ExitQuestion() override;
 
-    // The question is up: a job driven by the event loop waits for the answer.
-    bool isAsking() const { return asking; }
-
 signals:
     // Before the question: the job's dialog stands aside.
     void aboutToAsk();

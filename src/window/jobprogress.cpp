@@ -31,11 +31,6 @@ JobProgress::~JobProgress()
     exitQuestion.reset();
 }
 
-bool JobProgress::isAsking() const
-{
-    return exitQuestion && exitQuestion->isAsking();
-}
-
 bool JobProgress::wasCanceled() const
 {
     return progress->wasCanceled();

@@ -26,8 +26,6 @@ public:
 
     QProgressDialog &dialog() { return *progress; }
     bool wasCanceled() const;
-    // Whether to cancel the job is being asked: the job takes no step until it is answered.
-    bool isAsking() const;
 
     static bool anyRunning() { return running > 0; }
 

@@ -222,12 +222,6 @@ bool PrintCommands::run(InventoryJob &job, const QString &title)
                 loop.quit();
                 return;
             }
-            // The question's own loop runs these timers too: a job that ended meanwhile
-            // would show its preview after a Yes.
-            if (guard.isAsking()) {
-                steps.start(stepMilliseconds);
-                return;
-            }
             done = job.step(stepMilliseconds);
             if (done) {
                 loop.quit();
