@@ -155,6 +155,8 @@ void TestPrintCommands::closeDuringPrint()
     ModalScript script;
     const QString pdf = path("printed.pdf");
     if (during == "painting") {
+        // Under the progress the preview is already up; after the Yes it goes with the window.
+        script.letBe("printPreview");
         script.then([byKey, window](QWidget *progress) {
             if (progress->objectName() != "inventoryProgress")
                 return ModalScript::stepFailed(progress, "expected the progress dialog");
